@@ -1,0 +1,26 @@
+# The two commands of the README: `make run` and `make test`. Both set the machine up first.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: setup configure build run test bench clean
+
+setup:
+	@bash setup/setup.sh
+
+configure: setup
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARQUO_WERROR=ON >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@bash tools/run.sh $(BUILD)
+
+test: build
+	@bash tools/test.sh $(BUILD)
+
+bench: build
+	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && LP_NUM_THREADS=4 "$$b"; done
+
+clean:
+	rm -rf $(BUILD)

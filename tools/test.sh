@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Runs the whole suite: every test program through CTest. GPU tests draw on Mesa's software
+# rasteriser through surfaceless EGL, so no display is needed for them.
+set -euo pipefail
+build=${1:-build}
+export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
