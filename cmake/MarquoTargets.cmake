@@ -14,6 +14,9 @@ endfunction()
 function(marquo_library name)
   cmake_parse_arguments(ARG "SHARED" "DIR" "DEPS;PUBLIC_DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
   if(ARG_SHARED)
     add_library(${name} SHARED ${sources})
   else()
@@ -60,12 +63,16 @@ function(marquo_bench name)
   marquo_warnings(${name})
 endfunction()
 
-# marquo_platform_service(NAME [DEPS ...] [PUBLIC_DEPS ...]) in platform/<name>/CMakeLists.txt:
+# marquo_platform_service(NAME [QT] [DEPS ...] [PUBLIC_DEPS ...]) in platform/<name>/CMakeLists.txt:
 # the library marquo_<name> from the folder's sources, listed for the platform test program.
+# The engine links every service except those marked QT: the engine never links Qt.
 function(marquo_platform_service name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "DEPS;PUBLIC_DEPS" ${ARGN})
   marquo_library(marquo_${name} DIR ${CMAKE_CURRENT_SOURCE_DIR} DEPS ${ARG_DEPS} PUBLIC_DEPS ${ARG_PUBLIC_DEPS})
   set_property(GLOBAL APPEND PROPERTY MARQUO_PLATFORM_LIBS marquo_${name})
+  if(NOT ARG_QT)
+    set_property(GLOBAL APPEND PROPERTY MARQUO_ENGINE_PLATFORM_LIBS marquo_${name})
+  endif()
 endfunction()
 
 # Adds every child folder that has a CMakeLists.txt, so that a new service or stage needs
