@@ -47,4 +47,21 @@ SunTimes sunTimes(double day, double off, double lat, double lon);
 // coordinates).
 SkyDay day(double wallMs, double offMin, std::optional<std::string_view> zone);
 
+// For the sound-mix scheduler: `atMs` is a moment in milliseconds since 1970, `zone` a time-zone
+// identifier (an unknown one counts as GMT without coordinates).
+//
+// 0 in daylight to 1 at night, a 12-second step centred 10 minutes after sunset and 10 minutes
+// before sunrise; 1 all through a polar night and 0 through a polar day.
+double nightShare(double atMs, std::string_view zone);
+// "morning" from 10 minutes before to 30 minutes after sunrise, else "dusk" from 25 minutes
+// before to 15 minutes after sunset, else none; none on a polar day or night.
+std::optional<std::string_view> twilight(double atMs, std::string_view zone);
+
 }  // namespace marquo::Sky
+
+namespace marquo {
+
+// The engine's public form of `Sky::nightShare`.
+double skyNightShare(double atMs, std::string_view zone);
+
+}  // namespace marquo
