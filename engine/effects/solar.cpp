@@ -143,7 +143,7 @@ SkyDay day(double wallMs, double offMin, std::optional<std::string_view> zone) {
   const double dayNum = std::floor(wallMs / 86400000);
   const std::vector<double>* entry = nullptr;
   if (zone && !zones().empty()) {
-    const auto found = zones().find(std::string(*zone));
+    const auto found = zones().find(*zone);
     if (found != zones().end() && found->second.size() >= 2) entry = &found->second;
   }
   // The moon's age in days at local noon of that day.

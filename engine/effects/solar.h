@@ -6,6 +6,7 @@
 // sunrise and 18:00 sunset. Everything but the table's one-time load is a pure function and
 // may run on any thread.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +17,12 @@
 
 namespace marquo::Sky {
 
-using ZoneTable = std::unordered_map<std::string, std::vector<double>>;
+// Looked up by string view without making a string, so a frame's lookup allocates nothing.
+struct ZoneNameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+using ZoneTable = std::unordered_map<std::string, std::vector<double>, ZoneNameHash, std::equal_to<>>;
 
 // The zones table of the engine's resource bundle, loaded once, on first use, safely from any
 // thread, and kept for the life of the process. Empty when the resource is missing, unreadable
