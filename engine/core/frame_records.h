@@ -12,6 +12,7 @@
 
 #include "engine/content/document.h"
 #include "engine/content/weather.h"
+#include "platform/cal/calendar.h"
 #include "platform/draw/canvas.h"
 #include "platform/draw/geometry.h"
 
@@ -75,6 +76,23 @@ struct SignFigure {
   // all in points.
   std::function<Laid(double rowDistance, double width, double height)> lay =
       [](double, double, double) { return Laid{}; };
+};
+
+// One frame's resolved state. `look` is present exactly when `block` is.
+struct FrameState {
+  std::optional<Block> block;        // the block shown; absent when nothing plays now
+  std::optional<Look> look;          // the look of the moment
+  double t = 0;                      // engine time in seconds
+  double cue = 0;                    // engine time the current playlist slot began
+  double since = 0;                  // engine time the cue key last changed
+  double now = 0;                    // wall time in milliseconds since 1970-01-01 UTC
+  double night = 1;                  // night dimming factor, 1 = no dimming
+  cal::Calendar cal;                 // Gregorian calendar in the options' time zone
+  bool textDrift = true;
+  SignPlace place;
+  std::optional<SignFigure> figure;  // the engine's figure, when a host gave one
+  std::optional<double> even;        // the even dot pitch in points, with even steps only
+  double unlit = 0.07;               // brightness of unlit dots
 };
 
 }  // namespace marquo

@@ -28,3 +28,17 @@ TEST(FrameRecords, LooksCompareFieldByField) {
 
 }  // namespace
 }  // namespace marquo
+
+namespace marquo {
+namespace {
+
+TEST(FrameRecords, FrameWithoutBlockHasNoLook) {
+  FrameState frame;
+  EXPECT_FALSE(frame.block.has_value());
+  EXPECT_FALSE(frame.look.has_value());
+  EXPECT_EQ(frame.night, 1);
+  EXPECT_EQ(frame.place, SignPlace{});
+}
+
+}  // namespace
+}  // namespace marquo
