@@ -1,0 +1,43 @@
+#pragma once
+// A bitmap: width × height pixels of sRGB RGBA8, premultiplied alpha, rows top to bottom
+// (y down), 4 bytes a pixel in the order R, G, B, A, rows packed without padding. This is the
+// memory layout the GPU layer uploads as an RGBA8 texture and the layout canvases draw into.
+// A new bitmap is fully transparent. Plain value: copies copy the pixels.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace marquo::draw {
+
+class Bitmap {
+ public:
+  using Pixel = std::array<std::uint8_t, 4>;  // R, G, B, A, premultiplied
+
+  Bitmap() = default;
+  // Sizes below 0 count as 0.
+  Bitmap(int width, int height);
+
+  int width() const { return mWidth; }
+  int height() const { return mHeight; }
+  bool empty() const { return mWidth == 0 || mHeight == 0; }
+  std::size_t stride() const { return static_cast<std::size_t>(mWidth) * 4; }
+  std::uint8_t* data() { return mPixels.data(); }
+  const std::uint8_t* data() const { return mPixels.data(); }
+  std::size_t byteCount() const { return mPixels.size(); }
+
+  // The pixel at (x, y); a pixel outside the bitmap reads as transparent.
+  Pixel pixel(int x, int y) const;
+  void setPixel(int x, int y, Pixel value);
+  // Sets every pixel to transparent.
+  void clear();
+
+  bool operator==(const Bitmap&) const = default;
+
+ private:
+  int mWidth = 0;
+  int mHeight = 0;
+  std::vector<std::uint8_t> mPixels;
+};
+
+}  // namespace marquo::draw
