@@ -3,7 +3,7 @@
 // Both are plain values compared field by field. `SkyDay` is made by `Sky::day` whenever the
 // renderer resolves the sky for a frame and is handed to the sky's sprite makers, instance
 // program and field; `SkyBody` is what the renderer records of the sun and moon it drew.
-#include <array>
+#include "engine/effects/vectors.h"
 
 namespace marquo {
 
@@ -22,7 +22,7 @@ struct SkyBody {
   double x = 0;                                  // centre, output pixels from the left edge
   double y = 0;                                  // centre, output pixels from the top edge (y down)
   double r = 0;                                  // radius in output pixels
-  std::array<float, 4> color{0.f, 0.f, 0.f, 0.f};  // colour and alpha as drawn
+  Float4 color{0.f, 0.f, 0.f, 0.f};              // colour and alpha as drawn
   bool sun = false;                              // true for the sun, false for the moon
 
   bool operator==(const SkyBody&) const = default;

@@ -1,10 +1,12 @@
 #include "engine/effects/solar.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <numbers>
 
+#include "platform/cal/calendar.h"
 #include "platform/json/json.h"
 #include "platform/log/log.h"
 #include "platform/resources/bundle.h"
@@ -26,6 +28,29 @@ double wrapDay(double minutes) { return std::fmod(std::fmod(minutes, 1440) + 144
 
 double hourAngleCosine(double phi, double decl) {
   return ZENITH / (std::cos(phi) * std::cos(decl)) - std::tan(phi) * std::tan(decl);
+}
+
+// The zone's offset from GMT at a moment, in whole seconds, from the zone's calendar fields.
+double offsetSeconds(double atMs, std::string_view zone) {
+  const cal::Parts p = cal::Calendar(zone).parts(atMs);
+  using namespace std::chrono;
+  const year_month_day date{year(static_cast<int>(p.year)), month(static_cast<unsigned>(p.month)),
+                            std::chrono::day(static_cast<unsigned>(p.day))};
+  const double local = static_cast<double>(sys_days(date).time_since_epoch().count()) * 86400 + p.hour * 3600 +
+                       p.minute * 60 + p.second;
+  return local - std::floor(atMs / 1000);
+}
+
+// The day facts and the seconds after local midnight of a moment in a zone.
+struct LocalDay {
+  SkyDay day;
+  double seconds = 0;
+};
+
+LocalDay localDay(double atMs, std::string_view zone) {
+  const double offMin = std::trunc(offsetSeconds(atMs, zone) / 60);
+  const double localMs = atMs + offMin * 60000;
+  return {Sky::day(localMs, offMin, zone), std::fmod(localMs / 1000, 86400)};
 }
 
 }  // namespace
@@ -118,7 +143,7 @@ SkyDay day(double wallMs, double offMin, std::optional<std::string_view> zone) {
   const double dayNum = std::floor(wallMs / 86400000);
   const std::vector<double>* entry = nullptr;
   if (zone && !zones().empty()) {
-    const auto found = zones().find(std::string(*zone));
+    const auto found = zones().find(*zone);
     if (found != zones().end() && found->second.size() >= 2) entry = &found->second;
   }
   // The moon's age in days at local noon of that day.
@@ -147,4 +172,32 @@ SkyDay day(double wallMs, double offMin, std::optional<std::string_view> zone) {
   return result;
 }
 
+double nightShare(double atMs, std::string_view zone) {
+  const LocalDay local = localDay(atMs, zone);
+  const SkyDay& d = local.day;
+  if (d.polar < 0) return 1;
+  if (d.polar > 0) return 0;
+  const double s = local.seconds;
+  // Seconds before sunrise in the morning half, after sunset in the evening half.
+  const double x = s < d.noon ? d.rise - s : s - d.set;
+  return std::clamp((x / 60 - 10) * 60 / 12 + 0.5, 0.0, 1.0);
+}
+
+std::optional<std::string_view> twilight(double atMs, std::string_view zone) {
+  const LocalDay local = localDay(atMs, zone);
+  const SkyDay& d = local.day;
+  if (d.polar != 0) return std::nullopt;
+  const double fromRise = (local.seconds - d.rise) / 60;
+  if (fromRise >= -10 && fromRise < 30) return "morning";
+  const double fromSet = (local.seconds - d.set) / 60;
+  if (fromSet >= -25 && fromSet < 15) return "dusk";
+  return std::nullopt;
+}
+
 }  // namespace marquo::Sky
+
+namespace marquo {
+
+double skyNightShare(double atMs, std::string_view zone) { return Sky::nightShare(atMs, zone); }
+
+}  // namespace marquo

@@ -6,6 +6,7 @@
 // sunrise and 18:00 sunset. Everything but the table's one-time load is a pure function and
 // may run on any thread.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +17,12 @@
 
 namespace marquo::Sky {
 
-using ZoneTable = std::unordered_map<std::string, std::vector<double>>;
+// Looked up by string view without making a string, so a frame's lookup allocates nothing.
+struct ZoneNameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+using ZoneTable = std::unordered_map<std::string, std::vector<double>, ZoneNameHash, std::equal_to<>>;
 
 // The zones table of the engine's resource bundle, loaded once, on first use, safely from any
 // thread, and kept for the life of the process. Empty when the resource is missing, unreadable
@@ -47,4 +53,21 @@ SunTimes sunTimes(double day, double off, double lat, double lon);
 // coordinates).
 SkyDay day(double wallMs, double offMin, std::optional<std::string_view> zone);
 
+// For the sound-mix scheduler: `atMs` is a moment in milliseconds since 1970, `zone` a time-zone
+// identifier (an unknown one counts as GMT without coordinates).
+//
+// 0 in daylight to 1 at night, a 12-second step centred 10 minutes after sunset and 10 minutes
+// before sunrise; 1 all through a polar night and 0 through a polar day.
+double nightShare(double atMs, std::string_view zone);
+// "morning" from 10 minutes before to 30 minutes after sunrise, else "dusk" from 25 minutes
+// before to 15 minutes after sunset, else none; none on a polar day or night.
+std::optional<std::string_view> twilight(double atMs, std::string_view zone);
+
 }  // namespace marquo::Sky
+
+namespace marquo {
+
+// The engine's public form of `Sky::nightShare`.
+double skyNightShare(double atMs, std::string_view zone);
+
+}  // namespace marquo

@@ -129,6 +129,67 @@ TEST(SkyDay, MoonPhasesOnKnownDays) {
   EXPECT_FALSE(south.right);
 }
 
+// The true moment (ms since 1970) that lies `seconds` after local midnight of a day in a zone
+// of fixed offset `offMin`.
+double momentMs(year_month_day date, double offMin, double seconds) {
+  return dayNumber(date) * 86400000 - offMin * 60000 + seconds * 1000;
+}
+
+TEST(SkyNightShare, StepsTenMinutesFromTheHorizons) {
+  // Seoul keeps +09:00 all year; London is on GMT until the end of March.
+  struct Zone {
+    const char* name;
+    double offMin;
+  };
+  for (const Zone zone : {Zone{"Asia/Seoul", 540}, Zone{"Europe/London", 0}}) {
+    SCOPED_TRACE(zone.name);
+    const year_month_day date = 2024y / March / 20;
+    const SkyDay d = Sky::day(localNoonMs(date), zone.offMin, zone.name);
+    const auto share = [&](double seconds) { return Sky::nightShare(momentMs(date, zone.offMin, seconds), zone.name); };
+    EXPECT_NEAR(share(d.set + 600), 0.5, 1e-6);
+    EXPECT_EQ(share(d.set + 593), 0.0);
+    EXPECT_EQ(share(d.set + 607), 1.0);
+    EXPECT_NEAR(share(d.rise - 600), 0.5, 1e-6);
+    EXPECT_EQ(share(d.rise - 593), 0.0);
+    EXPECT_EQ(share(d.noon), 0.0);
+    EXPECT_EQ(share(60), 1.0);
+    EXPECT_NEAR(skyNightShare(momentMs(date, zone.offMin, d.set + 600), zone.name), 0.5, 1e-6);
+  }
+}
+
+TEST(SkyTwilight, MorningAroundSunriseAndDuskAroundSunset) {
+  const year_month_day date = 2024y / March / 20;
+  const SkyDay d = Sky::day(localNoonMs(date), 540, "Asia/Seoul");
+  struct Case {
+    double seconds;
+    std::optional<std::string_view> name;
+  };
+  const Case cases[] = {
+      {d.rise - 601, std::nullopt}, {d.rise - 600, "morning"}, {d.rise + 1799, "morning"},
+      {d.rise + 1800, std::nullopt}, {d.noon, std::nullopt},    {d.set - 1501, std::nullopt},
+      {d.set - 1500, "dusk"},        {d.set + 899, "dusk"},      {d.set + 900, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    EXPECT_EQ(Sky::twilight(momentMs(date, 540, c.seconds), "Asia/Seoul"), c.name);
+  }
+}
+
+TEST(SkyNightShare, PolarDaysAndNightsHoldAllDay) {
+  for (const double seconds : {0.0, 12 * 3600.0, 23 * 3600.0}) {
+    SCOPED_TRACE(seconds);
+    // Svalbard: +01:00 in winter, +02:00 in summer.
+    const double winter = momentMs(2024y / December / 21, 60, seconds);
+    const double summer = momentMs(2024y / June / 21, 120, seconds);
+    EXPECT_EQ(Sky::nightShare(winter, "Arctic/Longyearbyen"), 1.0);
+    EXPECT_EQ(Sky::twilight(winter, "Arctic/Longyearbyen"), std::nullopt);
+    EXPECT_EQ(Sky::nightShare(summer, "Arctic/Longyearbyen"), 0.0);
+    EXPECT_EQ(Sky::twilight(summer, "Arctic/Longyearbyen"), std::nullopt);
+  }
+  // A zone without coordinates: the fixed day, sunset at 18:00 GMT.
+  EXPECT_DOUBLE_EQ(Sky::nightShare(momentMs(2024y / June / 21, 0, 64800 + 600), "Etc/UTC"), 0.5);
+}
+
 class SkyZonesFile : public ::testing::Test {
  protected:
   std::filesystem::path write(const std::string& text) {

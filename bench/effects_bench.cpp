@@ -1,0 +1,78 @@
+// Per-frame cost of the particle effects' instance programs: every instance's kind, transform
+// and colour at one engine time, as the renderer reads them, on the largest canvas (area ratio
+// 3, the most instances), plus the one-time build of each program.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/effects/effects.h"
+
+namespace marquo {
+namespace {
+
+Geo largest() {
+  Geo geo;
+  geo.w = 1280;
+  geo.h = 720;
+  geo.ar = 3;
+  return geo;
+}
+
+// Cells and anchors as baking lays them out, without drawing pixels.
+Baked cellsFor(const std::vector<Kind>& kinds) {
+  Baked baked;
+  float x = 0;
+  for (const Kind& kind : kinds) {
+    const auto w = static_cast<float>(std::ceil(kind.r - kind.l) + 4);
+    baked.rects.push_back({x, 0, w, static_cast<float>(std::ceil(kind.b - kind.t) + 4)});
+    baked.ax.push_back(2 - kind.l);
+    baked.ay.push_back(2 - kind.t);
+    x += w;
+  }
+  return baked;
+}
+
+struct Record {
+  Float4 xf, col, rect;
+};
+
+void frame(benchmark::State& state, const std::string& key) {
+  const Def& def = Effects::defs().at(key);
+  const Geo geo = largest();
+  const Baked baked = cellsFor(def.kinds(geo, std::nullopt));
+  const Inst inst = def.build(geo, baked, std::nullopt, std::nullopt);
+  std::vector<Record> records(static_cast<std::size_t>(inst.n));
+  double t = 100;
+  for (auto _ : state) {
+    const Pre pre = inst.pre ? inst.pre(t) : Pre{};
+    const Pre* p = inst.pre ? &pre : nullptr;
+    for (int i = 0; i < inst.n; ++i) {
+      const int k = inst.kind ? inst.kind(i, t, p) : inst.kindOf ? (*inst.kindOf)[static_cast<std::size_t>(i)] : 0;
+      records[static_cast<std::size_t>(i)] = {inst.xf(i, t, p), inst.col(i, t, p), baked.rects[static_cast<std::size_t>(k)]};
+    }
+    if (def.field) benchmark::DoNotOptimize(def.field(geo, t, std::nullopt, std::nullopt));
+    benchmark::DoNotOptimize(records.data());
+    t += 1.0 / 60;
+  }
+  state.SetItemsProcessed(state.iterations() * inst.n);
+  state.counters["instances"] = inst.n;
+}
+
+void build(benchmark::State& state, const std::string& key) {
+  const Def& def = Effects::defs().at(key);
+  const Geo geo = largest();
+  const Baked baked = cellsFor(def.kinds(geo, std::nullopt));
+  for (auto _ : state) benchmark::DoNotOptimize(def.build(geo, baked, std::nullopt, std::nullopt));
+}
+
+BENCHMARK_CAPTURE(frame, star, std::string("star"));
+BENCHMARK_CAPTURE(frame, heart, std::string("heart"));
+BENCHMARK_CAPTURE(frame, rain, std::string("rain"));
+BENCHMARK_CAPTURE(frame, snow, std::string("snow"));
+BENCHMARK_CAPTURE(build, star, std::string("star"));
+BENCHMARK_CAPTURE(build, snow, std::string("snow"));
+
+}  // namespace
+}  // namespace marquo

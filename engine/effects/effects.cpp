@@ -1,0 +1,53 @@
+#include "engine/effects/effects.h"
+
+namespace marquo {
+
+const Inst EMPTY{
+    .n = 0,
+    .kindOf = std::nullopt,
+    .kind = {},
+    .pre = {},
+    .xf = [](int, double, const Pre*) { return HIDE; },
+    .col = [](int, double, const Pre*) { return HIDE; },
+};
+
+namespace Effects {
+namespace {
+
+using Maker = const Def& (*)();
+
+// Filled during the engine library's static initialisation, before any frame runs.
+std::map<std::string, Maker, std::less<>>& registered() {
+  static std::map<std::string, Maker, std::less<>> makers;
+  return makers;
+}
+
+}  // namespace
+
+Registration::Registration(std::string_view key, const Def& (*make)()) {
+  registered()[std::string(key)] = make;
+}
+
+const std::map<std::string, Def, std::less<>>& defs() {
+  static const std::map<std::string, Def, std::less<>> catalogue = [] {
+    std::map<std::string, Def, std::less<>> entries;
+    const auto& makers = registered();
+    // Only the listed keys make the catalogue; a key registered outside it is never looked up.
+    for (const std::string_view key : KEYS) {
+      if (const auto found = makers.find(key); found != makers.end()) {
+        entries.emplace(std::string(key), found->second());
+      }
+    }
+    return entries;
+  }();
+  return catalogue;
+}
+
+const std::set<std::string, std::less<>>& front() {
+  static const std::set<std::string, std::less<>> keys{"confetti", "marquee"};
+  return keys;
+}
+
+}  // namespace Effects
+
+}  // namespace marquo

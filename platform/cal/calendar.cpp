@@ -1,0 +1,137 @@
+#include "platform/cal/calendar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <unicode/gregocal.h>
+#include <unicode/timezone.h>
+
+#include "platform/log/log.h"
+
+namespace marquo::cal {
+namespace {
+
+void logFailure(const char* call, UErrorCode status) {
+  log::systemLog(std::string("[MarquoEngine] ") + call + " failed: " + u_errorName(status), log::Level::Error);
+}
+
+std::int32_t held(std::int64_t value, std::int64_t limit) {
+  return static_cast<std::int32_t>(std::clamp(value, -limit, limit));
+}
+
+}  // namespace
+
+struct Calendar::Impl {
+  std::unique_ptr<icu::Calendar> calendar;
+};
+
+Calendar::Calendar(std::string_view zone) : mZone(zone), mImpl(std::make_unique<Impl>()) {
+  const icu::UnicodeString id = icu::UnicodeString::fromUTF8(icu::StringPiece(zone.data(), static_cast<std::int32_t>(zone.size())));
+  std::unique_ptr<icu::TimeZone> timeZone(icu::TimeZone::createTimeZone(id));
+  if (*timeZone == icu::TimeZone::getUnknown()) timeZone.reset(icu::TimeZone::getGMT()->clone());
+  UErrorCode status = U_ZERO_ERROR;
+  auto gregorian = std::make_unique<icu::GregorianCalendar>(timeZone.release(), status);
+  if (U_FAILURE(status)) {
+    // Only when ICU's data is missing; the calendar then works in UTC without zone rules.
+    logFailure("GregorianCalendar", status);
+  }
+  // The proleptic Gregorian calendar, with no switch to the Julian one in 1582.
+  gregorian->setGregorianChange(-std::numeric_limits<double>::max(), status);
+  gregorian->setLenient(true);
+  gregorian->setFirstDayOfWeek(UCAL_SUNDAY);
+  // A wall time that occurs twice (the clock set back) means its first occurrence; one that
+  // is skipped means the moment just after the gap.
+  gregorian->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
+  gregorian->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
+  mImpl->calendar = std::move(gregorian);
+}
+
+Calendar::Calendar(const Calendar& other)
+    : mZone(other.mZone), mImpl(std::make_unique<Impl>(Impl{std::unique_ptr<icu::Calendar>(other.mImpl->calendar->clone())})) {}
+
+Calendar& Calendar::operator=(const Calendar& other) {
+  if (this != &other) *this = Calendar(other);
+  return *this;
+}
+
+Calendar::Calendar(Calendar&&) noexcept = default;
+Calendar& Calendar::operator=(Calendar&&) noexcept = default;
+Calendar::~Calendar() = default;
+
+Parts Calendar::parts(double moment) const {
+  icu::Calendar& c = *mImpl->calendar;
+  UErrorCode status = U_ZERO_ERROR;
+  c.setTime(moment, status);
+  Parts p;
+  p.year = c.get(UCAL_EXTENDED_YEAR, status);
+  p.month = c.get(UCAL_MONTH, status) + 1;
+  p.day = c.get(UCAL_DATE, status);
+  p.hour = c.get(UCAL_HOUR_OF_DAY, status);
+  p.minute = c.get(UCAL_MINUTE, status);
+  p.second = c.get(UCAL_SECOND, status);
+  p.weekday = c.get(UCAL_DAY_OF_WEEK, status);
+  if (U_FAILURE(status)) logFailure("Calendar::get", status);
+  return p;
+}
+
+std::optional<double> Calendar::date(std::int64_t year, std::int64_t month, std::int64_t day) const {
+  icu::Calendar& c = *mImpl->calendar;
+  c.clear();
+  c.set(UCAL_EXTENDED_YEAR, held(year, YEAR_LIMIT));
+  c.set(UCAL_MONTH, held(month, YEAR_LIMIT * 12) - 1);
+  c.set(UCAL_DATE, held(day, YEAR_LIMIT * 366));
+  c.set(UCAL_HOUR_OF_DAY, 0);
+  UErrorCode status = U_ZERO_ERROR;
+  const double moment = c.getTime(status);
+  if (U_FAILURE(status) || !std::isfinite(moment)) return std::nullopt;
+  return moment;
+}
+
+double Calendar::startOfDay(double moment) const {
+  icu::Calendar& c = *mImpl->calendar;
+  UErrorCode status = U_ZERO_ERROR;
+  c.setTime(moment, status);
+  const std::int32_t year = c.get(UCAL_EXTENDED_YEAR, status);
+  const std::int32_t dayOfYear = c.get(UCAL_DAY_OF_YEAR, status);
+  c.clear();
+  c.set(UCAL_EXTENDED_YEAR, year);
+  c.set(UCAL_DAY_OF_YEAR, dayOfYear);
+  c.set(UCAL_HOUR_OF_DAY, 0);
+  const double start = c.getTime(status);
+  if (U_FAILURE(status)) {
+    logFailure("Calendar::getTime", status);
+    return moment;
+  }
+  return start;
+}
+
+std::optional<double> Calendar::addDays(double moment, std::int64_t days) const {
+  icu::Calendar& c = *mImpl->calendar;
+  UErrorCode status = U_ZERO_ERROR;
+  c.setTime(moment, status);
+  c.add(UCAL_DATE, held(days, YEAR_LIMIT * 366), status);
+  const double result = c.getTime(status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return result;
+}
+
+std::optional<double> Calendar::addMinutes(double moment, std::int64_t minutes) const {
+  // Elapsed minutes, as ICU adds fields below a day; computed directly so that any count
+  // within the calendar's range works, not only 32-bit ones.
+  const double limit = static_cast<double>(YEAR_LIMIT) * 366 * 1440;
+  const double result = moment + std::clamp(static_cast<double>(minutes), -limit, limit) * 60000.0;
+  if (!std::isfinite(result)) return std::nullopt;
+  return result;
+}
+
+std::optional<std::int64_t> Calendar::daysBetween(double from, double to) const {
+  icu::Calendar& c = *mImpl->calendar;
+  UErrorCode status = U_ZERO_ERROR;
+  c.setTime(from, status);
+  const std::int32_t days = c.fieldDifference(to, UCAL_DATE, status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return days;
+}
+
+}  // namespace marquo::cal

@@ -1,0 +1,137 @@
+#include "platform/cal/user_settings.h"
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include <unicode/dtptngen.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+
+#include "platform/log/log.h"
+
+namespace marquo::cal {
+namespace {
+
+std::mutex gOverrideLock;
+std::optional<UserSettings> gOverride;
+
+std::string variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+std::string firstSet(std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    std::string value = variable(name);
+    if (!value.empty()) return value;
+  }
+  return {};
+}
+
+// "de_DE.UTF-8@euro" without its codeset and modifier.
+std::string bareName(std::string_view name) {
+  const std::size_t cut = name.find_first_of(".@");
+  return std::string(name.substr(0, cut));
+}
+
+icu::Locale localeFor(std::string_view identifier) {
+  const std::string text(identifier);
+  if (text.find('-') != std::string::npos) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale tagged = icu::Locale::forLanguageTag(text, status);
+    if (U_SUCCESS(status) && !tagged.isBogus()) return tagged;
+  }
+  return icu::Locale(text.c_str());
+}
+
+std::string hostZone() {
+  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
+  std::string id;
+  icu::UnicodeString name;
+  if (zone) zone->getID(name);
+  name.toUTF8String(id);
+  if (id.empty() || id == "Etc/Unknown") return "UTC";
+  return id;
+}
+
+}  // namespace
+
+std::optional<std::string> languageTag(std::string_view localeName) {
+  const std::string bare = bareName(localeName);
+  if (bare.empty() || bare == "C" || bare == "POSIX") return std::nullopt;
+  UErrorCode status = U_ZERO_ERROR;
+  const std::string tag = icu::Locale(bare.c_str()).toLanguageTag<std::string>(status);
+  if (U_FAILURE(status) || tag.empty() || tag == "und") return std::nullopt;
+  return tag;
+}
+
+UserSettings UserSettings::fromEnvironment() {
+  UserSettings settings;
+  std::vector<std::string> names;
+  const std::string list = variable("LANGUAGE");
+  for (std::size_t start = 0; start <= list.size();) {
+    const std::size_t end = std::min(list.find(':', start), list.size());
+    if (end > start) names.push_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+  names.push_back(firstSet({"LC_ALL", "LC_MESSAGES", "LANG"}));
+  for (const std::string& name : names) {
+    const std::optional<std::string> tag = languageTag(name);
+    if (!tag) continue;
+    bool seen = false;
+    for (const std::string& known : settings.languages) seen = seen || known == *tag;
+    if (!seen) settings.languages.push_back(*tag);
+  }
+  const std::string localeName = bareName(firstSet({"LC_ALL", "LC_TIME", "LANG"}));
+  if (localeName != "C" && localeName != "POSIX") settings.locale = localeName;
+  settings.zone = hostZone();
+  return settings;
+}
+
+UserSettings user() {
+  {
+    std::lock_guard<std::mutex> hold(gOverrideLock);
+    if (gOverride) return *gOverride;
+  }
+  return UserSettings::fromEnvironment();
+}
+
+UserOverride::UserOverride(UserSettings settings) {
+  std::lock_guard<std::mutex> hold(gOverrideLock);
+  mOuter = std::move(gOverride);
+  gOverride = std::move(settings);
+}
+
+UserOverride::~UserOverride() {
+  std::lock_guard<std::mutex> hold(gOverrideLock);
+  gOverride = std::move(mOuter);
+}
+
+std::optional<std::string> bestPattern(std::string_view skeleton, std::string_view locale) {
+  // Pattern generators are costly to make, so each thread keeps one per locale it has used.
+  thread_local std::map<std::string, std::unique_ptr<icu::DateTimePatternGenerator>, std::less<>> generators;
+  auto found = generators.find(locale);
+  if (found == generators.end()) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> made(
+        icu::DateTimePatternGenerator::createInstance(localeFor(locale), status));
+    if (U_FAILURE(status)) {
+      log::systemLog(std::string("[MarquoEngine] DateTimePatternGenerator::createInstance failed: ") + u_errorName(status),
+                     log::Level::Error);
+      made.reset();
+    }
+    found = generators.emplace(std::string(locale), std::move(made)).first;
+  }
+  if (!found->second) return std::nullopt;
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::UnicodeString pattern = found->second->getBestPattern(
+      icu::UnicodeString::fromUTF8(icu::StringPiece(skeleton.data(), static_cast<std::int32_t>(skeleton.size()))), status);
+  if (U_FAILURE(status) || pattern.isEmpty()) return std::nullopt;
+  std::string text;
+  pattern.toUTF8String(text);
+  return text;
+}
+
+}  // namespace marquo::cal

@@ -1,0 +1,233 @@
+#include <cstring>
+#include <mutex>
+
+#include "platform/gpu/device_state.h"
+#include "platform/gpu/x11_connection.h"
+
+namespace marquo::gpu {
+
+namespace {
+
+std::mutex gX11Lock;
+std::optional<std::string> gX11Name;
+
+bool hasExtension(const char* list, const char* name) {
+  if (!list) return false;
+  std::size_t length = std::strlen(name);
+  for (const char* at = list; (at = std::strstr(at, name)) != nullptr; at += length) {
+    bool starts = at == list || at[-1] == ' ';
+    bool ends = at[length] == ' ' || at[length] == '\0';
+    if (starts && ends) return true;
+  }
+  return false;
+}
+
+// The offscreen display: Mesa's surfaceless platform, else the first EGL device.
+EGLDisplay offscreenDisplay(const char* clientExtensions) {
+  auto getDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  if (!getDisplay) return EGL_NO_DISPLAY;
+  if (hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
+    EGLDisplay display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display != EGL_NO_DISPLAY) return display;
+  }
+  if (hasExtension(clientExtensions, "EGL_EXT_platform_device")) {
+    auto queryDevices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
+    EGLDeviceEXT devices[8];
+    EGLint count = 0;
+    if (queryDevices && queryDevices(8, devices, &count) && count > 0)
+      return getDisplay(EGL_PLATFORM_DEVICE_EXT, devices[0], nullptr);
+  }
+  return EGL_NO_DISPLAY;
+}
+
+}  // namespace
+
+void Device::useX11Display(std::optional<std::string> name) {
+  std::lock_guard lock(gX11Lock);
+  gX11Name = std::move(name);
+}
+
+std::shared_ptr<Device> Device::systemDefault() {
+  std::optional<std::string> name;
+  {
+    std::lock_guard lock(gX11Lock);
+    name = gX11Name;
+  }
+  return make(name);
+}
+
+std::shared_ptr<Device> Device::make(const std::optional<std::string>& x11Display) {
+  const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+  EGLDisplay display = EGL_NO_DISPLAY;
+  void* x11 = nullptr;
+  {
+    if (x11Display) {
+      x11 = openX11(x11Display->empty() ? nullptr : x11Display->c_str());
+      auto getDisplay =
+          reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+      if (!x11 || !getDisplay || !hasExtension(clientExtensions, "EGL_EXT_platform_x11")) {
+        closeX11(x11);
+        return nullptr;
+      }
+      display = getDisplay(EGL_PLATFORM_X11_EXT, x11, nullptr);
+    } else {
+      display = offscreenDisplay(clientExtensions);
+    }
+  }
+  auto fail = [&]() -> std::shared_ptr<Device> {
+    closeX11(x11);
+    return nullptr;
+  };
+  if (display == EGL_NO_DISPLAY) return fail();
+  EGLint major = 0, minor = 0;
+  if (!eglInitialize(display, &major, &minor)) return fail();
+  if (!eglBindAPI(EGL_OPENGL_API)) return fail();
+
+  // Window surfaces need a context made with a window config; offscreen needs none.
+  EGLConfig config = nullptr;
+  const char* displayExtensions = eglQueryString(display, EGL_EXTENSIONS);
+  if (x11 || !hasExtension(displayExtensions, "EGL_KHR_no_config_context")) {
+    const EGLint wanted[] = {EGL_SURFACE_TYPE, x11 ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT,
+                             EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                             EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+                             EGL_NONE};
+    EGLint count = 0;
+    if (!eglChooseConfig(display, wanted, &config, 1, &count) || count < 1) return fail();
+  }
+  const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 5,
+                               EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+  EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, attributes);
+  if (context == EGL_NO_CONTEXT) return fail();
+
+  auto state = std::make_shared<DeviceState>(display, config, context, x11);
+  if (!state->start()) return nullptr;  // the state closes the context and the connection
+  return std::shared_ptr<Device>(new Device(std::move(state)));
+}
+
+std::string Device::name() const {
+  mState->bind();
+  const auto* renderer = glGetString(GL_RENDERER);
+  return renderer ? reinterpret_cast<const char*>(renderer) : "";
+}
+
+std::shared_ptr<Queue> Device::makeQueue() { return std::shared_ptr<Queue>(new Queue(mState)); }
+
+// ---- textures
+
+Texture::Texture(std::shared_ptr<DeviceState> device, unsigned name, int width, int height, PixelFormat format)
+    : mDevice(std::move(device)), mName(name), mWidth(width), mHeight(height), mFormat(format) {}
+
+Texture::~Texture() { mDevice->release(GlObject::Texture, mName); }
+
+std::shared_ptr<Texture> Device::makeTexture(int width, int height, PixelFormat format) {
+  mState->bind();
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  if (width < 1 || height < 1 || width > largest || height > largest) return nullptr;
+  GLuint name = 0;
+  glCreateTextures(GL_TEXTURE_2D, 1, &name);
+  glTextureStorage2D(name, 1, internalFormat(format), width, height);
+  glTextureParameteri(name, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTextureParameteri(name, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTextureParameteri(name, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTextureParameteri(name, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  if (glGetError() != GL_NO_ERROR) {
+    glDeleteTextures(1, &name);
+    return nullptr;
+  }
+  return std::shared_ptr<Texture>(new Texture(mState, name, width, height, format));
+}
+
+void Texture::replace(const void* bytes, std::size_t bytesPerRow) {
+  mDevice->bind();
+  auto [format, type] = transferFormat(mFormat);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(bytesPerRow / bytesPerPixel(mFormat)));
+  glTextureSubImage2D(mName, 0, 0, 0, mWidth, mHeight, format, type, bytes);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
+std::vector<std::uint8_t> Texture::readBytes() const {
+  mDevice->bind();
+  auto [format, type] = transferFormat(mFormat);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(mWidth) * static_cast<std::size_t>(mHeight) *
+                                  bytesPerPixel(mFormat));
+  glGetTextureImage(mName, 0, format, type, static_cast<GLsizei>(bytes.size()), bytes.data());
+  return bytes;
+}
+
+std::vector<float> Texture::readFloats() const {
+  mDevice->bind();
+  std::vector<float> values(static_cast<std::size_t>(mWidth) * static_cast<std::size_t>(mHeight) * 4);
+  glGetTextureImage(mName, 0, GL_RGBA, GL_FLOAT, static_cast<GLsizei>(values.size() * sizeof(float)), values.data());
+  return values;
+}
+
+// ---- buffers
+
+Buffer::Buffer(std::shared_ptr<DeviceState> device, unsigned name, std::size_t length, void* contents)
+    : mDevice(std::move(device)), mName(name), mLength(length), mContents(contents) {}
+
+Buffer::~Buffer() { mDevice->release(GlObject::Buffer, mName); }
+
+std::shared_ptr<Buffer> Device::makeBuffer(std::size_t length) {
+  if (length == 0) return nullptr;
+  mState->bind();
+  GLuint name = 0;
+  glCreateBuffers(1, &name);
+  const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_READ_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+  glNamedBufferStorage(name, static_cast<GLsizeiptr>(length), nullptr, flags);
+  void* contents = glMapNamedBufferRange(name, 0, static_cast<GLsizeiptr>(length), flags);
+  if (!contents) {
+    glDeleteBuffers(1, &name);
+    return nullptr;
+  }
+  std::memset(contents, 0, length);
+  return std::shared_ptr<Buffer>(new Buffer(mState, name, length, contents));
+}
+
+// ---- libraries and pipelines
+
+std::shared_ptr<Library> Device::makeLibrary(std::string source, std::string* error) {
+  mState->bind();
+  for (GLenum stage : {GLenum{GL_VERTEX_SHADER}, GLenum{GL_FRAGMENT_SHADER}, GLenum{GL_COMPUTE_SHADER}})
+    if (!mState->shader(stage, "", source, error)) return nullptr;
+  return std::shared_ptr<Library>(new Library(std::move(source)));
+}
+
+RenderPipeline::RenderPipeline(std::shared_ptr<DeviceState> device, unsigned program, RenderPipelineDesc desc)
+    : mDevice(std::move(device)), mProgram(program), mDesc(std::move(desc)) {}
+
+RenderPipeline::~RenderPipeline() { mDevice->release(GlObject::Program, mProgram); }
+
+std::shared_ptr<RenderPipeline> Device::makeRenderPipeline(const Library& library, const RenderPipelineDesc& desc,
+                                                           std::string* error) {
+  if (desc.colors.empty() || desc.colors.size() > 2) {
+    if (error) *error = "a pipeline has one or two colour attachments";
+    return nullptr;
+  }
+  mState->bind();
+  GLuint vertex = mState->shader(GL_VERTEX_SHADER, desc.vertex, library.source(), error);
+  if (!vertex) return nullptr;
+  GLuint fragment = mState->shader(GL_FRAGMENT_SHADER, desc.fragment, library.source(), error);
+  if (!fragment) return nullptr;
+  GLuint program = linkProgram({vertex, fragment}, error);
+  if (!program) return nullptr;
+  return std::shared_ptr<RenderPipeline>(new RenderPipeline(mState, program, desc));
+}
+
+ComputePipeline::ComputePipeline(std::shared_ptr<DeviceState> device, unsigned program)
+    : mDevice(std::move(device)), mProgram(program) {}
+
+ComputePipeline::~ComputePipeline() { mDevice->release(GlObject::Program, mProgram); }
+
+std::shared_ptr<ComputePipeline> Device::makeComputePipeline(const Library& library, const std::string& function,
+                                                             std::string* error) {
+  mState->bind();
+  GLuint shader = mState->shader(GL_COMPUTE_SHADER, function, library.source(), error);
+  if (!shader) return nullptr;
+  GLuint program = linkProgram({shader}, error);
+  if (!program) return nullptr;
+  return std::shared_ptr<ComputePipeline>(new ComputePipeline(mState, program));
+}
+
+}  // namespace marquo::gpu

@@ -1,0 +1,280 @@
+#include "platform/gpu/device_state.h"
+#include "platform/gpu/x11_connection.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace marquo::gpu {
+
+namespace {
+
+// The device whose context is current on this thread, so that switching costs nothing when a
+// thread keeps to one device.
+thread_local DeviceState* tCurrent = nullptr;
+
+constexpr std::size_t RING_BYTES = 4u << 20;
+constexpr const char* STAGE_DEFINE[] = {"VERTEX", "FRAGMENT", "COMPUTE"};
+
+int stageIndex(GLenum stage) {
+  switch (stage) {
+    case GL_VERTEX_SHADER: return 0;
+    case GL_FRAGMENT_SHADER: return 1;
+    default: return 2;
+  }
+}
+
+// The compiler's or linker's log of a shader or program.
+std::string infoLog(GLuint name, void (*getValue)(GLuint, GLenum, GLint*),
+                    void (*getLog)(GLuint, GLsizei, GLsizei*, GLchar*)) {
+  GLint length = 0;
+  getValue(name, GL_INFO_LOG_LENGTH, &length);
+  std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+  getLog(name, length, nullptr, log.data());
+  return log.c_str();
+}
+
+}  // namespace
+
+GLenum internalFormat(PixelFormat format) {
+  switch (format) {
+    case PixelFormat::RGBA8:
+    case PixelFormat::BGRA8: return GL_RGBA8;
+    case PixelFormat::RGBA16F: return GL_RGBA16F;
+    case PixelFormat::RGBA32F: return GL_RGBA32F;
+  }
+  return GL_RGBA8;
+}
+
+std::pair<GLenum, GLenum> transferFormat(PixelFormat format) {
+  switch (format) {
+    case PixelFormat::RGBA8: return {GL_RGBA, GL_UNSIGNED_BYTE};
+    case PixelFormat::BGRA8: return {GL_BGRA, GL_UNSIGNED_BYTE};
+    case PixelFormat::RGBA16F: return {GL_RGBA, GL_HALF_FLOAT};
+    case PixelFormat::RGBA32F: return {GL_RGBA, GL_FLOAT};
+  }
+  return {GL_RGBA, GL_UNSIGNED_BYTE};
+}
+
+std::size_t bytesPerPixel(PixelFormat format) {
+  switch (format) {
+    case PixelFormat::RGBA8:
+    case PixelFormat::BGRA8: return 4;
+    case PixelFormat::RGBA16F: return 8;
+    case PixelFormat::RGBA32F: return 16;
+  }
+  return 4;
+}
+
+DeviceState::DeviceState(EGLDisplay display, EGLConfig config, EGLContext context, void* x11Display)
+    : mDisplay(display), mConfig(config), mContext(context), mX11Display(x11Display) {}
+
+DeviceState::~DeviceState() {
+  bind();
+  drain();
+  for (auto& [key, name] : mPrograms) glDeleteProgram(name);
+  for (auto& [textures, name] : mFramebuffers) glDeleteFramebuffers(1, &name);
+  for (auto& [key, name] : mShaders) glDeleteShader(name);
+  if (mRing) glDeleteBuffers(1, &mRing);
+  if (mSampler) glDeleteSamplers(1, &mSampler);
+  if (mZeroSampler) glDeleteSamplers(1, &mZeroSampler);
+  if (mVertexArray) glDeleteVertexArrays(1, &mVertexArray);
+  eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  tCurrent = nullptr;
+  eglDestroyContext(mDisplay, mContext);
+  // The EGL display is shared by every device on it and stays initialised; an X11 connection
+  // is the device's own.
+  closeX11(mX11Display);
+}
+
+void DeviceState::bind() {
+  if (tCurrent != this) {
+    eglBindAPI(EGL_OPENGL_API);
+    eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, mContext);
+    tCurrent = this;
+  }
+  drain();
+}
+
+bool DeviceState::start() {
+  bind();
+  GLint major = 0, minor = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  if (major < 4 || (major == 4 && minor < 5)) return false;
+
+  glCreateVertexArrays(1, &mVertexArray);
+  glCreateSamplers(1, &mSampler);
+  glSamplerParameteri(mSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glSamplerParameteri(mSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(mSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(mSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glCreateSamplers(1, &mZeroSampler);
+  const GLfloat zero[4] = {0, 0, 0, 0};
+  glSamplerParameteri(mZeroSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glSamplerParameteri(mZeroSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(mZeroSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+  glSamplerParameteri(mZeroSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+  glSamplerParameterfv(mZeroSampler, GL_TEXTURE_BORDER_COLOR, zero);
+
+  GLint uniformAlign = 256, storageAlign = 256;
+  glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &uniformAlign);
+  glGetIntegerv(GL_SHADER_STORAGE_BUFFER_OFFSET_ALIGNMENT, &storageAlign);
+  glGetIntegerv(GL_MAX_UNIFORM_BLOCK_SIZE, &mMaxUniformBlock);
+  mAlign = static_cast<std::size_t>(std::max({uniformAlign, storageAlign, 16}));
+  mRingSize = RING_BYTES;
+  glCreateBuffers(1, &mRing);
+  glNamedBufferStorage(mRing, static_cast<GLsizeiptr>(mRingSize), nullptr, GL_DYNAMIC_STORAGE_BIT);
+
+  glDisable(GL_FRAMEBUFFER_SRGB);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_DITHER);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  return glGetError() == GL_NO_ERROR;
+}
+
+void DeviceState::release(GlObject kind, GLuint name) {
+  if (name == 0) return;
+  std::lock_guard lock(mReleasedLock);
+  mReleased.emplace_back(kind, name);
+}
+
+void DeviceState::releaseSync(GLsync sync) {
+  if (!sync) return;
+  std::lock_guard lock(mReleasedLock);
+  mReleasedSyncs.push_back(sync);
+}
+
+void DeviceState::drain() {
+  std::vector<std::pair<GlObject, GLuint>> released;
+  std::vector<GLsync> syncs;
+  {
+    std::lock_guard lock(mReleasedLock);
+    if (mReleased.empty() && mReleasedSyncs.empty()) return;
+    released.swap(mReleased);
+    syncs.swap(mReleasedSyncs);
+  }
+  for (GLsync sync : syncs) glDeleteSync(sync);
+  for (auto [kind, name] : released) {
+    switch (kind) {
+      case GlObject::Texture:
+        // Framebuffers that draw into a deleted texture go with it.
+        for (auto it = mFramebuffers.begin(); it != mFramebuffers.end();) {
+          if (std::find(it->first.begin(), it->first.end(), name) != it->first.end()) {
+            glDeleteFramebuffers(1, &it->second);
+            it = mFramebuffers.erase(it);
+          } else {
+            ++it;
+          }
+        }
+        glDeleteTextures(1, &name);
+        break;
+      case GlObject::Buffer: glDeleteBuffers(1, &name); break;
+      case GlObject::Program: glDeleteProgram(name); break;
+      case GlObject::Query: glDeleteQueries(1, &name); break;
+      case GlObject::Framebuffer: glDeleteFramebuffers(1, &name); break;
+      case GlObject::Sync: break;
+    }
+  }
+}
+
+GLuint DeviceState::framebuffer(const std::vector<GLuint>& textures) {
+  auto found = mFramebuffers.find(textures);
+  if (found != mFramebuffers.end()) return found->second;
+  GLuint name = 0;
+  glCreateFramebuffers(1, &name);
+  std::vector<GLenum> buffers;
+  for (std::size_t i = 0; i < textures.size(); ++i) {
+    auto attachment = static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + i);
+    glNamedFramebufferTexture(name, attachment, textures[i], 0);
+    buffers.push_back(attachment);
+  }
+  glNamedFramebufferDrawBuffers(name, static_cast<GLsizei>(buffers.size()), buffers.data());
+  mFramebuffers.emplace(textures, name);
+  return name;
+}
+
+void DeviceState::bindBytes(GLuint binding, const void* bytes, std::size_t length) {
+  std::size_t padded = (length + 15) / 16 * 16;
+  std::size_t at = (mRingAt + mAlign - 1) / mAlign * mAlign;
+  if (at + padded > mRingSize) at = 0;
+  // Buffer updates are ordered after the draws already issued, so rewriting the ring from its
+  // start never changes what an earlier pass reads.
+  glNamedBufferSubData(mRing, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(length), bytes);
+  if (padded > length) {
+    static const std::uint8_t zeros[16] = {};
+    glNamedBufferSubData(mRing, static_cast<GLintptr>(at + length), static_cast<GLsizeiptr>(padded - length), zeros);
+  }
+  mRingAt = at + padded;
+  auto uniformSize = std::min(padded, static_cast<std::size_t>(mMaxUniformBlock));
+  glBindBufferRange(GL_UNIFORM_BUFFER, binding, mRing, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(uniformSize));
+  glBindBufferRange(GL_SHADER_STORAGE_BUFFER, binding, mRing, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(padded));
+}
+
+void DeviceState::bindTextureUnit(GLuint unit, GLuint texture, bool zeroOutside) {
+  glBindTextureUnit(unit, texture);
+  glBindSampler(unit, zeroOutside ? mZeroSampler : mSampler);
+}
+
+GLuint DeviceState::shader(GLenum stage, const std::string& entry, const std::string& source, std::string* error) {
+  std::string key = std::string(STAGE_DEFINE[stageIndex(stage)]) + "\n" + entry + "\n" + source;
+  auto found = mShaders.find(key);
+  if (found != mShaders.end()) return found->second;
+
+  std::string text = "#version 450 core\n#define ";
+  text += STAGE_DEFINE[stageIndex(stage)];
+  text += "\n";
+  if (!entry.empty()) text += "#define ENTRY_" + entry + "\n";
+  text += "#line 1\n" + source + "\n";
+  if (!entry.empty()) text += "void main() { " + entry + "(); }\n";
+  else text += "const int WHOLE_SOURCE = 1;\n";  // a stage with no code of its own is still valid
+
+  GLuint name = glCreateShader(stage);
+  const char* pointer = text.c_str();
+  glShaderSource(name, 1, &pointer, nullptr);
+  glCompileShader(name);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(name, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    if (error) {
+      *error = std::string(STAGE_DEFINE[stageIndex(stage)]) + (entry.empty() ? "" : " " + entry) + ": " +
+               infoLog(name, glGetShaderiv, glGetShaderInfoLog);
+    }
+    glDeleteShader(name);
+    return 0;
+  }
+  mShaders.emplace(std::move(key), name);
+  return name;
+}
+
+GLuint linkProgram(std::initializer_list<GLuint> shaders, std::string* error) {
+  GLuint program = glCreateProgram();
+  for (GLuint shader : shaders) glAttachShader(program, shader);
+  glLinkProgram(program);
+  for (GLuint shader : shaders) glDetachShader(program, shader);
+  GLint ok = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    if (error) {
+      *error = "link: " + infoLog(program, glGetProgramiv, glGetProgramInfoLog);
+    }
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
+GLuint DeviceState::program(const std::string& source, const std::string& vertex, const std::string& fragment) {
+  std::string key = vertex + "\n" + fragment + "\n" + source;
+  auto found = mPrograms.find(key);
+  if (found != mPrograms.end()) return found->second;
+  GLuint vertexShader = shader(GL_VERTEX_SHADER, vertex, source, nullptr);
+  GLuint fragmentShader = shader(GL_FRAGMENT_SHADER, fragment, source, nullptr);
+  GLuint name = vertexShader && fragmentShader ? linkProgram({vertexShader, fragmentShader}, nullptr) : 0;
+  if (name) mPrograms.emplace(std::move(key), name);
+  return name;
+}
+
+}  // namespace marquo::gpu

@@ -1,0 +1,90 @@
+#pragma once
+// The GL side of a device: its EGL display and context, the objects every pass shares (an empty
+// vertex array, the sampler, the ring that carries inline bytes), the framebuffers made for
+// render passes and the GL names waiting to be deleted. Private to the GPU layer.
+#define GL_GLEXT_PROTOTYPES 1
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/glcorearb.h>
+
+#include <cstddef>
+#include <initializer_list>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/gpu/gpu.h"
+
+namespace marquo::gpu {
+
+enum class GlObject { Texture, Buffer, Program, Query, Sync, Framebuffer };
+
+GLenum internalFormat(PixelFormat format);
+// Links shaders into a program; 0 (and the linker's log in `error`) when that fails.
+GLuint linkProgram(std::initializer_list<GLuint> shaders, std::string* error);
+// The format and type that `replace` and `readBytes` use for the byte layout of a format.
+std::pair<GLenum, GLenum> transferFormat(PixelFormat format);
+
+class DeviceState {
+ public:
+  DeviceState(EGLDisplay display, EGLConfig config, EGLContext context, void* x11Display);
+  ~DeviceState();
+  DeviceState(const DeviceState&) = delete;
+  DeviceState& operator=(const DeviceState&) = delete;
+
+  // Makes the context current on this thread (without a surface) and deletes released names.
+  void bind();
+  // Any thread: the name is deleted on the device's thread at its next bind.
+  void release(GlObject kind, GLuint name);
+  void releaseSync(GLsync sync);
+
+  // Sets up the shared state once the context is current for the first time.
+  bool start();
+
+  // A framebuffer whose colour attachments are the given textures, made once per set.
+  GLuint framebuffer(const std::vector<GLuint>& textures);
+  // Copies bytes into the ring and binds them as uniform and storage block `binding`.
+  void bindBytes(GLuint binding, const void* bytes, std::size_t length);
+  // Binds a texture for sampling with linear filtering; `zeroOutside` makes reads beyond the
+  // edge transparent black instead of clamping them to the edge.
+  void bindTextureUnit(GLuint unit, GLuint texture, bool zeroOutside = false);
+  // A linked program of the layer's own (vertex and fragment entries of `source`), made once
+  // per device and kept as long as the device.
+  GLuint program(const std::string& source, const std::string& vertex, const std::string& fragment);
+  GLuint emptyVertexArray() const { return mVertexArray; }
+
+  // A compiled shader of one stage and entry (empty entry: the whole source, no main), cached.
+  GLuint shader(GLenum stage, const std::string& entry, const std::string& source, std::string* error);
+
+  EGLDisplay display() const { return mDisplay; }
+  EGLConfig config() const { return mConfig; }
+  EGLContext context() const { return mContext; }
+  void* x11Display() const { return mX11Display; }
+
+ private:
+  void drain();
+
+  EGLDisplay mDisplay;
+  EGLConfig mConfig;
+  EGLContext mContext;
+  void* mX11Display;
+  GLuint mVertexArray = 0;
+  GLuint mSampler = 0;
+  GLuint mZeroSampler = 0;
+  std::map<std::string, GLuint> mPrograms;
+  GLuint mRing = 0;
+  std::size_t mRingSize = 0;
+  std::size_t mRingAt = 0;
+  std::size_t mAlign = 256;
+  GLint mMaxUniformBlock = 16384;
+  std::map<std::vector<GLuint>, GLuint> mFramebuffers;
+  std::map<std::string, GLuint> mShaders;
+
+  std::mutex mReleasedLock;
+  std::vector<std::pair<GlObject, GLuint>> mReleased;
+  std::vector<GLsync> mReleasedSyncs;
+};
+
+}  // namespace marquo::gpu

@@ -1,0 +1,98 @@
+#include "platform/gpu/gaussian_blur.h"
+
+#include <cmath>
+
+#include "platform/gpu/device_state.h"
+
+namespace marquo::gpu {
+
+namespace {
+
+constexpr const char* SOURCE = R"(
+#ifdef VERTEX
+layout(location = 0) out vec2 vUV;
+void vBlur() {
+  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+  vUV = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+layout(std140, binding = 4) uniform Pass { vec2 dir; float count; float centre; } u;
+layout(std430, binding = 5) readonly buffer Taps { vec2 taps[]; };
+layout(binding = 0) uniform sampler2D source;
+layout(location = 0) out vec4 colour;
+void fBlur() {
+  vec2 texel = 1.0 / vec2(textureSize(source, 0));
+  vec2 uv = gl_FragCoord.xy * texel;
+  vec4 sum = u.centre * texture(source, uv);
+  int n = int(u.count);
+  for (int i = 0; i < n; ++i) {
+    vec2 d = u.dir * taps[i].x * texel;
+    sum += taps[i].y * (texture(source, uv + d) + texture(source, uv - d));
+  }
+  colour = sum;
+}
+#endif
+)";
+
+struct PassUniforms {
+  float dir[2];
+  float count;
+  float centre;
+};
+
+}  // namespace
+
+std::unique_ptr<GaussianBlur> GaussianBlur::make(const std::shared_ptr<Device>& device, float sigma) {
+  if (!device || !(sigma > 0)) return nullptr;
+  device->state()->bind();
+  GLuint program = device->state()->program(SOURCE, "vBlur", "fBlur");
+  if (!program) return nullptr;
+  return std::unique_ptr<GaussianBlur>(new GaussianBlur(device, program, sigma));
+}
+
+GaussianBlur::GaussianBlur(std::shared_ptr<Device> device, unsigned program, float sigma)
+    : mDevice(std::move(device)), mProgram(program), mSigma(sigma) {
+  // Discrete weights out to 3 sigma, normalised, then paired so that one bilinear sample
+  // between texels h and h + 1 takes both of their weights.
+  int r = std::max(1, static_cast<int>(std::ceil(3.0f * sigma)));
+  std::vector<float> g(static_cast<std::size_t>(r) + 1);
+  float total = 0;
+  for (int i = 0; i <= r; ++i) {
+    g[static_cast<std::size_t>(i)] = std::exp(-static_cast<float>(i * i) / (2.0f * sigma * sigma));
+    total += i == 0 ? g[0] : 2.0f * g[static_cast<std::size_t>(i)];
+  }
+  mCentre = g[0] / total;
+  for (int h = 1; h <= r; h += 2) {
+    float w1 = g[static_cast<std::size_t>(h)] / total;
+    float w2 = h + 1 <= r ? g[static_cast<std::size_t>(h) + 1] / total : 0.0f;
+    mTaps.push_back(w1 + w2 > 0 ? (static_cast<float>(h) * w1 + static_cast<float>(h + 1) * w2) / (w1 + w2)
+                                : static_cast<float>(h));
+    mTaps.push_back(w1 + w2);
+  }
+}
+
+void GaussianBlur::encode(CommandBuffer& buffer, const std::shared_ptr<Texture>& source,
+                          const std::shared_ptr<Texture>& destination) {
+  if (!mMiddle || mMiddle->width() != source->width() || mMiddle->height() != source->height())
+    mMiddle = mDevice->makeTexture(source->width(), source->height(), PixelFormat::RGBA16F);
+  if (!mMiddle) return;
+  const std::shared_ptr<Texture>* from[2] = {&source, &mMiddle};
+  const std::shared_ptr<Texture>* to[2] = {&mMiddle, &destination};
+  auto& state = mDevice->state();
+  for (int pass = 0; pass < 2; ++pass) {
+    auto encoder = buffer.render({{{*to[pass], LoadAction::Clear, {}}}});
+    glUseProgram(mProgram);
+    glDisable(GL_BLEND);
+    PassUniforms uniforms{{pass == 0 ? 1.0f : 0.0f, pass == 0 ? 0.0f : 1.0f},
+                          static_cast<float>(mTaps.size() / 2), mCentre};
+    state->bindBytes(4, &uniforms, sizeof uniforms);
+    state->bindBytes(5, mTaps.data(), mTaps.size() * sizeof(float));
+    state->bindTextureUnit(0, (*from[pass])->glName(), true);
+    encoder.drawTriangle();
+    encoder.end();
+  }
+}
+
+}  // namespace marquo::gpu

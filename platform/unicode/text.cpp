@@ -1,0 +1,126 @@
+#include "platform/unicode/text.h"
+
+#include <memory>
+
+#include <unicode/brkiter.h>
+#include <unicode/uchar.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
+
+#include "platform/log/log.h"
+
+namespace marquo::unicode {
+namespace {
+
+bool isTrimmed(UChar32 c, Trim what) {
+  if (c < 0) return false;
+  if (what == Trim::Horizontal) return c == 0x09 || u_charType(c) == U_SPACE_SEPARATOR;
+  return u_isUWhiteSpace(c) != 0;
+}
+
+// ICU's UTF-8 macros cast in the C style inside.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wold-style-cast"
+#pragma GCC diagnostic ignored "-Wsign-conversion"
+#pragma GCC diagnostic ignored "-Wconversion"
+
+// Decodes the scalar that starts at `offset` and moves `offset` past it.
+UChar32 nextScalar(std::string_view text, std::size_t& offset) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int32_t>(text.size());
+  auto position = static_cast<std::int32_t>(offset);
+  UChar32 c = 0;
+  U8_NEXT(bytes, position, length, c);
+  offset = static_cast<std::size_t>(position);
+  return c;
+}
+
+// The scalar that ends at `end` and moves `end` to its start.
+UChar32 previousScalar(std::string_view text, std::size_t& end) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  auto position = static_cast<std::int32_t>(end);
+  UChar32 c = 0;
+  U8_PREV(bytes, 0, position, c);
+  end = static_cast<std::size_t>(position);
+  return c;
+}
+
+#pragma GCC diagnostic pop
+
+icu::BreakIterator* characterIterator() {
+  // One iterator per thread: making one loads the break rules.
+  thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) {
+      log::systemLog(std::string("[MarquoEngine] BreakIterator::createCharacterInstance failed: ") + u_errorName(status),
+                     log::Level::Error);
+      made.reset();
+    }
+    return made;
+  }();
+  return iterator.get();
+}
+
+}  // namespace
+
+std::size_t scalarCount(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t offset = 0; offset < text.size(); ++count) nextScalar(text, offset);
+  return count;
+}
+
+std::vector<std::size_t> graphemeEnds(std::string_view text) {
+  std::vector<std::size_t> ends;
+  if (text.empty()) return ends;
+  icu::BreakIterator* iterator = characterIterator();
+  UErrorCode status = U_ZERO_ERROR;
+  UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<std::int64_t>(text.size()), &status);
+  if (iterator != nullptr && U_SUCCESS(status)) iterator->setText(utext, status);
+  if (iterator == nullptr || U_FAILURE(status)) {
+    // Without break rules every scalar is its own character.
+    for (std::size_t offset = 0; offset < text.size();) {
+      nextScalar(text, offset);
+      ends.push_back(offset);
+    }
+  } else {
+    iterator->first();
+    for (std::int32_t end = iterator->next(); end != icu::BreakIterator::DONE; end = iterator->next()) {
+      ends.push_back(static_cast<std::size_t>(end));
+    }
+    // Leave no pointer to the caller's text behind in the shared iterator.
+    UErrorCode ignored = U_ZERO_ERROR;
+    UText* empty = utext_openUTF8(nullptr, "", 0, &ignored);
+    iterator->setText(empty, ignored);
+    utext_close(empty);
+  }
+  utext_close(utext);
+  return ends;
+}
+
+std::string_view graphemePrefix(std::string_view text, std::size_t count) {
+  if (count == 0) return text.substr(0, 0);
+  const std::vector<std::size_t> ends = graphemeEnds(text);
+  if (count >= ends.size()) return text;
+  return text.substr(0, ends[count - 1]);
+}
+
+std::size_t graphemeCount(std::string_view text) { return graphemeEnds(text).size(); }
+
+std::string_view trim(std::string_view text, Trim what) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t next = start;
+    if (!isTrimmed(nextScalar(text, next), what)) break;
+    start = next;
+  }
+  std::size_t end = text.size();
+  while (end > start) {
+    std::size_t previous = end;
+    if (!isTrimmed(previousScalar(text, previous), what)) break;
+    end = previous;
+  }
+  return text.substr(start, end - start);
+}
+
+}  // namespace marquo::unicode

@@ -1,0 +1,56 @@
+#include "platform/unicode/text.h"
+
+#include <gtest/gtest.h>
+
+namespace marquo::unicode {
+namespace {
+
+TEST(UnicodeText, ScalarsAndCharacters) {
+  struct Case {
+    const char* name;
+    std::string_view text;
+    std::size_t scalars;
+    std::size_t characters;
+  };
+  const Case cases[] = {
+      {"empty", "", 0, 0},
+      {"ascii", "Hello", 5, 5},
+      {"combining acute", "e\xCC\x81", 2, 1},
+      {"flag", "\xF0\x9F\x87\xB0\xF0\x9F\x87\xB7", 2, 1},
+      {"family emoji", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", 5, 1},
+      {"hangul", "\xEA\xB0\x80\xEB\x82\x98", 2, 2},
+      {"crlf", "a\r\nb", 4, 3},
+      {"malformed byte", "a\xFF" "b", 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(scalarCount(c.text), c.scalars);
+    EXPECT_EQ(graphemeCount(c.text), c.characters);
+  }
+  EXPECT_EQ(graphemePrefix("e\xCC\x81xyz", 2), "e\xCC\x81x");
+  EXPECT_EQ(graphemePrefix("ab", 5), "ab");
+  EXPECT_EQ(graphemePrefix("ab", 0), "");
+}
+
+TEST(UnicodeText, TrimsTheChosenWhiteSpace) {
+  struct Case {
+    std::string_view text;
+    Trim what;
+    std::string_view trimmed;
+  };
+  const Case cases[] = {
+      {" \tHi \t", Trim::Horizontal, "Hi"},
+      {"\nHi\n", Trim::Horizontal, "\nHi\n"},
+      {"\xE3\x80\x80Hi\xC2\xA0", Trim::Horizontal, "Hi"},  // ideographic and no-break space
+      {" \r\n Hi there \n\xE2\x80\xA8", Trim::WhitespaceAndNewlines, "Hi there"},
+      {" \n\t ", Trim::WhitespaceAndNewlines, ""},
+      {"", Trim::WhitespaceAndNewlines, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(trim(c.text, c.what), c.trimmed);
+  }
+}
+
+}  // namespace
+}  // namespace marquo::unicode
