@@ -153,6 +153,96 @@ std::optional<Rect> Path::controlBounds() const {
   return Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
+namespace {
+
+struct Box {
+  bool any = false;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  void add(Point p) {
+    if (!any) {
+      x0 = x1 = p.x;
+      y0 = y1 = p.y;
+      any = true;
+      return;
+    }
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+};
+
+Point cubicAt(Point p0, Point p1, Point p2, Point p3, double t) {
+  double u = 1 - t;
+  double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+  return {a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y};
+}
+
+// The parameters in (0, 1) where one coordinate of a cubic has a zero derivative.
+int cubicExtremes(double p0, double p1, double p2, double p3, double out[2]) {
+  double a = -p0 + 3 * p1 - 3 * p2 + p3, b = 2 * (p0 - 2 * p1 + p2), c = p1 - p0;
+  int n = 0;
+  auto keep = [&](double t) {
+    if (t > 0 && t < 1) out[n++] = t;
+  };
+  if (std::fabs(a) < 1e-12) {
+    if (std::fabs(b) > 1e-12) keep(-c / b);
+    return n;
+  }
+  double disc = b * b - 4 * a * c;
+  if (disc < 0) return 0;
+  double root = std::sqrt(disc);
+  keep((-b + root) / (2 * a));
+  keep((-b - root) / (2 * a));
+  return n;
+}
+
+}  // namespace
+
+std::optional<Rect> Path::bounds() const {
+  Box box;
+  Point current = mFigureStart;
+  Point figure = mFigureStart;
+  for (const Element& e : mElements) {
+    switch (e.verb) {
+      case Verb::Move:
+        figure = current = e.points[0];
+        box.add(current);
+        break;
+      case Verb::Line:
+        current = e.points[0];
+        box.add(current);
+        break;
+      case Verb::Quad:
+      case Verb::Cubic: {
+        Point p0 = current, p1, p2, p3;
+        if (e.verb == Verb::Quad) {
+          p3 = e.points[1];
+          p1 = {p0.x + 2.0 / 3 * (e.points[0].x - p0.x), p0.y + 2.0 / 3 * (e.points[0].y - p0.y)};
+          p2 = {p3.x + 2.0 / 3 * (e.points[0].x - p3.x), p3.y + 2.0 / 3 * (e.points[0].y - p3.y)};
+        } else {
+          p1 = e.points[0];
+          p2 = e.points[1];
+          p3 = e.points[2];
+        }
+        box.add(p3);
+        double ts[2];
+        int n = cubicExtremes(p0.x, p1.x, p2.x, p3.x, ts);
+        for (int i = 0; i < n; ++i) box.add(cubicAt(p0, p1, p2, p3, ts[i]));
+        n = cubicExtremes(p0.y, p1.y, p2.y, p3.y, ts);
+        for (int i = 0; i < n; ++i) box.add(cubicAt(p0, p1, p2, p3, ts[i]));
+        current = p3;
+        break;
+      }
+      case Verb::Close:
+        current = figure;
+        break;
+    }
+  }
+  if (!box.any) return std::nullopt;
+  return Rect{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
+}
+
 Path Path::transformed(const Affine& transform) const {
   Path out;
   out.addPath(*this, transform);

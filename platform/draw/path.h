@@ -47,6 +47,9 @@ class Path {
   std::optional<Point> currentPoint() const;
   // The box of every point, control points included (a control box); nothing when empty.
   std::optional<Rect> controlBounds() const;
+  // The exact box of the path's outline: its end points and the extremes of its curves,
+  // not their control points; nothing when empty.
+  std::optional<Rect> bounds() const;
   // The path with every point moved through `transform`.
   Path transformed(const Affine& transform) const;
 

@@ -216,5 +216,22 @@ TEST(Path, ArcsAndEllipsesAreCubicsOnTheCircle) {
   EXPECT_EQ(ellipse.currentPoint(), (Point{20, 5}));
 }
 
+TEST(Path, ExactBoundsFollowTheCurvesNotTheirControlPoints) {
+  Path arch;
+  arch.moveTo({0, 0});
+  arch.quadTo({5, 10}, {10, 0});
+  arch.close();
+  EXPECT_EQ(arch.controlBounds(), (Rect{0, 0, 10, 10}));
+  ASSERT_TRUE(arch.bounds());
+  EXPECT_NEAR(arch.bounds()->height, 5, 1e-12);
+  Path ellipse;
+  ellipse.addEllipse({2, 4, 20, 10});
+  auto box = ellipse.bounds();
+  ASSERT_TRUE(box);
+  EXPECT_NEAR(box->x, 2, 1e-12);
+  EXPECT_NEAR(box->maxY(), 14, 1e-12);
+  EXPECT_FALSE(Path().bounds());
+}
+
 }  // namespace
 }  // namespace marquo::draw
