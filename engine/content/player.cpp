@@ -1,0 +1,206 @@
+#include "engine/content/player.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "engine/content/dday_rule.h"
+#include "engine/content/sched.h"
+#include "engine/content/shuffle.h"
+#include "platform/json/number_text.h"
+
+namespace marquo {
+namespace {
+
+constexpr double INFINITE = std::numeric_limits<double>::infinity();
+
+std::vector<std::string> split(std::string_view text, char separator) {
+  std::vector<std::string> pieces;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find(separator, start), text.size());
+    if (end > start) pieces.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return pieces;
+}
+
+std::optional<double> decimal(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::string join(const std::vector<std::string>& ids) {
+  std::string text;
+  for (const std::string& id : ids) text += (text.empty() ? "" : ",") + id;
+  return text;
+}
+
+struct Resolved {
+  std::string kind;
+  std::optional<std::string> id;
+};
+
+Resolved resolve(const SignContent& content, double at, const cal::Calendar& calendar) {
+  const Library& library = content.library;
+  const Source& source = content.source;
+  if (const auto* block = std::get_if<Source::BlockId>(&source.value)) return {"block", block->id};
+  if (const auto* program = std::get_if<Source::ProgramId>(&source.value)) return {"program", program->id};
+  if (const auto* random = std::get_if<Source::Random>(&source.value)) {
+    std::string id = join(random->ids) + "|";
+    appendNumber(id, random->seconds);
+    return {"random", id};
+  }
+  if (std::holds_alternative<Source::Sample>(source.value)) {
+    std::vector<std::string> ids;
+    for (const Block& block : library.blocks) ids.push_back(block.id);
+    return {"random", join(ids) + "|10"};
+  }
+  const Play& own = std::get<Source::Scheduled>(source.value).own;
+  if (!library.schedule) return {own.kind, own.id};
+  const auto has = [&](const Play& play) {
+    const std::string id = play.id.value_or("");
+    return play.kind == "block" ? library.block(id) != nullptr : library.program(id) != nullptr;
+  };
+  const Play fallback = library.blocks.empty() ? Play::off() : Play::block(library.blocks.front().id);
+  const Play play = Sched::playAt(*library.schedule, Sched::weekMinute(at, calendar), has, fallback);
+  return {play.kind, play.id};
+}
+
+double dimming(const std::optional<Night>& night, double at, const cal::Calendar& calendar) {
+  if (!night || !night->on) return 1;
+  const cal::Parts parts = calendar.parts(at);
+  const std::int64_t minute = parts.hour * 60 + parts.minute;
+  const bool inside = night->start < night->end ? (night->start <= minute && minute < night->end)
+                                                : (minute >= night->start || minute < night->end);
+  return inside ? night->level : 1;
+}
+
+}  // namespace
+
+Player::Player(std::uint32_t seed) : mRand(SeededRandom::init(seed)) {}
+
+Player::Now Player::now(const SignContent& content, double at, double t, const cal::Calendar& calendar,
+                        const PassTime& passTime) {
+  const Library& library = content.library;
+  const Resolved resolved = resolve(content, at, calendar);
+  const double dim = dimming(content.night, at, calendar);
+  if (resolved.kind == "off") {
+    mSeqKey = "off";
+    return Now{std::nullopt, 0, dim};
+  }
+
+  const std::string key = resolved.kind + ":" + resolved.id.value_or("");
+  if (key != mSeqKey) {
+    mSeqKey = key;
+    mIdx = 0;
+    mCueAt = t;
+    mSlotEnd = -1;
+    build(resolved.kind, resolved.id, library);
+    if (mSeq.empty()) return Now{std::nullopt, t, dim};
+    if (mShuffled) shuffleStart();
+  }
+  if (mSeq.empty()) return Now{std::nullopt, t, dim};
+
+  advance(t, library, passTime);
+
+  Now result{*library.block(mSeq[mIdx].block), mCueAt, dim};
+  const std::optional<Dday>& countdown = result.block->dday;
+  if (countdown && countdown->on && DdayRule::now(*countdown, at, calendar).phase == "day") {
+    result.block->effect = countdown->arrive.effect;
+  }
+  return result;
+}
+
+void Player::build(const std::string& kind, const std::optional<std::string>& id, const Library& library) {
+  mSeq.clear();
+  mShuffled = false;
+  if (kind == "block") {
+    if (id) mSeq.push_back(Item{*id, INFINITE, 0});
+  } else if (kind == "program") {
+    if (const Program* program = library.program(id.value_or(""))) {
+      for (const Slot& slot : program->items) mSeq.push_back(Item{slot.block, slot.sec, slot.passes});
+      mShuffled = program->shuffle.value_or(false);
+    }
+  } else {
+    const std::vector<std::string> pieces = split(id.value_or(""), '|');
+    const double seconds = pieces.empty() ? 10 : decimal(pieces.back()).value_or(10);
+    if (!pieces.empty()) {
+      for (const std::string& block : split(pieces.front(), ',')) mSeq.push_back(Item{block, seconds, 1});
+    }
+    mShuffled = true;
+  }
+  std::erase_if(mSeq, [&](const Item& item) { return library.block(item.block) == nullptr; });
+}
+
+void Player::shuffleStart() {
+  const std::size_t n = mSeq.size();
+  const std::size_t z = static_cast<std::size_t>(static_cast<double>(n) * mRand.next()) % n;
+  std::vector<Item> rest;
+  std::vector<std::string> ids;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i == z) continue;
+    rest.push_back(mSeq[i]);
+    ids.push_back(mSeq[i].block);
+  }
+  const std::vector<std::size_t> order = Shuffle::lap(ids, mSeq[z].block, mRand);
+  std::vector<Item> ordered{mSeq[z]};
+  for (const std::size_t position : order) ordered.push_back(rest[position]);
+  mSeq = std::move(ordered);
+}
+
+void Player::newLap() {
+  std::vector<std::string> ids;
+  for (const Item& item : mSeq) ids.push_back(item.block);
+  const std::vector<std::size_t> order = Shuffle::lap(ids, mSeq.back().block, mRand);
+  std::vector<Item> ordered;
+  for (const std::size_t position : order) ordered.push_back(mSeq[position]);
+  mSeq = std::move(ordered);
+}
+
+double Player::duration(const Item& item, const Library& library, const PassTime& passTime) const {
+  const Block& block = *library.block(item.block);
+  const bool countdownOn = block.dday && block.dday->on;
+  double seconds = item.sec;
+  if (block.motion == "slide" && !countdownOn && !block.clock.on) {
+    seconds = static_cast<double>(std::max<std::int64_t>(item.passes, 1)) * passTime(block);
+  }
+  if (mSeq.size() >= 2 && !(seconds >= MIN_SLOT_SECONDS)) seconds = MIN_SLOT_SECONDS;  // NaN too
+  return seconds;
+}
+
+void Player::advance(double t, const Library& library, const PassTime& passTime) {
+  if (mSlotEnd < 0) mSlotEnd = mCueAt + duration(mSeq[mIdx], library, passTime);
+  if (mSeq.size() < 2) return;
+
+  // Normally this runs at most once a frame. After a long gap it steps to the next lap's
+  // start, skips the whole laps that fit before t in one sum (a lap lasts the same whatever
+  // its order), then steps through the rest of one lap. The step count is bounded as well,
+  // for times so large that adding a slot no longer moves them.
+  const std::size_t maxSteps = 2 * mSeq.size() + 2;
+  for (std::size_t steps = 0; mSlotEnd <= t; ++steps) {
+    if (steps == maxSteps) {
+      mCueAt = t;
+      mSlotEnd = t + duration(mSeq[mIdx], library, passTime);
+      return;
+    }
+    ++mIdx;
+    if (mIdx == mSeq.size()) {
+      mIdx = 0;
+      if (mShuffled) newLap();
+      double lap = 0;
+      for (const Item& item : mSeq) lap += duration(item, library, passTime);
+      const double behind = t - mSlotEnd;
+      if (std::isfinite(lap) && lap > 0 && behind >= lap) {
+        double laps = std::floor(behind / lap);
+        if (mSlotEnd + laps * lap > t) laps -= 1;
+        mSlotEnd += laps * lap;
+      }
+    }
+    mCueAt = mSlotEnd;
+    mSlotEnd = mCueAt + duration(mSeq[mIdx], library, passTime);
+  }
+}
+
+}  // namespace marquo

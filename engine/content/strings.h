@@ -1,0 +1,23 @@
+#pragma once
+// The day-count templates of the countdown, by language code: "days_one", "days_other",
+// "days", "unit" and the like, with the placeholders "{{count}}" and "{{n}}".
+#include <map>
+#include <string>
+
+#include "platform/resources/bundle.h"
+
+namespace marquo::Strings {
+
+using Templates = std::map<std::string, std::string>;
+using Table = std::map<std::string, Templates>;
+
+// The resource "strings" of type "json" of a bundle: one object of languages, each an
+// object of texts. A missing, unreadable or misshapen file gives the built-in English table
+// instead, silently; the table always holds "en".
+Table load(const Bundle& bundle);
+
+// The table of the engine's resource bundle, loaded once on first use (safe from any
+// thread) and constant afterwards.
+const Table& dday();
+
+}  // namespace marquo::Strings
