@@ -73,15 +73,15 @@ double sinceBurst(const std::vector<double>& s, int i, double t) {
   return t - STAGGER * i - CYCLE * s[CYCLE_NO] - s[RISE];
 }
 
-// Everything about one spark that its transform and colour share; `alive` false when hidden.
-struct Spark {
+// Where a spark stands in its life; `alive` false when it is hidden.
+struct Life {
   bool alive = false;
-  double tau = 0, life = 0, alpha = 0, v = 0, x = 0, y = 0;
-  double vx = 0, vy = 0;  // velocity at tau
+  double tau = 0;    // s since the burst
+  double alpha = 0;  // fade and flicker
 };
 
-Spark spark(int a, double t, const Pre* p) {
-  Spark out;
+Life sparkLife(int a, double t, const Pre* p) {
+  Life out;
   const int i = a / SLOT_SPARKS;
   const int l = (a % SLOT_SPARKS) / 2;
   const std::vector<double>& s = slotOf(p, i);
@@ -91,6 +91,28 @@ Spark spark(int a, double t, const Pre* p) {
   const double tau = sinceBurst(s, i, t);
   const double life = burst.lifeMin + (burst.lifeMax - burst.lifeMin) * hash3(j, show, 8);
   if (tau < 0 || l >= burst.count || tau > life) return out;
+  double fade = std::pow(1 - tau / life, 0.55);
+  const bool flickers = s[TYPE] == 2 || hash3(j, show, 12) < 0.2;
+  if (flickers && tau > 0.7 * life) {
+    // A new coin 30 times a second.
+    const double coin = hash3(j, std::floor(std::fmod(t, 30) * 30), 13);
+    fade *= coin < 0.5 ? 1 : 0.1;
+  }
+  return {true, tau, fade};
+}
+
+// A live spark's place and velocity `tau` seconds after its burst.
+struct Flight {
+  double x = 0, y = 0, vx = 0, vy = 0;
+};
+
+Flight sparkFlight(int a, double tau, const Pre* p) {
+  const int i = a / SLOT_SPARKS;
+  const int l = (a % SLOT_SPARKS) / 2;
+  const std::vector<double>& s = slotOf(p, i);
+  const Burst& burst = FWK[static_cast<std::size_t>(s[TYPE])];
+  const double show = showOf(s[CYCLE_NO]);
+  const double j = l + 131.0 * i;
   const double f = s[TYPE] == 1 ? static_cast<double>(l) / burst.count : hash3(j, show, 9);
   const double angle = 2 * std::numbers::pi * f;
   double v = burst.vmin + (burst.vmax - burst.vmin) * hash3(j, show, 10);
@@ -99,27 +121,18 @@ Spark spark(int a, double t, const Pre* p) {
   const double kappa = 60 * std::log(burst.drag);
   const double e = std::exp(kappa * tau);
   const double g = burst.g;
-  out.alive = true;
-  out.tau = tau;
-  out.life = life;
+  Flight out;
   out.x = s[BURST_X] + std::cos(angle) * v * (e - 1) / kappa;
   out.y = s[BURST_Y] + (e - 1) * (std::sin(angle) * v + g / kappa) / kappa - tau * g / kappa;
   out.vx = std::cos(angle) * v * e;
   out.vy = (std::sin(angle) * v + g / kappa) * e - g / kappa;
-  double fade = std::pow(1 - tau / life, 0.55);
-  const bool flickers = s[TYPE] == 2 || hash3(j, show, 12) < 0.2;
-  if (flickers && tau > 0.7 * life) {
-    // A new coin 30 times a second.
-    const double coin = hash3(j, std::floor(std::fmod(t, 30) * 30), 13);
-    fade *= coin < 0.5 ? 1 : 0.1;
-  }
-  out.alpha = fade;
   return out;
 }
 
 Float4 sparkXf(const Layout& layout, int a, double t, const Pre* p) {
-  const Spark s = spark(a, t, p);
-  if (!s.alive) return HIDE;
+  const Life life = sparkLife(a, t, p);
+  if (!life.alive) return HIDE;
+  const Flight s = sparkFlight(a, life.tau, p);
   if (a % 2 == 0) return place(s.x, s.y, layout.ax[0], layout.ay[0]);
   // The streak lies behind its anchor, so turned along the velocity it trails the head, and it
   // stretches with speed.
@@ -135,9 +148,9 @@ Float4 sparkCol(const Layout& layout, int a, double t, const Pre* p) {
                          : l % 2 == 1
                              ? layout.palette[static_cast<std::size_t>(slot[C1])]
                              : layout.palette[static_cast<std::size_t>(slot[C2])];
-  const Spark s = spark(a, t, p);
-  if (!s.alive) return rgba(color, 0);
-  return rgba(color, a % 2 == 0 ? s.alpha : 0.9 * s.alpha);
+  const Life life = sparkLife(a, t, p);
+  if (!life.alive) return rgba(color, 0);
+  return rgba(color, a % 2 == 0 ? life.alpha : 0.9 * life.alpha);
 }
 
 // The delayed time of trail dot f of slot i: each dot lags the head by (9 - f)/60 s.
