@@ -71,6 +71,13 @@ BENCHMARK_CAPTURE(frame, star, std::string("star"));
 BENCHMARK_CAPTURE(frame, heart, std::string("heart"));
 BENCHMARK_CAPTURE(frame, rain, std::string("rain"));
 BENCHMARK_CAPTURE(frame, snow, std::string("snow"));
+BENCHMARK_CAPTURE(frame, fireworks, std::string("fireworks"));
+BENCHMARK_CAPTURE(frame, confetti, std::string("confetti"));
+BENCHMARK_CAPTURE(frame, eq, std::string("eq"));
+BENCHMARK_CAPTURE(frame, marquee, std::string("marquee"));
+BENCHMARK_CAPTURE(frame, matrix, std::string("matrix"));
+BENCHMARK_CAPTURE(frame, stage, std::string("stage"));
+BENCHMARK_CAPTURE(frame, aurora, std::string("aurora"));
 BENCHMARK_CAPTURE(build, star, std::string("star"));
 BENCHMARK_CAPTURE(build, snow, std::string("snow"));
 

@@ -197,14 +197,14 @@ GLuint DeviceState::framebuffer(const std::vector<GLuint>& textures) {
 }
 
 void DeviceState::bindBytes(GLuint binding, const void* bytes, std::size_t length) {
-  std::size_t padded = (length + 15) / 16 * 16;
+  std::size_t padded = std::max<std::size_t>(16, (length + 15) / 16 * 16);  // never an empty range
   std::size_t at = (mRingAt + mAlign - 1) / mAlign * mAlign;
   if (at + padded > mRingSize) at = 0;
   // Buffer updates are ordered after the draws already issued, so rewriting the ring from its
   // start never changes what an earlier pass reads.
-  glNamedBufferSubData(mRing, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(length), bytes);
+  if (length > 0) glNamedBufferSubData(mRing, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(length), bytes);
   if (padded > length) {
-    static const std::uint8_t zeros[16] = {};
+    static const std::uint8_t zeros[16] = {};  // the padding is less than 16 bytes
     glNamedBufferSubData(mRing, static_cast<GLintptr>(at + length), static_cast<GLsizeiptr>(padded - length), zeros);
   }
   mRingAt = at + padded;

@@ -22,7 +22,7 @@ class AttributedText {
   };
 
   // Appends a piece; an empty text adds nothing.
-  void append(std::string_view utf8, const Font& font, const draw::Color& color);
+  void append(std::string_view text, const Font& font, const draw::Color& color);
   // Sets the kern of the last character so far: its advance grows by `kern` points (a negative
   // kern narrows the space after it). Nothing when the text is empty.
   void kernLast(double kern);

@@ -94,8 +94,12 @@ Line Line::shape(const AttributedText& text) {
       // One run: consecutive clusters drawn with the same face.
       auto face = chooseFace(piece.font, piece.text.data() + bounds[c], piece.text.data() + bounds[c + 1]);
       std::size_t next = c + 1;
+      // Fallback faces are made per cluster: a run goes on while the underlying face is the same.
+      auto sameFace = [&face](const std::shared_ptr<const SizedFace>& other) {
+        return face && other && &face->face() == &other->face();
+      };
       while (next + 1 < bounds.size() &&
-             chooseFace(piece.font, piece.text.data() + bounds[next], piece.text.data() + bounds[next + 1]) == face) {
+             sameFace(chooseFace(piece.font, piece.text.data() + bounds[next], piece.text.data() + bounds[next + 1]))) {
         ++next;
       }
       std::size_t runStart = bounds[c], runEnd = bounds[next];

@@ -112,8 +112,9 @@ TEST(TextLine, CharactersFallBackThroughTheCascadeWithClustersKeptWhole) {
 
 TEST(TextLine, ACharacterNoCascadeFaceHasComesFromFontconfig) {
   Font a = Font::make(fixture("MarquoTestA.ttf"), 10);
-  Line line = shape("A\u0e01", a);  // a Thai letter
+  Line line = shape("A\u0e01\u0e02", a);  // two Thai letters: one run of the fallback face
   ASSERT_EQ(line.runs().size(), 2u);
+  EXPECT_EQ(line.runs()[1].count, 2u);
   EXPECT_NE(line.runs()[1].face->postScriptName(), "MarquoTestA-Regular");
   EXPECT_TRUE(line.runs()[1].face->face().hasCharacter(U'\u0e01'));
 }

@@ -1,0 +1,189 @@
+#include "engine/core/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/draw/cairo_canvas.h"
+#include "platform/json/number_text.h"
+
+namespace marquo {
+
+namespace {
+
+int halfOf(int side) { return std::max(1, side / 2); }
+int thirtySecondOf(int side) { return std::max(1, side / 32); }
+
+// The uniform block of the glow blur: radius (or direction), the tap count and the centre.
+struct BlurBlock {
+  float a = 0;
+  float b = 0;
+  float taps = 0;
+  float c = 0;
+};
+static_assert(sizeof(BlurBlock) == 16);
+
+}  // namespace
+
+Renderer::Renderer(std::shared_ptr<Shared> sharedResources, double width, double height, double pixelsPerPoint)
+    : shared(std::move(sharedResources)), W(width), H(height), scale(pixelsPerPoint) {
+  full = {static_cast<int>(std::round(W * scale)), static_cast<int>(std::round(H * scale))};
+  auto& device = *shared->device;
+  const int hw = halfOf(full.first), hh = halfOf(full.second);
+  const int sw = thirtySecondOf(full.first), sh = thirtySecondOf(full.second);
+  using gpu::PixelFormat;
+  T = device.makeTexture(hw, hh, PixelFormat::RGBA8);
+  E = device.makeTexture(hw, hh, PixelFormat::RGBA16F);
+  Lh = device.makeTexture(hw, hh, PixelFormat::RGBA8);
+  Eh = device.makeTexture(hw, hh, PixelFormat::RGBA8);
+  BL = device.makeTexture(hw, hh, PixelFormat::RGBA8);
+  BE = device.makeTexture(hw, hh, PixelFormat::RGBA8);
+  Bm = device.makeTexture(hw, hh, PixelFormat::RGBA16F);
+  S = device.makeTexture(sw, sh, PixelFormat::RGBA16F);
+  Sb = device.makeTexture(sw, sh, PixelFormat::RGBA16F);
+  auto cb = shared->queue->commandBuffer();
+  clear(*cb, {T, E, Lh, Eh, BL, BE, Bm, S, Sb}, fresh);
+  cb->commit();
+}
+
+gpu::RenderPass Renderer::pass(const std::shared_ptr<gpu::Texture>& texture, gpu::Color colour) {
+  return {{gpu::ColorAttachment(texture, gpu::LoadAction::Clear, colour)}};
+}
+
+void Renderer::clear(gpu::CommandBuffer& cb, const std::vector<std::shared_ptr<gpu::Texture>>& textures,
+                     gpu::Color colour) {
+  for (const auto& texture : textures) cb.render(pass(texture, colour)).end();
+}
+
+std::string Renderer::tileKey(const TextSprite& sprite, double sigma) {
+  std::string key = sprite.key;
+  key += '|';
+  appendNumber(key, sigma);
+  return key;
+}
+
+std::vector<Renderer::Tile> Renderer::tilesFor(const TextSprite& sprite, double sigma, double pitch,
+                                               gpu::CommandBuffer& cb) {
+  ++useCount;
+  std::string key = tileKey(sprite, sigma);
+  if (auto hit = tiles.find(key); hit != tiles.end()) {
+    hit->second.used = useCount;
+    return hit->second.tiles;
+  }
+
+  // Room round the text for its glow and for the dots that sample it.
+  const double grow = std::ceil(pitch + 3 * sigma);
+  const draw::Rect box = sprite.box.insetBy(-grow, -grow);
+  const double widthPx = std::ceil(box.width * scale);
+  const double heightPx = std::ceil(box.height * scale);
+  const int pad = static_cast<int>(std::ceil(3 * sigma * scale)) + 2;
+  std::vector<Tile> made;
+  if (widthPx >= 1 && heightPx >= 1) {
+    const int wpx = static_cast<int>(widthPx), hpx = static_cast<int>(heightPx);
+    const int limit = STRIP_LIMIT - 2 * pad;
+    const auto sigmaPx = static_cast<float>(std::max(sigma * scale, 0.01));
+    auto blur = gpu::GaussianBlur::make(shared->device, sigmaPx);
+    for (int x = 0; x < wpx;) {
+      const int extent = std::min(wpx - x, limit);
+      const int x0 = x - pad < 1 ? 0 : x - pad;
+      const int x1 = std::min(x + extent + pad, wpx);
+      const int stripWidth = x1 - x0;
+      draw::Bitmap bitmap(stripWidth, hpx);
+      {
+        draw::CairoCanvas canvas(bitmap);
+        canvas.scale(scale, scale);
+        canvas.translate(-box.minX() - x0 / scale, -box.minY());
+        sprite.draw(canvas);
+      }
+      auto drawn = shared->device->makeTexture(stripWidth, hpx, gpu::PixelFormat::RGBA8);
+      auto blurred = shared->device->makeTexture(stripWidth, hpx, gpu::PixelFormat::RGBA8);
+      drawn->replace(bitmap.data(), bitmap.stride());
+      if (blur) blur->encode(cb, drawn, blurred);
+      made.push_back({blurred, x0 / scale + box.minX(), box.minY(),
+                      draw::Rect{static_cast<double>(x - x0), 0, static_cast<double>(extent), static_cast<double>(hpx)}});
+      x += extent;
+    }
+  }
+
+  tiles[key] = {made, useCount};
+  if (tiles.size() > TILE_CACHE) {
+    auto oldest = tiles.begin();
+    for (auto it = tiles.begin(); it != tiles.end(); ++it)
+      if (it->second.used < oldest->second.used) oldest = it;
+    tiles.erase(oldest);
+  }
+  return made;
+}
+
+void Renderer::blur(gpu::CommandBuffer& cb, const std::shared_ptr<gpu::Texture>& src,
+                    const std::shared_ptr<gpu::Texture>& dst, const std::optional<std::array<float, 4>>& box) {
+  const Taps& kernel = bloom->kernel;
+  const auto n = kernel.w.size();
+  const BlurBlock block{static_cast<float>(n) - 1, 0, static_cast<float>(kernel.taps.size()), kernel.c};
+  const std::size_t tapBytes = kernel.taps.size() * sizeof(kernel.taps[0]);
+
+  if (n > 13) {
+    const std::shared_ptr<gpu::RenderPipeline>* pipelines[2] = {&shared->blurH, &shared->blurV};
+    const std::shared_ptr<gpu::Texture>* targets[2] = {&Bm, &dst};
+    const std::shared_ptr<gpu::Texture>* sources[2] = {&src, &Bm};
+    for (int step = 0; step < 2; ++step) {
+      auto encoder = cb.render(pass(*targets[step], {0, 0, 0, 0}));
+      encoder.setPipeline(**pipelines[step]);
+      BlurBlock directed = block;
+      directed.a = step == 0 ? 1.0f : 0.0f;
+      directed.b = step == 0 ? 0.0f : 1.0f;
+      encoder.setFragmentBytes(0, directed);
+      encoder.setFragmentBytes(1, kernel.taps.data(), tapBytes);
+      encoder.setFragmentTexture(0, **sources[step]);
+      encoder.drawTriangle();
+      encoder.end();
+    }
+    return;
+  }
+
+  const int dw = dst->width(), dh = dst->height();
+  const int columns = (dw + 15) / 16, rows = (dh + 31) / 32;
+  int gx0 = 0, gy0 = 0, gx1 = columns, gy1 = rows;
+  if (box) {
+    const auto k = static_cast<float>(full.first / dw);
+    const auto [x0, y0, x1, y1] = *box;
+    gx0 = std::max(0, static_cast<int>(std::floor((x0 / k - 1) / 16)));
+    gy0 = std::max(0, static_cast<int>(std::floor((y0 / k - 1) / 32)));
+    gx1 = std::min(columns, static_cast<int>(std::ceil((x1 / k + 1) / 16)));
+    gy1 = std::min(rows, static_cast<int>(std::ceil((y1 / k + 1) / 32)));
+  }
+  auto encoder = cb.compute();
+  encoder.setPipeline(*shared->blurC);
+  encoder.setBytes(0, block);
+  encoder.setBytes(1, kernel.taps.data(), tapBytes);
+  encoder.setBytes(2, kernel.w.data(), kernel.w.size() * sizeof(float));
+  const std::int32_t origin[2] = {gx0, gy0};
+  encoder.setBytes(3, origin);
+  encoder.setTexture(0, *src);
+  encoder.setTexture(1, *dst);
+  if (gx1 > gx0 && gy1 > gy0)
+    encoder.dispatch(static_cast<unsigned>(gx1 - gx0), static_cast<unsigned>(gy1 - gy0), 1);
+  encoder.end();
+}
+
+Renderer::Taps Renderer::gaussTaps(float sigma) {
+  const int r = std::min(63, static_cast<int>(std::ceil(3 * sigma)));
+  std::vector<float> g(static_cast<std::size_t>(r) + 1);
+  for (int i = 0; i <= r; ++i)
+    g[static_cast<std::size_t>(i)] = std::exp(-static_cast<float>(i * i) / (2 * sigma * sigma));
+  float tail = 0;
+  for (int i = 1; i <= r; ++i) tail += g[static_cast<std::size_t>(i)];
+  const float total = g[0] + 2 * tail;
+
+  Taps kernel;
+  for (int h = 1; h < r; h += 2) {
+    const float w1 = g[static_cast<std::size_t>(h)] / total;
+    const float w2 = g[static_cast<std::size_t>(h) + 1] / total;
+    kernel.taps.push_back({(static_cast<float>(h + 1) * w2 + static_cast<float>(h) * w1) / (w1 + w2), w1 + w2});
+  }
+  if (r % 2 == 1) kernel.taps.push_back({static_cast<float>(r), g[static_cast<std::size_t>(r)] / total});
+  kernel.c = g[0] / total;
+  for (float value : g) kernel.w.push_back(value / total);
+  return kernel;
+}
+
+}  // namespace marquo

@@ -1,0 +1,138 @@
+#include "engine/core/shared.h"
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/log/log.h"
+
+namespace marquo {
+
+namespace {
+
+bool isUtf8(std::string_view text) {
+  static constexpr std::uint32_t SMALLEST[] = {0, 0x80, 0x800, 0x10000};
+  std::size_t i = 0;
+  while (i < text.size()) {
+    auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : 4;
+    if (extra == 4 || text.size() - i <= extra) return false;
+    std::uint32_t scalar = extra == 0 ? lead : lead & (0x3Fu >> extra);
+    for (std::size_t k = 1; k <= extra; ++k) {
+      auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next >> 6) != 0x2) return false;
+      scalar = (scalar << 6) | (next & 0x3Fu);
+    }
+    if (scalar < SMALLEST[extra] || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF)) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+std::optional<std::string> readShaders(const Bundle& resources) {
+  auto path = resources.find("Shaders", "glsl");
+  if (!path) return std::nullopt;
+  std::ifstream file(*path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::string text;
+  char chunk[4096];
+  while (file.read(chunk, sizeof chunk) || file.gcount() > 0) text.append(chunk, static_cast<std::size_t>(file.gcount()));
+  if (file.bad() || !isUtf8(text)) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+std::vector<float> Shared::ditherNoise() {
+  // Interleaved gradient noise plus a fixed linear congruential draw per channel.
+  const float c2 = 0.06711056f, c0 = 0.00583715f, c3 = 52.9829189f;
+  auto fract = [](float v) { return v - std::floor(v); };
+  auto n = [&](float a, float b) { return fract(c3 * fract(c2 * a + c0 * b)); };
+  std::uint32_t s = 0x9E3779B9u;
+  auto draw = [&]() {
+    s = s * 1664525u + 1013904223u;
+    return static_cast<float>(s >> 8) * 0x1p-24f;
+  };
+  std::vector<float> pixels;
+  pixels.reserve(DITHER_SIZE * DITHER_SIZE * 4);
+  for (int y = 0; y < DITHER_SIZE; ++y)
+    for (int x = 0; x < DITHER_SIZE; ++x) {
+      auto fx = static_cast<float>(x), fy = static_cast<float>(y);
+      pixels.push_back((n(fx, fy) + draw()) - 1.0f);
+      pixels.push_back((n(fx + 37, fy + 37) + draw()) - 1.0f);
+      pixels.push_back((n(fx + 74, fy + 74) + draw()) - 1.0f);
+      pixels.push_back(0.0f);
+    }
+  return pixels;
+}
+
+std::shared_ptr<Shared> Shared::make(std::shared_ptr<gpu::Device> device, const Bundle& resources) {
+  if (!device) return nullptr;
+  auto queue = device->makeQueue();
+  if (!queue) return nullptr;
+
+  auto failed = []() -> std::shared_ptr<Shared> {
+    log::systemLog("[MarquoEngine] shaders failed to compile", log::Level::Error);
+    return nullptr;
+  };
+  auto source = readShaders(resources);
+  if (!source) return failed();
+  auto library = device->makeLibrary(std::move(*source));
+  if (!library) return failed();
+
+  auto shared = std::make_shared<Shared>();
+  shared->device = device;
+  shared->queue = queue;
+  shared->blurC = device->makeComputePipeline(*library, "kBlur");
+  using gpu::PixelFormat;
+  struct Row {
+    std::shared_ptr<gpu::RenderPipeline> Shared::*field;
+    const char* vertex;
+    const char* fragment;
+    std::vector<PixelFormat> colors;
+    bool blending;
+  };
+  const Row rows[] = {
+      {&Shared::quad, "vQuad", "fQuad", {PixelFormat::RGBA8}, true},
+      {&Shared::sprite, "vSprite", "fSprite", {PixelFormat::RGBA16F}, true},
+      {&Shared::field, "vField", "fField", {PixelFormat::RGBA16F}, true},
+      {&Shared::downL, "vFull", "fDownL", {PixelFormat::RGBA8}, false},
+      {&Shared::down2, "vFull", "fDown2", {PixelFormat::RGBA8, PixelFormat::RGBA8}, false},
+      {&Shared::blurH, "vFull", "fBlur", {PixelFormat::RGBA16F}, false},
+      {&Shared::blurV, "vFull", "fBlur", {PixelFormat::RGBA8}, false},
+      {&Shared::dots, "vFull", "fDots", {PixelFormat::RGBA16F}, false},
+      {&Shared::dotsT, "vFull", "fDotsT", {PixelFormat::RGBA16F}, false},
+      {&Shared::skyDown, "vFull", "fSkyDown", {PixelFormat::RGBA16F}, false},
+      {&Shared::composeBGRA, "vFull", "fCompose", {PixelFormat::BGRA8}, false},
+      {&Shared::composeRGBA, "vFull", "fCompose", {PixelFormat::RGBA8}, false},
+  };
+  for (const auto& row : rows)
+    (*shared).*row.field = device->makeRenderPipeline(*library, {row.vertex, row.fragment, row.colors, row.blending});
+  // A source that compiles but lacks an entry, or whose entries do not link, is as unusable
+  // as one that does not compile.
+  for (const auto& row : rows)
+    if (!((*shared).*row.field)) return failed();
+  if (!shared->blurC) return failed();
+
+  shared->emptyImage = std::make_shared<const draw::Bitmap>(1, 1);
+  shared->empty = device->makeTexture(1, 1, PixelFormat::RGBA8);
+  const std::uint8_t zero[4] = {0, 0, 0, 0};
+  shared->empty->replace(zero, 4);
+  shared->dither = device->makeTexture(DITHER_SIZE, DITHER_SIZE, PixelFormat::RGBA32F);
+  auto noise = ditherNoise();
+  shared->dither->replace(noise.data(), DITHER_SIZE * 16);
+  return shared;
+}
+
+std::shared_ptr<gpu::Texture> Shared::texture(const draw::Bitmap& image) const {
+  if (image.empty()) return empty;
+  auto made = device->makeTexture(image.width(), image.height(), gpu::PixelFormat::RGBA8);
+  if (!made) return empty;
+  made->replace(image.data(), image.stride());
+  return made;
+}
+
+}  // namespace marquo

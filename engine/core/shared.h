@@ -1,0 +1,52 @@
+#pragma once
+// What every renderer of one engine shares: the GPU device and its one queue, every pipeline
+// the passes use (built once, from the bundle's "Shaders" source compiled at run time), a 1 × 1
+// transparent texture and image bound wherever an optional input is missing, and the 64 × 64
+// dither noise of the final composition.
+//
+// Made once by the engine on its thread; nothing in it changes afterwards. The device and queue
+// are then used from the engine's thread; `texture` runs there too.
+#include <memory>
+#include <vector>
+
+#include "platform/draw/bitmap.h"
+#include "platform/gpu/gpu.h"
+#include "platform/resources/bundle.h"
+
+namespace marquo {
+
+struct Shared {
+  // Nothing when there is no device (no message: the engine then runs without GPU), and nothing
+  // with the system-log line "[MarquoEngine] shaders failed to compile" when "Shaders.glsl" is
+  // missing from `resources`, is not UTF-8 text, or does not build into every pipeline.
+  static std::shared_ptr<Shared> make(std::shared_ptr<gpu::Device> device, const Bundle& resources);
+
+  // An rgba8 texture of the image's size holding its pixels (sRGB, premultiplied); the `empty`
+  // texture for an image without pixels.
+  std::shared_ptr<gpu::Texture> texture(const draw::Bitmap& image) const;
+
+  // The dither noise, 64 × 64 pixels of four floats, rows from the top.
+  static std::vector<float> ditherNoise();
+  static constexpr int DITHER_SIZE = 64;
+
+  std::shared_ptr<gpu::Device> device;
+  std::shared_ptr<gpu::Queue> queue;
+  std::shared_ptr<gpu::RenderPipeline> quad;         // text tile quads into the text target
+  std::shared_ptr<gpu::RenderPipeline> downL;        // text-only downsample
+  std::shared_ptr<gpu::RenderPipeline> down2;        // text and effect downsample, two outputs
+  std::shared_ptr<gpu::RenderPipeline> blurH;        // horizontal pass of the separable blur
+  std::shared_ptr<gpu::RenderPipeline> blurV;        // vertical pass of the separable blur
+  std::shared_ptr<gpu::RenderPipeline> dots;         // LED dot field from the effect layer
+  std::shared_ptr<gpu::RenderPipeline> dotsT;        // LED dot field from the text layer
+  std::shared_ptr<gpu::RenderPipeline> skyDown;      // downsampled sky for the sky light
+  std::shared_ptr<gpu::RenderPipeline> sprite;       // instanced effect sprites
+  std::shared_ptr<gpu::RenderPipeline> field;        // an effect's full-screen field pass
+  std::shared_ptr<gpu::RenderPipeline> composeBGRA;  // final composition into a view's drawable
+  std::shared_ptr<gpu::RenderPipeline> composeRGBA;  // final composition into a snapshot
+  std::shared_ptr<gpu::ComputePipeline> blurC;       // the small-kernel glow blur
+  std::shared_ptr<gpu::Texture> empty;               // 1 × 1 rgba8, all bytes 0
+  std::shared_ptr<const draw::Bitmap> emptyImage;    // 1 × 1 transparent image
+  std::shared_ptr<gpu::Texture> dither;              // 64 × 64 rgba32f noise
+};
+
+}  // namespace marquo

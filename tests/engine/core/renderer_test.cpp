@@ -1,0 +1,230 @@
+#include "engine/core/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace marquo {
+namespace {
+
+class GpuRenderer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { sShared = Shared::make(gpu::Device::systemDefault(), Bundle(MARQUO_BUNDLE_RESOURCES)); }
+  static void TearDownTestSuite() { sShared.reset(); }
+  void SetUp() override { ASSERT_TRUE(sShared) << "EGL with OpenGL 4.5 and the Shaders resource are needed"; }
+
+  void finish(const std::shared_ptr<gpu::CommandBuffer>& cb) {
+    cb->commit();
+    cb->waitUntilCompleted();
+  }
+
+  static std::shared_ptr<Shared> sShared;
+};
+std::shared_ptr<Shared> GpuRenderer::sShared;
+
+// A sprite that fills its box in white and counts how often it is drawn.
+TextSprite filledSprite(std::string key, draw::Rect box, int* draws) {
+  TextSprite sprite;
+  sprite.key = std::move(key);
+  sprite.box = box;
+  sprite.draw = [box, draws](draw::Canvas& canvas) {
+    if (draws) ++*draws;
+    canvas.fillRect(box, draw::Color{1, 1, 1, 1});
+  };
+  return sprite;
+}
+
+TEST_F(GpuRenderer, TargetsHaveTheirSizesAndFormatsAndStartCleared) {
+  struct Case {
+    double W, H, scale;
+    std::pair<int, int> full, half, small;
+  };
+  const Case cases[] = {
+      {1440.25, 900, 2, {2881, 1800}, {1440, 900}, {90, 56}},
+      {1, 1, 1, {1, 1}, {1, 1}, {1, 1}},
+      {1.25, 40, 2, {3, 80}, {1, 40}, {1, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.W);
+    Renderer renderer(sShared, c.W, c.H, c.scale);
+    EXPECT_EQ(renderer.full, c.full);
+    using gpu::PixelFormat;
+    const std::pair<std::shared_ptr<gpu::Texture>, PixelFormat> halves[] = {
+        {renderer.T, PixelFormat::RGBA8},  {renderer.E, PixelFormat::RGBA16F}, {renderer.Lh, PixelFormat::RGBA8},
+        {renderer.Eh, PixelFormat::RGBA8}, {renderer.BL, PixelFormat::RGBA8},  {renderer.BE, PixelFormat::RGBA8},
+        {renderer.Bm, PixelFormat::RGBA16F}};
+    for (const auto& [texture, format] : halves) {
+      EXPECT_EQ(std::make_pair(texture->width(), texture->height()), c.half);
+      EXPECT_EQ(texture->format(), format);
+    }
+    for (const auto& texture : {renderer.S, renderer.Sb}) {
+      EXPECT_EQ(std::make_pair(texture->width(), texture->height()), c.small);
+      EXPECT_EQ(texture->format(), PixelFormat::RGBA16F);
+    }
+    for (float value : renderer.E->readFloats()) ASSERT_EQ(value, 0.0f);
+    for (auto byte : renderer.BL->readBytes()) ASSERT_EQ(byte, 0);
+  }
+}
+
+TEST(GaussTaps, KnownKernels) {
+  auto half = Renderer::gaussTaps(0.5f);
+  EXPECT_EQ(half.w.size(), 3u);
+  ASSERT_EQ(half.taps.size(), 1u);
+  EXPECT_NEAR(half.c, 0.78657f, 1e-5f);
+
+  auto one = Renderer::gaussTaps(1);
+  EXPECT_EQ(one.w.size(), 4u);
+  ASSERT_EQ(one.taps.size(), 2u);
+  EXPECT_NEAR(one.taps[0][0], 1.1824f, 1e-4f);
+  EXPECT_NEAR(one.taps[0][1], 0.2960f, 1e-4f);
+  EXPECT_EQ(one.taps[1][0], 3.0f);
+  EXPECT_NEAR(one.taps[1][1], 0.0044f, 1e-4f);
+  EXPECT_NEAR(one.c, 0.39905f, 1e-5f);
+
+  EXPECT_EQ(Renderer::gaussTaps(4).w.size(), 13u);
+  EXPECT_EQ(Renderer::gaussTaps(4.34f).w.size(), 15u);
+  EXPECT_EQ(Renderer::gaussTaps(100).w.size(), 64u);  // the radius stops at 63
+
+  // Both forms of the kernel sum to one.
+  for (float sigma : {0.01f, 0.5f, 1.0f, 4.0f, 7.5f}) {
+    auto k = Renderer::gaussTaps(sigma);
+    float discrete = k.w[0], paired = k.c;
+    for (std::size_t i = 1; i < k.w.size(); ++i) discrete += 2 * k.w[i];
+    for (const auto& tap : k.taps) paired += 2 * tap[1];
+    EXPECT_NEAR(discrete, 1.0f, 1e-5f) << sigma;
+    EXPECT_NEAR(paired, 1.0f, 1e-5f) << sigma;
+  }
+}
+
+TEST_F(GpuRenderer, TilesAreDrawnOncePerKeyAndSigma) {
+  Renderer renderer(sShared, 200, 100, 2);
+  auto cb = sShared->queue->commandBuffer();
+  int draws = 0;
+  auto sprite = filledSprite("t|A", {10, 20, 30, 10}, &draws);
+  auto tiles = renderer.tilesFor(sprite, 1.5, 2, *cb);
+  ASSERT_EQ(tiles.size(), 1u);
+  // The box grows by ceil(pitch + 3 sigma) = 7 points on each side: 44 × 24 points, 88 × 48 pixels.
+  EXPECT_EQ(tiles[0].tex->width(), 88);
+  EXPECT_EQ(tiles[0].tex->height(), 48);
+  EXPECT_EQ(tiles[0].x, 3);
+  EXPECT_EQ(tiles[0].y, 13);
+  EXPECT_EQ(tiles[0].core, (draw::Rect{0, 0, 88, 48}));
+  EXPECT_EQ(renderer.tiles.count("t|A|1.5"), 1u);
+
+  auto again = renderer.tilesFor(sprite, 1.5, 2, *cb);
+  EXPECT_EQ(draws, 1);
+  EXPECT_EQ(again[0].tex, tiles[0].tex);
+  renderer.tilesFor(sprite, 2, 2, *cb);  // another sigma is another tile
+  EXPECT_EQ(draws, 2);
+  EXPECT_EQ(renderer.useCount, 3);
+  finish(cb);
+
+  // The blurred fill: solid inside, half at its edge, dark beyond the glow.
+  auto bytes = tiles[0].tex->readBytes();
+  auto alpha = [&](int x, int y) { return bytes[static_cast<std::size_t>((y * 88 + x) * 4 + 3)]; };
+  EXPECT_EQ(alpha(44, 24), 255);
+  // The left edge of the fill lies between pixels 13 and 14 (7 points in): half-way up there.
+  EXPECT_LT(alpha(13, 24), 128);
+  EXPECT_GT(alpha(14, 24), 128);
+  EXPECT_NEAR((alpha(13, 24) + alpha(14, 24)) / 2.0, 128, 3);
+  EXPECT_EQ(alpha(2, 24), 0);
+  EXPECT_EQ(alpha(44, 24), alpha(43, 23));
+}
+
+TEST_F(GpuRenderer, EmptySpritesGiveNoTilesAndAreCached) {
+  Renderer renderer(sShared, 100, 100, 1);
+  auto cb = sShared->queue->commandBuffer();
+  int draws = 0;
+  auto sprite = filledSprite("t|empty", {}, &draws);
+  EXPECT_TRUE(renderer.tilesFor(sprite, 0, 0, *cb).empty());
+  EXPECT_TRUE(renderer.tilesFor(sprite, 0, 0, *cb).empty());
+  EXPECT_EQ(draws, 0);
+  EXPECT_EQ(renderer.tiles.size(), 1u);
+  EXPECT_EQ(renderer.tiles.count("t|empty|0.0"), 1u);
+  finish(cb);
+}
+
+TEST_F(GpuRenderer, WideSpritesAreCutIntoStripsThatShareTheirMargins) {
+  Renderer renderer(sShared, 100, 100, 1);
+  auto cb = sShared->queue->commandBuffer();
+  // sigma 2 at scale 1: pad 8; pitch 0 grows the box by 6 on each side to 10000 pixels.
+  auto tiles = renderer.tilesFor(filledSprite("t|wide", {0, 0, 9988, 2}, nullptr), 2, 0, *cb);
+  ASSERT_EQ(tiles.size(), 2u);
+  EXPECT_EQ(tiles[0].tex->width(), 8184);
+  EXPECT_EQ(tiles[0].core, (draw::Rect{0, 0, 8176, 14}));
+  EXPECT_EQ(tiles[0].x, -6);
+  EXPECT_EQ(tiles[1].tex->width(), 1832);
+  EXPECT_EQ(tiles[1].x, 8168 - 6);
+  EXPECT_EQ(tiles[1].core, (draw::Rect{8, 0, 1824, 14}));
+  finish(cb);
+  // Where the strips join, both saw the same ink: the seam matches.
+  auto first = tiles[0].tex->readBytes(), second = tiles[1].tex->readBytes();
+  EXPECT_EQ(first[static_cast<std::size_t>((7 * 8184 + 8175) * 4 + 3)], second[static_cast<std::size_t>((7 * 1832 + 7) * 4 + 3)]);
+}
+
+TEST_F(GpuRenderer, TheCacheDropsTheLeastRecentlyUsed) {
+  Renderer renderer(sShared, 50, 50, 1);
+  auto cb = sShared->queue->commandBuffer();
+  auto sprite = [](int i) { return filledSprite("t|" + std::to_string(i), {0, 0, 4, 4}, nullptr); };
+  for (int i = 0; i < 32; ++i) renderer.tilesFor(sprite(i), 1, 1, *cb);
+  renderer.tilesFor(sprite(0), 1, 1, *cb);  // 0 is used again, so 1 is now the oldest
+  EXPECT_EQ(renderer.tiles.size(), 32u);
+  renderer.tilesFor(sprite(32), 1, 1, *cb);
+  EXPECT_EQ(renderer.tiles.size(), 32u);
+  EXPECT_EQ(renderer.tiles.count("t|1|1.0"), 0u);
+  EXPECT_EQ(renderer.tiles.count("t|0|1.0"), 1u);
+  EXPECT_EQ(renderer.tiles.count("t|32|1.0"), 1u);
+  finish(cb);
+}
+
+// One lit texel blurred by both forms of the glow blur spreads by the kernel's weights.
+TEST_F(GpuRenderer, GlowBlurSpreadsByTheKernelInBothForms) {
+  for (float sigma : {1.0f, 5.0f}) {
+    SCOPED_TRACE(sigma);
+    Renderer renderer(sShared, 128, 128, 1);  // half targets 64 × 64
+    auto kernel = Renderer::gaussTaps(sigma);
+    renderer.bloom = Renderer::Bloom{sigma, kernel};
+    std::vector<std::uint8_t> pixels(64 * 64 * 4, 0);
+    for (int c = 0; c < 4; ++c) pixels[static_cast<std::size_t>((30 * 64 + 20) * 4 + c)] = 255;
+    renderer.Lh->replace(pixels.data(), 64 * 4);
+    auto cb = sShared->queue->commandBuffer();
+    renderer.blur(*cb, renderer.Lh, renderer.E);
+    finish(cb);
+    auto out = renderer.E->readFloats();
+    auto at = [&](int x, int y) { return out[static_cast<std::size_t>((y * 64 + x) * 4 + 3)]; };
+    EXPECT_NEAR(at(20, 30), kernel.w[0] * kernel.w[0], 2e-3f);
+    EXPECT_NEAR(at(21, 30), kernel.w[0] * kernel.w[1], 2e-3f);
+    EXPECT_NEAR(at(20, 32), kernel.w[0] * kernel.w[2], 2e-3f);
+    EXPECT_NEAR(at(17, 27), at(23, 33), 1e-3f);
+  }
+}
+
+TEST_F(GpuRenderer, GlowBlurWithABoxTouchesOnlyItsTiles) {
+  Renderer renderer(sShared, 256, 256, 1);  // half targets 128 × 128, k = 2
+  renderer.bloom = Renderer::Bloom{1, Renderer::gaussTaps(1)};
+  std::vector<std::uint8_t> white(128 * 128 * 4, 255);
+  renderer.Lh->replace(white.data(), 128 * 4);
+  auto cb = sShared->queue->commandBuffer();
+  Renderer::clear(*cb, {renderer.BL}, {1, 0, 0, 1});
+  renderer.blur(*cb, renderer.Lh, renderer.BL, std::array<float, 4>{1e9f, 1e9f, -1e9f, -1e9f});  // empty
+  renderer.blur(*cb, renderer.Lh, renderer.BL, std::array<float, 4>{300, 10, 400, 20});          // outside
+  finish(cb);
+  auto red = renderer.BL->readBytes();
+  EXPECT_EQ(red[0], 255);
+  EXPECT_EQ(red[3 * 4 + 1], 0);
+
+  auto second = sShared->queue->commandBuffer();
+  // Full-size pixels 0…20 by 0…20 are target pixels 0…10: the first tile (16 × 32) only.
+  renderer.blur(*second, renderer.Lh, renderer.BL, std::array<float, 4>{0, 0, 20, 20});
+  finish(second);
+  auto bytes = renderer.BL->readBytes();
+  auto pixel = [&](int x, int y) { return std::vector<std::uint8_t>(bytes.begin() + (y * 128 + x) * 4, bytes.begin() + (y * 128 + x) * 4 + 4); };
+  EXPECT_EQ(pixel(8, 8), (std::vector<std::uint8_t>{255, 255, 255, 255}));
+  EXPECT_EQ(pixel(15, 31), (std::vector<std::uint8_t>{255, 255, 255, 255}));
+  EXPECT_EQ(pixel(16, 8), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+  EXPECT_EQ(pixel(8, 32), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+  EXPECT_LT(pixel(0, 8)[3], 255);  // outside the source reads as zero
+}
+
+}  // namespace
+}  // namespace marquo
