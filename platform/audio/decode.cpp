@@ -1,0 +1,148 @@
+#include "platform/audio/decode.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <memory>
+#include <string>
+
+#include "platform/log/log.h"
+
+namespace marquo::audio {
+namespace {
+
+void fail(const std::filesystem::path& file, const char* call, int error) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(error, text, sizeof text);
+  log::systemLog("[MarquoEngine] " + std::string(call) + " " + file.string() + " failed: " + text,
+                 log::Level::Error);
+}
+
+struct FormatCloser {
+  void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+struct CodecFreer {
+  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct PacketFreer {
+  void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct FrameFreer {
+  void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct ResamplerFreer {
+  void operator()(SwrContext* s) const { swr_free(&s); }
+};
+
+// Converts one decoded frame to interleaved floats and appends it.
+bool append(SwrContext* resampler, const AVFrame* frame, int channels, std::vector<float>& out) {
+  std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(frame->nb_samples) * static_cast<std::size_t>(channels));
+  auto* target = reinterpret_cast<std::uint8_t*>(out.data() + at);
+  int converted = swr_convert(resampler, &target, frame->nb_samples,
+                              const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
+  if (converted < 0) return false;
+  out.resize(at + static_cast<std::size_t>(converted) * static_cast<std::size_t>(channels));
+  return true;
+}
+
+}  // namespace
+
+std::optional<Pcm> decodeFile(const std::filesystem::path& file) {
+  AVFormatContext* opened = nullptr;
+  if (int e = avformat_open_input(&opened, file.c_str(), nullptr, nullptr); e < 0) {
+    fail(file, "avformat_open_input", e);
+    return std::nullopt;
+  }
+  std::unique_ptr<AVFormatContext, FormatCloser> format(opened);
+  if (int e = avformat_find_stream_info(format.get(), nullptr); e < 0) {
+    fail(file, "avformat_find_stream_info", e);
+    return std::nullopt;
+  }
+  const AVCodec* codec = nullptr;
+  int stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+  if (stream < 0 || !codec) {
+    fail(file, "av_find_best_stream", stream < 0 ? stream : AVERROR_DECODER_NOT_FOUND);
+    return std::nullopt;
+  }
+  std::unique_ptr<AVCodecContext, CodecFreer> decoder(avcodec_alloc_context3(codec));
+  if (!decoder) {
+    fail(file, "avcodec_alloc_context3", AVERROR(ENOMEM));
+    return std::nullopt;
+  }
+  if (int e = avcodec_parameters_to_context(decoder.get(), format->streams[stream]->codecpar); e < 0) {
+    fail(file, "avcodec_parameters_to_context", e);
+    return std::nullopt;
+  }
+  if (int e = avcodec_open2(decoder.get(), codec, nullptr); e < 0) {
+    fail(file, "avcodec_open2", e);
+    return std::nullopt;
+  }
+
+  Pcm pcm;
+  pcm.rate = decoder->sample_rate;
+  pcm.channels = decoder->ch_layout.nb_channels;
+  SwrContext* made = nullptr;
+  if (int e = swr_alloc_set_opts2(&made, &decoder->ch_layout, AV_SAMPLE_FMT_FLT, decoder->sample_rate,
+                                  &decoder->ch_layout, decoder->sample_fmt, decoder->sample_rate, 0, nullptr);
+      e < 0) {
+    fail(file, "swr_alloc_set_opts2", e);
+    return std::nullopt;
+  }
+  std::unique_ptr<SwrContext, ResamplerFreer> resampler(made);
+  if (int e = swr_init(resampler.get()); e < 0) {
+    fail(file, "swr_init", e);
+    return std::nullopt;
+  }
+
+  std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+  std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+  auto drain = [&]() -> bool {
+    for (;;) {
+      int e = avcodec_receive_frame(decoder.get(), frame.get());
+      if (e == AVERROR(EAGAIN) || e == AVERROR_EOF) return true;
+      if (e < 0) {
+        fail(file, "avcodec_receive_frame", e);
+        return false;
+      }
+      bool ok = append(resampler.get(), frame.get(), pcm.channels, pcm.samples);
+      av_frame_unref(frame.get());
+      if (!ok) {
+        fail(file, "swr_convert", AVERROR(EINVAL));
+        return false;
+      }
+    }
+  };
+  for (;;) {
+    int e = av_read_frame(format.get(), packet.get());
+    if (e == AVERROR_EOF) break;
+    if (e < 0) {
+      fail(file, "av_read_frame", e);
+      return std::nullopt;
+    }
+    if (packet->stream_index == stream) {
+      int sent = avcodec_send_packet(decoder.get(), packet.get());
+      av_packet_unref(packet.get());
+      if (sent < 0) {
+        fail(file, "avcodec_send_packet", sent);
+        return std::nullopt;
+      }
+      if (!drain()) return std::nullopt;
+    } else {
+      av_packet_unref(packet.get());
+    }
+  }
+  if (int e = avcodec_send_packet(decoder.get(), nullptr); e < 0) {
+    fail(file, "avcodec_send_packet", e);
+    return std::nullopt;
+  }
+  if (!drain()) return std::nullopt;
+  return pcm;
+}
+
+}  // namespace marquo::audio
