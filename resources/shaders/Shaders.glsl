@@ -200,7 +200,10 @@ void fQuad() { out0 = texture(tex0, vUV) * vOpacity; }
 
 void fSprite() { out0 = texture(tex0, vUV) * vColour; }
 
+// The effects' field pictures by kind (defined in effects_*.glsl, ahead of this file).
 vec4 fieldColour(vec2 p, FieldBlock u) {
+  if (u.kind == 1) return fieldStage(p, u.size, u.v0, u.v1, u.c0.rgb, u.c1.rgb, u.c2.rgb, u.c3.rgb);
+  if (u.kind == 2) return fieldAurora(p, u.size, u.v0.x);
   if (u.kind == 4) return snowHaze(p, u.size, u.v0, u.c0);
   return vec4(0.0);
 }

@@ -1,0 +1,99 @@
+#include "engine/core/bake.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "engine/core/atlas_blur.h"
+#include "platform/draw/cairo_canvas.h"
+
+namespace marquo {
+
+namespace {
+
+constexpr double SHELF_WIDTH = 2048;
+// Blurs this small change nothing visible, so the group is drawn as it is.
+constexpr double LEAST_SIGMA = 0.05;
+
+struct Cell {
+  double x = 0, y = 0, w = 0, h = 0;
+};
+
+// Draws the kind with its anchor m − l, m − t inside its cell.
+void drawKind(draw::Canvas& canvas, const Kind& kind, const Cell& cell, double m) {
+  if (!kind.draw) return;
+  canvas.save();
+  canvas.translate(cell.x - kind.l + m, cell.y - kind.t + m);
+  kind.draw(canvas);
+  canvas.restore();
+}
+
+}  // namespace
+
+std::optional<Baked> bake(const std::vector<Kind>& kinds, double blur) {
+  if (kinds.empty()) return std::nullopt;
+  const double m = std::ceil(3 * blur) + 2;
+
+  // Shelf packing in input order.
+  std::vector<Cell> cells;
+  double x = 0, y = 0, shelf = 0, width = 0;
+  for (const Kind& kind : kinds) {
+    const double w = std::ceil(kind.r - kind.l) + 2 * m;
+    const double h = std::ceil(kind.b - kind.t) + 2 * m;
+    if (x + w > SHELF_WIDTH) {
+      y += shelf;
+      x = 0;
+      shelf = 0;
+    }
+    cells.push_back({x, y, w, h});
+    x += w;
+    width = std::max(width, x);
+    shelf = std::max(shelf, h);
+  }
+  const int atlasWidth = static_cast<int>(width), atlasHeight = static_cast<int>(y + shelf);
+  if (atlasWidth < 1 || atlasHeight < 1) return std::nullopt;
+
+  auto atlas = std::make_shared<draw::Bitmap>(atlasWidth, atlasHeight);
+  {
+    draw::CairoCanvas canvas(*atlas);
+
+    std::vector<double> sharps;
+    for (const Kind& kind : kinds)
+      if (!kind.soft) sharps.push_back(kind.sharp);
+    std::sort(sharps.begin(), sharps.end());
+    sharps.erase(std::unique(sharps.begin(), sharps.end()), sharps.end());
+
+    for (double s : sharps) {
+      const double sigma = blur * s;
+      if (sigma > LEAST_SIGMA) {
+        draw::Bitmap layer(atlasWidth, atlasHeight);
+        {
+          draw::CairoCanvas layerCanvas(layer);
+          for (std::size_t i = 0; i < kinds.size(); ++i)
+            if (!kinds[i].soft && kinds[i].sharp == s) drawKind(layerCanvas, kinds[i], cells[i], m);
+        }
+        canvas.drawImage(blurClamped(layer, sigma),
+                         {0, 0, static_cast<double>(atlasWidth), static_cast<double>(atlasHeight)},
+                         draw::Interpolation::Nearest);
+      } else {
+        for (std::size_t i = 0; i < kinds.size(); ++i)
+          if (!kinds[i].soft && kinds[i].sharp == s) drawKind(canvas, kinds[i], cells[i], m);
+      }
+    }
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+      if (kinds[i].soft) drawKind(canvas, kinds[i], cells[i], m);
+  }
+
+  Baked baked;
+  baked.image = std::move(atlas);
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    const Cell& cell = cells[i];
+    baked.rects.push_back({static_cast<float>(cell.x), static_cast<float>(cell.y), static_cast<float>(cell.w),
+                           static_cast<float>(cell.h)});
+    baked.ax.push_back(m - kinds[i].l);
+    baked.ay.push_back(m - kinds[i].t);
+  }
+  return baked;
+}
+
+}  // namespace marquo
