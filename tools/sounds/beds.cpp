@@ -184,7 +184,7 @@ std::optional<Sound> makeBed(std::string_view name, double seconds) {
   Sound sound(1, n);
   sound.channels[0] = std::move(signal);
   addRoom(sound, 0.5, 0.5, 0.6, true);
-  master(sound, rms, -1);
+  master(sound, rms, PEAK_DB);
   return sound;
 }
 

@@ -118,6 +118,10 @@ void addRoom(Sound& sound, double size, double damping, double wet, bool wrap);
 // sines with whole numbers of cycles per period, scaled to 0...1.
 std::vector<double> periodicCurve(std::size_t length, int terms, int lowestCycles, Random& random);
 
+// The highest sample level of a generated sound: low enough that the AAC encoder's overshoot
+// never makes a decoded sample pass full scale.
+inline constexpr double PEAK_DB = -3;
+
 // Scales a sound so that its loudness is `rmsDb` dBFS, then lets no sample pass `peakDb`.
 void master(Sound& sound, double rmsDb, double peakDb);
 // Raised-cosine fades at the start and the end of a sound that plays once.

@@ -46,7 +46,7 @@ EncodeResult encodeM4a(const Sound& sound, int kilobitsPerSecond, const std::fil
       ffmpeg.string(), "-nostdin", "-v", "error", "-y",
       "-f", "f32le", "-ar", std::to_string(static_cast<int>(RATE)), "-ac", std::to_string(sound.channels.size()),
       "-i", "pipe:0",
-      "-c:a", "aac", "-b:a", std::to_string(kilobitsPerSecond) + "k",
+      "-c:a", "aac", "-aac_coder", "fast", "-b:a", std::to_string(kilobitsPerSecond) + "k",
       "-map_metadata", "-1", "-fflags", "+bitexact", "-flags:a", "+bitexact",
       partial.string()};
   std::vector<char*> argv;

@@ -114,7 +114,7 @@ class Composer {
       Biquad rumble = Biquad::highpass(35);
       for (double& x : channel) x = rumble(x);
     }
-    master(mSound, -19, -1);
+    master(mSound, -19, PEAK_DB);
     fadeEnds(mSound, 1.0, 3.0);
     return std::move(mSound);
   }

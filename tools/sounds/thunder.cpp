@@ -67,7 +67,7 @@ Sound makeThunder(std::string_view name, Distance distance, double seconds) {
     }
   }
   addRoom(sound, near ? 0.7 : 0.9, 0.6, near ? 0.5 : 0.8, false);
-  master(sound, near ? -16 : -22, -1);
+  master(sound, near ? -17 : -22, PEAK_DB);
   fadeEnds(sound, 0.002, 1.0);
   return sound;
 }
