@@ -138,6 +138,27 @@ TEST(CountdownStrip, LiveFieldsFollowTheTimeLeft) {
   EXPECT_DOUBLE_EQ(sprites[0].box.width, laid.w);
 }
 
+TEST(CountdownStrip, KeysOfEachFormBeforeAndAfter) {
+  struct Case {
+    std::string form;
+    double now;
+    std::string key;
+  } cases[] = {
+      {"d", CHRISTMAS - 12 * DAY, "\u00B7\u00B7\u00B7"},
+      {"d", CHRISTMAS + 3 * DAY, "\u00B7\u00B7\u00B7"},
+      {"days", CHRISTMAS - 12 * DAY, "\u00B7"},
+      {"hms", CHRISTMAS - 100 * 3600000.0 - 61000, "100\u00B701\u00B701"},
+      {"hms", CHRISTMAS + 2 * DAY + 5000, "48\u00B700\u00B705"},
+      {"dhms", CHRISTMAS - 10 * DAY - 3600000, "10\u00B701\u00B700\u00B700"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    const Laid laid = layOut(stripLook(countdown(c.form)), c.now);
+    EXPECT_EQ(laid.key(c.now), c.key);
+    ASSERT_EQ(laid.sprites(c.now).size(), 1u);
+  }
+}
+
 TEST(CountdownStrip, ArrivalLooks) {
   Dday dday = countdown("d");
   dday.arrive = Arrive{.on = true, .text = "Hooray", .color = "#FF00FF", .effect = "none"};
