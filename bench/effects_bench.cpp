@@ -7,36 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/effect_canvas.h"
 #include "engine/effects/effects.h"
 
 namespace marquo {
 namespace {
 
-Geo largest() {
-  Geo geo;
-  geo.w = 1280;
-  geo.h = 720;
-  geo.ar = 3;
-  return geo;
-}
-
-// Cells and anchors as baking lays them out, without drawing pixels.
-Baked cellsFor(const std::vector<Kind>& kinds) {
-  Baked baked;
-  float x = 0;
-  for (const Kind& kind : kinds) {
-    const auto w = static_cast<float>(std::ceil(kind.r - kind.l) + 4);
-    baked.rects.push_back({x, 0, w, static_cast<float>(std::ceil(kind.b - kind.t) + 4)});
-    baked.ax.push_back(2 - kind.l);
-    baked.ay.push_back(2 - kind.t);
-    x += w;
-  }
-  return baked;
-}
-
-struct Record {
-  Float4 xf, col, rect;
-};
+using bench::cellsFor;
+using bench::largest;
+using bench::Record;
 
 void frame(benchmark::State& state, const std::string& key) {
   const Def& def = Effects::defs().at(key);

@@ -13,7 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/frame_records.h"
 #include "engine/core/shared.h"
+#include "engine/effects/sky_day.h"
 #include "engine/text/laid.h"
 #include "platform/draw/geometry.h"
 #include "platform/gpu/gaussian_blur.h"
@@ -84,6 +86,21 @@ class Renderer {
   // The glow kernel for a sigma in pixels (positive): radius ceil(3 sigma), at most 63.
   static Taps gaussTaps(float sigma);
 
+  // One pass of a timed frame: its label and the command buffer it was committed in.
+  struct LoggedPass {
+    std::string label;
+    std::shared_ptr<gpu::CommandBuffer> cb;
+  };
+
+  // The redraw key of a frame: "off" without a block, "" when the picture changes by itself
+  // (always redraw), else a text that changes exactly when the still picture does. The engine
+  // skips a frame whose key is not empty and equals `lastSignature`.
+  std::string signature(const FrameState& st);
+  // Encodes the frame into `target` (bgra8 drawable or rgba8 snapshot texture of `full` size)
+  // on `cb`, which the caller commits; sets `lastSignature`, `cpuMs` and `bodies`. With a pass
+  // log, each pass is committed in a command buffer of its own and logged under its label.
+  void encode(const FrameState& st, const std::shared_ptr<gpu::Texture>& target, gpu::CommandBuffer& cb);
+
   std::shared_ptr<Shared> shared;
   double W;
   double H;
@@ -103,7 +120,10 @@ class Renderer {
   std::int64_t useCount = 0;
   std::string lastSignature;
   std::optional<Bloom> bloom;
-  double cpuMs = 0;
+  bool asyncBake = false;               // bake effect atlases in the background, not at once
+  double cpuMs = 0;                     // CPU milliseconds of the last encode
+  std::vector<SkyBody> bodies;          // sun and moon of the last frame
+  std::optional<std::vector<LoggedPass>> passLog;  // per-pass timing of a snapshot
 };
 
 }  // namespace marquo

@@ -65,6 +65,7 @@ struct Scene {
   // Present exactly when the weather layer draws the sign's plan.
   std::optional<WeatherPlan> plan;
   std::optional<Weather::Built> weather;
+  std::function<Double2(const Geo&, double, double)> snap;  // the layer's lattice, with `weather`
   int wStart = 0, wEnd = 0;
 
   Float4 at(int kind, double x, double y, double angle, double scale) const {
@@ -114,7 +115,7 @@ Float4 Scene::xf(int j, double t) const {
   if (j < layout.firstCloud()) {
     const SkyStar& star = layout.stars[static_cast<std::size_t>(j - 3)];
     if (!weather) return at(STAR, star.x, star.y, 0, 1);
-    const Double2 p = Weather::layer()->snap(geo, star.x, star.y);
+    const Double2 p = snap(geo, star.x, star.y);
     return at(LED_DOT, p[0], p[1], 0, geo.grid[0] * 0.5 / LED_DOT_RADIUS);
   }
   if (j < layout.firstBelly()) {
@@ -245,6 +246,7 @@ Inst skyBuild(const Geo& geo, const Baked& baked, const std::optional<Wall>& wal
                                              .hidden = {false, false, false},
                                              .plan = std::nullopt,
                                              .weather = std::nullopt,
+                                             .snap = {},
                                              .wStart = 0,
                                              .wEnd = 0});
   const SkyClock& clock = scene->clock;
@@ -276,6 +278,7 @@ Inst skyBuild(const Geo& geo, const Baked& baked, const std::optional<Wall>& wal
     };
     scene->plan = geo.wx;
     scene->weather = layer->build(geo, baked, SKY_KINDS, *geo.wx, inputs);
+    scene->snap = layer->snap;
     kinds.insert(kinds.end(), scene->weather->kindOf.begin(), scene->weather->kindOf.end());
     scene->wEnd = static_cast<int>(kinds.size());
     kinds.insert(kinds.end(), {CONTRAIL, PLANE});

@@ -204,6 +204,7 @@ void fSprite() { out0 = texture(tex0, vUV) * vColour; }
 vec4 fieldColour(vec2 p, FieldBlock u) {
   if (u.kind == 1) return fieldStage(p, u.size, u.v0, u.v1, u.c0.rgb, u.c1.rgb, u.c2.rgb, u.c3.rgb);
   if (u.kind == 2) return fieldAurora(p, u.size, u.v0.x);
+  if (u.kind == 3) return skyGradient(p, u.size, u.v0, u.v1, u.c0, u.c1, u.c2, u.c3, u.c4);
   if (u.kind == 4) return snowHaze(p, u.size, u.v0, u.c0);
   return vec4(0.0);
 }
