@@ -125,11 +125,12 @@ class Renderer {
   // of everything a still picture shows. The engine skips a frame whose key is not empty and
   // equals `lastSignature`.
   std::string signature(const FrameState& st);
-  // Draws the frame into `target` (bgra8 or rgba8, `full` size). Without a pass log everything
-  // goes into `cb`, which the caller commits; with one, every pass is committed on its own and
-  // the frame continues in fresh command buffers of the shared queue.
-  void encode(const FrameState& st, const std::shared_ptr<gpu::Texture>& target,
-              std::shared_ptr<gpu::CommandBuffer> cb);
+  // Draws the frame into `target` (bgra8 or rgba8, `full` size); sets `lastSignature`, `cpuMs`
+  // and `bodies`. Without a pass log everything goes into `cb`, which the caller commits. With
+  // one, every pass is committed on its own (the first in `cb`) and the frame continues in fresh
+  // command buffers of the shared queue; an empty board logs no pass and leaves its work in
+  // `cb` for the caller to commit.
+  void encode(const FrameState& st, const std::shared_ptr<gpu::Texture>& target, gpu::CommandBuffer& cb);
 
   // ---- the stages of a frame (engine's thread; public for tests and benchmarks)
 

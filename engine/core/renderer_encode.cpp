@@ -332,18 +332,15 @@ void Renderer::compose(gpu::CommandBuffer& cb, const FrameU& frame, const std::s
   encoder.end();
 }
 
-void Renderer::encode(const FrameState& st, const std::shared_ptr<gpu::Texture>& target,
-                      std::shared_ptr<gpu::CommandBuffer> cb) {
+void Renderer::encode(const FrameState& st, const std::shared_ptr<gpu::Texture>& target, gpu::CommandBuffer& first) {
   const auto start = std::chrono::steady_clock::now();
+  std::shared_ptr<gpu::CommandBuffer> cb = first.shared_from_this();
   bodies.clear();
   FrameU frame = startFrame(st);
 
   const Geometry* g = st.block && st.look ? geometry(st) : nullptr;
   if (!g) {
     offFrame(st, frame, target, *cb);
-    // With a pass log the frame's one buffer is committed and logged like any last pass, so a
-    // still of an empty board is drawn and can be read back.
-    cut("compose", cb);
     cpuMs = millisecondsSince(start);
     return;
   }

@@ -86,9 +86,9 @@ class GpuBoard : public ::testing::Test {
   Picture draw(Renderer& renderer, const FrameState& st) {
     auto target = sShared->device->makeTexture(renderer.full.first, renderer.full.second, gpu::PixelFormat::RGBA8);
     auto cb = sShared->queue->commandBuffer();
-    renderer.encode(st, target, cb);
-    if (renderer.passLog) {
-      if (!renderer.passLog->empty()) renderer.passLog->back().cb->waitUntilCompleted();
+    renderer.encode(st, target, *cb);
+    if (renderer.passLog && !renderer.passLog->empty()) {
+      renderer.passLog->back().cb->waitUntilCompleted();
     } else {
       cb->commit();
       cb->waitUntilCompleted();
