@@ -9,6 +9,7 @@
 
 #include "engine/content/samples.h"
 #include "engine/core/sign_engine.h"
+#include "platform/view/frame_loop.h"
 #include "platform/view/offscreen_view.h"
 
 namespace marquo {
@@ -71,6 +72,27 @@ void BM_SkippedFrame(benchmark::State& state) {
   if (view->presented() != 1) state.SkipWithError("a skipped frame was drawn");
 }
 BENCHMARK(BM_SkippedFrame)->Unit(benchmark::kMicrosecond);
+
+// A view driven at 60 frames a second for two seconds while its frames are skipped: the
+// process CPU per second of showing, against a process that only wakes once a second (~0).
+void BM_SkippedFramesAt60PerSecond(benchmark::State& state) {
+  auto clocks = std::make_shared<Clocks>();
+  auto engine = std::make_unique<SignEngine>();
+  if (!engine->gpu()) return state.SkipWithError("no GPU");
+  SignContent off;
+  off.source = Source::block("nothing");
+  engine->setContent(off);
+  auto view = std::make_shared<view::OffscreenView>(1920, 1080, 1);
+  engine->attach(view);
+  engine->start();
+  view->frame();  // the one drawn frame, finished outside the measurement
+  if (auto drawn = view->lastPresented()) benchmark::DoNotOptimize(drawn->readBytes());
+  view::FrameLoop loop;
+  loop.add(view);
+  for (auto _ : state) loop.run(2);
+  state.counters["frames_drawn"] = view->presented();
+}
+BENCHMARK(BM_SkippedFramesAt60PerSecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // One whole frame of each sample sign at 1920 × 1080, waiting for the GPU.
 void BM_SampleFrame1920x1080(benchmark::State& state) {

@@ -5,7 +5,8 @@
 //                 [--at 2026-12-24T18:30 | --at MILLISECONDS] [--t 30] [--out DIR]
 //
 // Without --doc the sample library in the chosen language is drawn. --at is the wall time the
-// sign shows at engine time --t (in the zone), the current time when absent. Files are named
+// sign shows at engine time --t (in the zone), the current time when absent; every sign starts
+// at engine time 0, so --t is how long it has been showing. Files are named
 // "<index>-<block id>.png" in the output folder ("renders" unless given).
 #include <chrono>
 #include <cmath>
@@ -155,6 +156,7 @@ int main(int argc, char** argv) {
     ++index;
     engine.setContent(SignContent{*library, Source::block(block.id), std::nullopt});
     engine.restart();
+    engine.state(0, args.W, args.H, args.scale);  // the sign starts at engine time 0
     const auto shot = engine.snapshot(args.W, args.H, args.scale, args.t, true);
     std::ostringstream name;
     name << std::setw(2) << std::setfill('0') << index << '-' << block.id << ".png";
