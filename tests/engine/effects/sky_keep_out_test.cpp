@@ -108,6 +108,8 @@ TEST(SkyKeepOut, FlatBoxDoesNotMakeTheBodyVanish) {
     const Double2 p = Effects::dodge(400, y, 800, H);
     EXPECT_TRUE(std::isfinite(p[0]) && std::isfinite(p[1]));
   }
+  // On the line itself the body is not thrown to the top margin.
+  EXPECT_DOUBLE_EQ(Effects::dodge(400, 0.4 * H, 800, H)[1], 0.4 * H);
 }
 
 TEST(SkyKeepOut, PathBelowTheHorizonMayStayBelowTheMargin) {
