@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "tests/engine/core/board_fixture.h"
 
 namespace marquo::testing {
@@ -36,10 +38,14 @@ TEST_F(GpuEffectCache, BackgroundBakesLandBeforeTheyDraw) {
   renderer.asyncBake = true;
   FrameState st = frame(renderer, "rain");
   const Geometry g = geometry(renderer, st);
+  // The queue is held up until both misses are in, so the bake cannot land between them.
+  std::promise<void> go;
+  renderer.bakeQueue->submit([wait = go.get_future().share()] { wait.wait(); });
   renderer.effect("rain", g, st);
   EXPECT_FALSE(renderer.fx);
   renderer.effect("rain", g, st);  // a second miss queues no second job
   EXPECT_EQ(renderer.baking.size(), 1u);
+  go.set_value();
   renderer.drainBakes();
   EXPECT_EQ(renderer.inbox->items.size(), 1u);
   renderer.effect("rain", g, st);
