@@ -15,6 +15,7 @@
 #include "platform/cal/calendar.h"
 #include "platform/draw/canvas.h"
 #include "platform/draw/geometry.h"
+#include "platform/power/battery.h"
 
 namespace marquo {
 
@@ -27,14 +28,6 @@ struct SignPlace {
   double mix = 1;        // cross-fade weight from `was` (0) to `now` (1)
 
   bool operator==(const SignPlace&) const = default;
-};
-
-// The battery as the engine last read it.
-struct BatteryReading {
-  double level = 0;  // charge, 0 to 1
-  bool charging = false;
-
-  bool operator==(const BatteryReading&) const = default;
 };
 
 // What layout and renderer read of a frame: the block shown and the settings that change

@@ -1,5 +1,6 @@
 #include "tools/sounds/encode.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,8 +54,11 @@ EncodeResult encodeM4a(const Sound& sound, int kilobitsPerSecond, const std::fil
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  // Close-on-exec: encoders start from several threads at once, and a child that inherited
+  // another encoder's write end would keep that encoder's input open, so it never ended.
+  // The dup2 onto standard input below clears the flag for the child's own end.
   int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return {false, std::string("pipe: ") + std::strerror(errno)};
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return {false, std::string("pipe: ") + std::strerror(errno)};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[0], STDIN_FILENO);

@@ -1,0 +1,154 @@
+// The frame's resolved state: the block on show, the wall time, the placement cycle, the even
+// dot pitch, the look and the cue key.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/sign_engine.h"
+#include "engine/text/laid_constants.h"
+#include "platform/json/number_text.h"
+
+namespace marquo {
+
+namespace {
+
+// Smooth step of a fraction 0…1.
+double smooth(double x) { return x * x * (3 - 2 * x); }
+
+// A dot spacing in pixels made an even whole number, at least 8 (halves round away from zero).
+double evenSpacing(double pixels) { return std::max(8.0, 2 * std::round(pixels / 2)); }
+
+// The dot spacing in pixels of a pitch in points: dots stand 1.075 pitches apart.
+constexpr double SPACING = 1.075;
+
+std::string cueKeyOf(const std::optional<Block>& block, const SignOptions& options) {
+  std::string key = block ? block->id : std::string();
+  key += '|';
+  key += std::to_string(options.dots);
+  key += '|';
+  appendNumber(key, options.deskRows.value_or(0));
+  key += '|';
+  key += options.mirror ? "true" : "false";
+  return key;
+}
+
+}  // namespace
+
+std::optional<BatteryReading> SignEngine::readBattery() { return ::marquo::readBattery(); }
+
+const cal::Calendar& SignEngine::calendar() {
+  if (!mCalendar || mCalendar->zone() != mOptions.timeZone) mCalendar.emplace(mOptions.timeZone);
+  return *mCalendar;
+}
+
+SignEngine::Place SignEngine::place(double t) const {
+  if (mOptions.placePin) return {*mOptions.placePin, *mOptions.placePin, 1, 1};
+  if (!mOptions.places || !(t >= 0)) return {};
+  const double c = std::floor(t / PLACE_EVERY);
+  const double d = std::round(t / PLACE_EVERY);
+  const double b = t - PLACE_EVERY * d;
+  const auto at = [](double cycle) { return static_cast<std::int64_t>(std::fmod(cycle, 3.0)); };
+  if (d >= 1 && std::abs(b) < PLACE_FADE)
+    return {at(c), at(d + 2), smooth(std::abs(b) / PLACE_FADE), smooth((b + PLACE_FADE) / (2 * PLACE_FADE))};
+  return {at(c), at(c), 1, 1};
+}
+
+FrameState SignEngine::state(double t, double W, double H, double scale) {
+  // 1. The same moment and size give the remembered state.
+  if (mLastState && mLastState->t == t && mLastState->st.look) {
+    const Look& look = *mLastState->st.look;
+    if (look.W == W && look.H == H && look.scale == scale) return mLastState->st;
+  }
+
+  // 2. Wall time, milliseconds since 1970.
+  const double now = mOptions.fixedNow ? *mOptions.fixedNow + t * 1000 : mWallClock();
+
+  // 3. The calendar of the options' zone.
+  const cal::Calendar& cal = calendar();
+
+  // 4. The battery, at most once a minute of engine time (and afresh after a restart).
+  if (mOptions.battery && (mBatteryAt < 0 || mBatteryAt > t || t - mBatteryAt >= BATTERY_EVERY)) {
+    mBattery = readBattery();
+    mBatteryAt = t;
+  }
+
+  // 5. The player's block, cue and dimming.
+  const Player::Now shown =
+      mPlayer.now(mContent, now, t, cal, [W, H](const Block& block) { return passSeconds(block, W, H); });
+
+  // 6. What shows.
+  mShowing = shown.block ? std::optional<std::string>(shown.block->id) : std::nullopt;
+  mShowingEffect = shown.block ? std::optional<std::string>(shown.block->effect) : std::nullopt;
+
+  // 7. Where the sign stands.
+  const Place at = place(t);
+
+  // 8. The even pitch: a dot spacing of an even number of pixels, at least 8.
+  std::optional<double> even;
+  if (mOptions.evenSteps) {
+    const double rows = K::dotRows(mOptions.dots);
+    const double len = std::min(std::max(W, H) / 2.16, std::min(W, H));
+    const double p = len / rows / 0.866 / SPACING;
+    even = evenSpacing(p * SPACING * scale) / SPACING / scale;
+  }
+
+  // 9. The look.
+  std::optional<Look> look;
+  if (shown.block) {
+    Look l;
+    l.block = *shown.block;
+    double factor = 1;
+    if (mOptions.deskRows) {
+      const double a = H / *mOptions.deskRows / SPACING;
+      l.pitch = evenSpacing(a * SPACING * scale) / SPACING / scale;
+      factor = *l.pitch / a;
+    } else {
+      l.pitch = even;
+    }
+    l.dots = mOptions.dots;
+    l.mirror = mOptions.mirror;
+    l.W = W;
+    l.H = H;
+    l.scale = scale;
+    l.lang = mOptions.lang;
+    l.h24 = mOptions.h24;
+    // A reading taken while the battery option was on is not shown once it is off.
+    l.battery = mOptions.battery ? mBattery : std::nullopt;
+    l.clockScale = mOptions.clockScale * (at.now == 0 ? 1 : CORNER);
+    l.fxScale = mOptions.fxScale * factor;
+    l.planeScale = mOptions.planeScale;
+    l.weather = mOptions.weather;
+    l.temp = mOptions.temp;
+    l.place = at.now;
+    l.motionSpeed = mOptions.motionSpeed;
+    look = std::move(l);
+  }
+
+  // 10. The cue key: when it changes, the sign's cue starts again.
+  std::string key = cueKeyOf(shown.block, mOptions);
+  if (key != mCueKey) {
+    mCueKey = std::move(key);
+    mSince = t;
+  }
+
+  // 11. The state.
+  FrameState st;
+  st.block = shown.block;
+  st.look = std::move(look);
+  st.t = t;
+  st.cue = shown.cue;
+  st.since = mSince;
+  st.now = now;
+  st.night = shown.dim;
+  st.cal = cal;
+  st.textDrift = mOptions.textDrift;
+  st.place = at;
+  st.figure = mFigure;
+  st.even = even;
+  st.unlit = mOptions.unlit;
+
+  // 12. Remember it.
+  mLastState = Remembered{t, st};
+  return st;
+}
+
+}  // namespace marquo

@@ -1,0 +1,239 @@
+#include "engine/core/sign_engine.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "engine/content/samples.h"
+#include "engine/text/font_files.h"
+#include "engine/text/layout_geometry.h"
+
+namespace marquo {
+
+namespace {
+
+double steadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double systemMilliseconds() {
+  return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+SignEngine& SignEngine::shared() {
+  static SignEngine* engine = new SignEngine();  // lives as long as the process
+  return *engine;
+}
+
+SignEngine::SignEngine() : SignEngine(steadySeconds, systemMilliseconds) {}
+
+SignEngine::SignEngine(MediaClock mediaClock, WallClock wallClock)
+    : mMediaClock(mediaClock ? std::move(mediaClock) : MediaClock(steadySeconds)),
+      mWallClock(wallClock ? std::move(wallClock) : WallClock(systemMilliseconds)),
+      mContent(SignContent::sample("en", mWallClock())) {
+  mGpu = Shared::make(gpu::Device::systemDefault(), resources());
+}
+
+SignEngine::~SignEngine() {
+  for (auto& [key, entry] : mViews)
+    if (auto view = entry.view.lock(); view && view->delegate == this) view->delegate = nullptr;
+}
+
+Bundle SignEngine::resources() { return FontFiles::bundle(); }
+void SignEngine::setResources(Bundle bundle) { FontFiles::setBundle(std::move(bundle)); }
+
+double SignEngine::passSeconds(const Block& block, double W, double H) { return Layout::passSeconds(block, W, H); }
+
+std::shared_ptr<gpu::Device> SignEngine::device() const { return mGpu ? mGpu->device : nullptr; }
+
+std::shared_ptr<Renderer> SignEngine::rendererOf(const view::View& view) const {
+  auto found = mViews.find(&view);
+  return found == mViews.end() ? nullptr : found->second.renderer;
+}
+
+void SignEngine::attach(const std::shared_ptr<view::View>& view) {
+  if (!mGpu || !view) return;
+  view->device = mGpu->device;
+  view->colorPixelFormat = gpu::PixelFormat::BGRA8;
+  view->framebufferOnly = true;
+  view->delegate = this;
+  view->preferredFramesPerSecond = 60;
+  view->paused = !mRunning;
+  mViews[view.get()] = Entry{view, nullptr};
+}
+
+void SignEngine::detach(view::View& view) {
+  mViews.erase(&view);
+  if (view.delegate == this) view.delegate = nullptr;
+  view.paused = true;
+}
+
+void SignEngine::start() {
+  if (mRunning) return;
+  mRunning = true;
+  mStartedAt = mediaNow();
+  mSince = 0;
+  mCueKey.clear();
+  mPlayer = Player(mOptions.seed);
+  mLastState.reset();
+  for (auto& [key, entry] : mViews)
+    if (auto view = entry.view.lock()) view->paused = false;
+}
+
+void SignEngine::stop() {
+  if (!mRunning) return;
+  mRunning = false;
+  for (auto& [key, entry] : mViews) {
+    if (auto view = entry.view.lock()) view->paused = true;
+    entry.renderer.reset();
+  }
+}
+
+void SignEngine::restart() {
+  mPlayer = Player(mOptions.seed);
+  mCueKey.clear();
+  mLastState.reset();
+  mSince = 0;
+}
+
+void SignEngine::setContent(SignContent content) {
+  if (content == mContent) return;
+  mContent = std::move(content);
+  mPlayer = Player(mOptions.seed);
+  mCueKey.clear();
+}
+
+void SignEngine::setOptions(SignOptions options) {
+  const bool newSeed = options.seed != mOptions.seed;
+  mOptions = std::move(options);
+  if (newSeed) mPlayer = Player(mOptions.seed);
+}
+
+SignEngine::Clock SignEngine::clock() const {
+  Clock c;
+  c.t = mRunning ? mediaNow() - mStartedAt : 0;
+  c.now = mOptions.fixedNow ? *mOptions.fixedNow + c.t * 1000 : mWallClock();
+  return c;
+}
+
+void SignEngine::drawableSizeWillChange(view::View& view, int, int) {
+  if (auto found = mViews.find(&view); found != mViews.end()) found->second.renderer.reset();
+}
+
+void SignEngine::draw(view::View& view) {
+  // 1. Only a running engine with GPU resources draws, and only views it knows.
+  if (!mRunning || !mGpu) return;
+  auto found = mViews.find(&view);
+  if (found == mViews.end()) return;
+  Entry& entry = found->second;
+
+  // 2. The view's size in points.
+  const double W = view.width(), H = view.height();
+  if (!(W > 0) || !(H > 0)) return;
+
+  // 3. Pixels per point, from the drawable when it has a width.
+  const int drawableWidth = view.drawableSize().first;
+  const double scale = drawableWidth > 0 ? drawableWidth / W : view.windowScale().value_or(2);
+
+  // 4. One renderer per view and size.
+  if (!entry.renderer || entry.renderer->W != W || entry.renderer->H != H || entry.renderer->scale != scale) {
+    entry.renderer = std::make_shared<Renderer>(mGpu, W, H, scale);
+    entry.renderer->asyncBake = true;
+  }
+  Renderer& renderer = *entry.renderer;
+
+  // 5. The frame's state at the engine time now.
+  const double t = mediaNow() - mStartedAt;
+  const FrameState st = state(t, W, H, scale);
+
+  // 6. A command buffer; finished buffers hand in their GPU times first.
+  mGpu->queue->poll();
+  auto cb = mGpu->queue->commandBuffer();
+  if (!cb) return;
+
+  // 7. A frame whose picture cannot have changed is neither encoded nor presented.
+  const std::string sig = renderer.signature(st);
+  if (!sig.empty() && sig == renderer.lastSignature) return;
+
+  // 8. The drawable must have the renderer's size; otherwise a size change is under way.
+  auto drawable = view.currentDrawable();
+  if (!drawable || drawable->width() != renderer.full.first || drawable->height() != renderer.full.second) return;
+
+  // 9. Encode.
+  renderer.encode(st, drawable, *cb);
+
+  // 10. The GPU time, written when the buffer completes, if the engine still exists.
+  cb->addCompletedHandler([cell = std::weak_ptr<double>(mLastGPU)](gpu::CommandBuffer& done) {
+    if (auto gpuMs = cell.lock()) *gpuMs = (done.gpuEndTime() - done.gpuStartTime()) * 1000;
+  });
+
+  // 11. Commit, present, and keep the CPU time of the encode.
+  cb->commit();
+  view.present(drawable);
+  mLastCPU = renderer.cpuMs;
+}
+
+void SignEngine::dropOffscreen() { mOffscreen.reset(); }
+
+SignEngine::Snapshot SignEngine::snapshot(double W, double H, double scale, double t, bool read) {
+  if (!mGpu) return {};
+  if (!mOffscreen || mOffscreen->r->W != W || mOffscreen->r->H != H || mOffscreen->r->scale != scale) {
+    mOffscreen.reset();
+    auto renderer = std::make_shared<Renderer>(mGpu, W, H, scale);
+    auto texture = mGpu->device->makeTexture(renderer->full.first, renderer->full.second, gpu::PixelFormat::RGBA8);
+    if (!texture) return {};
+    mOffscreen = Offscreen{renderer, texture};
+  }
+  Renderer& renderer = *mOffscreen->r;
+  const auto& target = mOffscreen->tex;
+  // A still that is read back bakes its effect atlases on the spot, so that the image is whole.
+  renderer.asyncBake = !read;
+
+  const FrameState st = state(t, W, H, scale);
+  auto cb = mGpu->queue->commandBuffer();
+  if (!cb) return {};
+
+  Snapshot shot;
+  if (passTimes) {
+    renderer.passLog.emplace();
+    renderer.encode(st, target, *cb);
+    auto log = std::move(*renderer.passLog);
+    renderer.passLog.reset();
+    mPassMs.clear();
+    if (log.empty()) {
+      // A frame that logged no pass (the empty board) left its work in the first buffer: it
+      // still has to reach the GPU before the picture is read.
+      cb->commit();
+      cb->waitUntilCompleted();
+      shot.gpuMs = (cb->gpuEndTime() - cb->gpuStartTime()) * 1000;
+    } else {
+      log.back().cb->waitUntilCompleted();
+      for (const auto& pass : log) {
+        pass.cb->waitUntilCompleted();  // already done: passes complete in order
+        const double ms = (pass.cb->gpuEndTime() - pass.cb->gpuStartTime()) * 1000;
+        mPassMs.push_back({pass.label, ms});
+        shot.gpuMs += ms;
+      }
+    }
+  } else {
+    renderer.encode(st, target, *cb);
+    cb->commit();
+    cb->waitUntilCompleted();
+    shot.gpuMs = (cb->gpuEndTime() - cb->gpuStartTime()) * 1000;
+  }
+  mBodies = renderer.bodies;
+
+  if (read) {
+    const auto bytes = target->readBytes();
+    draw::Bitmap image(target->width(), target->height());
+    if (bytes.size() == image.byteCount()) {
+      std::memcpy(image.data(), bytes.data(), bytes.size());
+      shot.image = std::move(image);
+    }
+  }
+  shot.cpuMs = renderer.cpuMs;
+  return shot;
+}
+
+}  // namespace marquo

@@ -1,0 +1,192 @@
+#pragma once
+// The one engine object: it holds the content the sign shows and the options in force, keeps
+// the engine clock, draws every attached view frame by frame with one renderer per view and
+// size, and renders single still frames offscreen.
+//
+// The saver views attach their views and start and stop it; the link and the weather client
+// publish content and options into it and read its clock and what it shows; the sound player
+// reads its clock, options and effect; the installer renders stills of the sky through an
+// engine of its own. Everything runs on the thread that calls the engine (the main thread in the
+// saver, the wallpaper queue in the installer); the engine takes no locks.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/content/player.h"
+#include "engine/content/sign_content.h"
+#include "engine/content/sign_options.h"
+#include "engine/core/frame_records.h"
+#include "engine/core/renderer.h"
+#include "engine/core/shared.h"
+#include "engine/effects/sky_day.h"
+#include "platform/cal/calendar.h"
+#include "platform/draw/bitmap.h"
+#include "platform/power/battery.h"
+#include "platform/resources/bundle.h"
+#include "platform/view/view.h"
+
+namespace marquo {
+
+class SignEngine : public view::Delegate {
+ public:
+  using Place = SignPlace;
+
+  // One place change every ten minutes of engine time, 1.5 seconds either side of it, and the
+  // clock's scale at the two off-centre places.
+  static constexpr double PLACE_EVERY = 600;
+  static constexpr double PLACE_FADE = 1.5;
+  static constexpr double CORNER = 0.7;
+  // The least time between two battery readings, engine seconds.
+  static constexpr double BATTERY_EVERY = 60;
+
+  // Monotonic seconds (the media clock) and the wall time now in milliseconds since 1970.
+  using MediaClock = std::function<double()>;
+  using WallClock = std::function<double()>;
+
+  struct Clock {
+    double t = 0;    // engine seconds since start while running, else 0
+    double now = 0;  // wall time, milliseconds since 1970
+  };
+
+  struct Snapshot {
+    std::optional<draw::Bitmap> image;  // RGBA8 premultiplied, rows from the top; absent unless read
+    double gpuMs = 0;
+    double cpuMs = 0;
+  };
+
+  struct PassTime {
+    std::string label;
+    double ms = 0;
+  };
+
+  // The process's engine, made on first use; lives as long as the process.
+  static SignEngine& shared();
+
+  // Starts stopped, on the English samples of today, and builds the GPU resources from the
+  // current resources bundle (absent without a usable GPU or shader source). The clocks are the
+  // steady clock and the system clock unless given (tests).
+  SignEngine();
+  SignEngine(MediaClock mediaClock, WallClock wallClock);
+  ~SignEngine() override;
+  SignEngine(const SignEngine&) = delete;
+  SignEngine& operator=(const SignEngine&) = delete;
+
+  // The bundle the engine's fonts, texts, tables and shaders come from.
+  static Bundle resources();
+  static void setResources(Bundle bundle);
+
+  // Seconds one scroll pass of a block's text takes in a W × H view.
+  static double passSeconds(const Block& block, double W, double H);
+
+  // The internal battery now, or nothing.
+  static std::optional<BatteryReading> readBattery();
+
+  // The device of the GPU resources; nothing without them.
+  std::shared_ptr<gpu::Device> device() const;
+  const std::shared_ptr<Shared>& gpu() const { return mGpu; }
+
+  // Hands the view the device, the drawable format and 60 frames a second, paused unless the
+  // engine runs, and registers it without a renderer (replacing an earlier entry of the same
+  // view). Does nothing without GPU resources. The view is held weakly.
+  void attach(const std::shared_ptr<view::View>& view);
+  // Forgets the view and its renderer, clears its delegate and pauses it.
+  void detach(view::View& view);
+  // Starts the clock from 0 and playback afresh, and un-pauses the live views; nothing while
+  // running.
+  void start();
+  // Pauses the live views and drops their renderers; nothing while stopped.
+  void stop();
+  // Playback afresh without touching the clock or `running`.
+  void restart();
+
+  const SignContent& content() const { return mContent; }
+  // Stores the content; playback starts afresh only when it differs from the stored one.
+  void setContent(SignContent content);
+  const SignOptions& options() const { return mOptions; }
+  // Stores the options; playback starts afresh only on a new seed.
+  void setOptions(SignOptions options);
+  const std::optional<SignFigure>& figure() const { return mFigure; }
+  void setFigure(std::optional<SignFigure> figure) { mFigure = std::move(figure); }
+
+  Clock clock() const;
+  bool running() const { return mRunning; }
+  const std::optional<std::string>& showing() const { return mShowing; }
+  const std::optional<std::string>& showingEffect() const { return mShowingEffect; }
+  double lastCPU() const { return mLastCPU; }
+  double lastGPU() const { return *mLastGPU; }
+
+  // Drops the renderer and texture kept between snapshots.
+  void dropOffscreen();
+  // Renders one frame of W × H points at `scale` at engine time t, waiting for the GPU; the image
+  // only when `read`. Nothing and zero times without GPU resources.
+  Snapshot snapshot(double W, double H, double scale, double t, bool read);
+  bool passTimes = false;  // time every pass of a snapshot separately
+  const std::vector<PassTime>& passMs() const { return mPassMs; }
+  const std::vector<SkyBody>& bodies() const { return mBodies; }
+
+  // The view callbacks.
+  void drawableSizeWillChange(view::View& view, int width, int height) override;
+  void draw(view::View& view) override;
+
+  // The frame's resolved state at engine time t for a W × H view at `scale`; the same moment
+  // and size give the remembered state without consulting the player again.
+  FrameState state(double t, double W, double H, double scale);
+  // The sign's placement at engine time t.
+  Place place(double t) const;
+
+  // How many views are registered, and the renderer of one (for tests and diagnostics).
+  std::size_t viewCount() const { return mViews.size(); }
+  std::shared_ptr<Renderer> rendererOf(const view::View& view) const;
+  std::shared_ptr<Renderer> offscreenRenderer() const { return mOffscreen ? mOffscreen->r : nullptr; }
+  const Player& player() const { return mPlayer; }
+
+ private:
+  struct Entry {
+    std::weak_ptr<view::View> view;
+    std::shared_ptr<Renderer> renderer;
+  };
+  struct Offscreen {
+    std::shared_ptr<Renderer> r;
+    std::shared_ptr<gpu::Texture> tex;
+  };
+  struct Remembered {
+    double t = 0;
+    FrameState st;
+  };
+
+  double mediaNow() const { return mMediaClock(); }
+  const cal::Calendar& calendar();
+
+  MediaClock mMediaClock;
+  WallClock mWallClock;
+  std::optional<SignFigure> mFigure;
+  std::shared_ptr<Shared> mGpu;
+  SignContent mContent;
+  SignOptions mOptions;
+  bool mRunning = false;
+  std::optional<std::string> mShowing;
+  std::optional<std::string> mShowingEffect;
+  Player mPlayer{1};
+  double mStartedAt = 0;
+  std::map<const view::View*, Entry> mViews;
+  std::optional<Remembered> mLastState;
+  double mSince = 0;
+  std::string mCueKey;
+  std::optional<BatteryReading> mBattery;
+  double mBatteryAt = -1;
+  double mLastCPU = 0;
+  // Written by command-buffer completion handlers, which hold it weakly: a handler that runs
+  // after the engine is gone writes nothing.
+  std::shared_ptr<double> mLastGPU = std::make_shared<double>(0);
+  std::optional<Offscreen> mOffscreen;
+  std::vector<PassTime> mPassMs;
+  std::vector<SkyBody> mBodies;
+  std::optional<cal::Calendar> mCalendar;  // the options' zone, made again when it changes
+};
+
+}  // namespace marquo
