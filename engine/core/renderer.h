@@ -1,22 +1,30 @@
 #pragma once
 // The renderer of one view size (or of the engine's offscreen stills): its render targets, the
-// text tile cache that turns the layout's vector text sprites into blurred GPU textures, and the
-// glow blur with its Gaussian kernel. The frame passes that use them are encoded elsewhere.
+// text tile cache that turns the layout's vector text sprites into blurred GPU textures, the
+// glow blur with its Gaussian kernel, the cached sign geometry, the effect atlases, and the
+// frame encoding that draws the LED board from one resolved frame state.
 //
-// Used on the engine's thread only; the caches take no locks.
+// Used on the engine's thread only; the caches take no locks. The one exception is the atlas
+// inbox, which the bake queue fills under its lock.
 #include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/core/frame_records.h"
+#include "engine/core/frame_uniforms.h"
+#include "engine/core/placement.h"
+#include "engine/core/serial_queue.h"
 #include "engine/core/shared.h"
-#include "engine/effects/sky_day.h"
+#include "engine/effects/effects.h"
 #include "engine/text/laid.h"
+#include "engine/text/layout_geometry.h"
 #include "platform/draw/geometry.h"
 #include "platform/gpu/gaussian_blur.h"
 #include "platform/gpu/gpu.h"
@@ -59,9 +67,94 @@ class Renderer {
   static constexpr int TILE_CACHE = 32;
   static constexpr int STRIP_LIMIT = 8192;
 
+  // A baked effect atlas: its texture, its cells and anchors, and its last use.
+  struct Atlas {
+    std::shared_ptr<gpu::Texture> atlas;
+    Baked baked;
+    std::int64_t used = 0;
+  };
+  // The effect resolved for the current frame and the inputs it was made from.
+  struct Fx {
+    std::string key;
+    std::shared_ptr<gpu::Texture> atlas;
+    Baked baked;
+    Inst inst;
+    Def def;
+    Geo geo;
+    std::optional<Wall> wall;
+    std::optional<SkyDay> day;
+  };
+  // Bake results waiting for the engine's thread, which uploads them. Bake jobs hold it weakly:
+  // a job whose renderer is gone drops its result.
+  struct Inbox {
+    struct Landed {
+      std::string key;
+      Baked baked;
+    };
+    std::mutex landed;
+    std::vector<Landed> items;
+  };
+  // One text quad and the tile texture it draws.
+  struct DrawnQuad {
+    QuadU quad;
+    std::shared_ptr<gpu::Texture> tex;
+  };
+  struct FigureLaid {
+    std::string key;
+    SignFigure::Laid laid;
+  };
+  struct LoggedPass {
+    std::string label;
+    std::shared_ptr<gpu::CommandBuffer> cb;
+  };
+
+  // At most this many atlases stay cached after a resolution.
+  static constexpr std::size_t ATLAS_CACHE = 8;
+
   // Makes the nine targets for a view of W × H points at `scale` pixels a point and clears them
   // on the shared queue (committed, not waited for).
   Renderer(std::shared_ptr<Shared> shared, double W, double H, double scale);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // ---- the frame (engine's thread)
+
+  // The redraw key of a frame: "off" when nothing plays, "" when the picture moves by itself
+  // (motion, twinkle, an effect, drift, a pulsing sprite) or there is no geometry, else a key
+  // of everything a still picture shows. The engine skips a frame whose key is not empty and
+  // equals `lastSignature`.
+  std::string signature(const FrameState& st);
+  // Draws the frame into `target` (bgra8 or rgba8, `full` size); sets `lastSignature`, `cpuMs`
+  // and `bodies`. Without a pass log everything goes into `cb`, which the caller commits. With
+  // one, every pass is committed on its own (the first in `cb`) and the frame continues in fresh
+  // command buffers of the shared queue; an empty board logs no pass and leaves its work in
+  // `cb` for the caller to commit.
+  void encode(const FrameState& st, const std::shared_ptr<gpu::Texture>& target, gpu::CommandBuffer& cb);
+
+  // ---- the stages of a frame (engine's thread; public for tests and benchmarks)
+
+  // The frame's geometry from the one-entry cache: laid out again only when its key changes.
+  // Nothing when the frame has no look (the cache is then left as it was).
+  const Geometry* geometry(const FrameState& st);
+  // The key of everything the layout of a frame depends on; "" without a look.
+  static std::string geometryKey(const FrameState& st, double W, double H);
+  // Publishes where the text (and the thermometer, `thermo` being its unit in points) lies at
+  // the previous and current place into Effects::keepOut, and the text band into
+  // Effects::band. On a mirrored board the thermometer stays where it is drawn while the sky
+  // is mirrored, so its box is mirrored into the sky's coordinates.
+  void keepOut(const Laid& laid, const SignPlace& place, double edge, double amp, double blur,
+               std::optional<double> thermo, bool mirrored);
+  // Resolves the effect `name` for the frame into `fx` (absent when it cannot draw yet).
+  void effect(const std::string& name, const Geometry& g, const FrameState& st);
+  // Makes room for `n` bytes of instances: the next of three reused buffers.
+  std::shared_ptr<gpu::Buffer> nextBuffer(std::size_t n);
+  // The final pass into the target.
+  void compose(gpu::CommandBuffer& cb, const FrameU& frame, const std::shared_ptr<gpu::Texture>& target);
+  // The sky light of fireworks: the effect layer downsampled into S and blurred into Sb.
+  void skyLight(gpu::CommandBuffer& cb, const FrameU& frame, float sigma);
+  // Waits until every queued bake has landed in the inbox (offscreen stills and tests).
+  void drainBakes();
 
   // A render pass whose only colour attachment is `texture`, cleared to `colour` and stored.
   static gpu::RenderPass pass(const std::shared_ptr<gpu::Texture>& texture, gpu::Color colour);
@@ -86,21 +179,6 @@ class Renderer {
   // The glow kernel for a sigma in pixels (positive): radius ceil(3 sigma), at most 63.
   static Taps gaussTaps(float sigma);
 
-  // One pass of a timed frame: its label and the command buffer it was committed in.
-  struct LoggedPass {
-    std::string label;
-    std::shared_ptr<gpu::CommandBuffer> cb;
-  };
-
-  // The redraw key of a frame: "off" without a block, "" when the picture changes by itself
-  // (always redraw), else a text that changes exactly when the still picture does. The engine
-  // skips a frame whose key is not empty and equals `lastSignature`.
-  std::string signature(const FrameState& st);
-  // Encodes the frame into `target` (bgra8 drawable or rgba8 snapshot texture of `full` size)
-  // on `cb`, which the caller commits; sets `lastSignature`, `cpuMs` and `bodies`. With a pass
-  // log, each pass is committed in a command buffer of its own and logged under its label.
-  void encode(const FrameState& st, const std::shared_ptr<gpu::Texture>& target, gpu::CommandBuffer& cb);
-
   std::shared_ptr<Shared> shared;
   double W;
   double H;
@@ -120,10 +198,39 @@ class Renderer {
   std::int64_t useCount = 0;
   std::string lastSignature;
   std::optional<Bloom> bloom;
-  bool asyncBake = false;               // bake effect atlases in the background, not at once
-  double cpuMs = 0;                     // CPU milliseconds of the last encode
-  std::vector<SkyBody> bodies;          // sun and moon of the last frame
-  std::optional<std::vector<LoggedPass>> passLog;  // per-pass timing of a snapshot
+  double cpuMs = 0;
+
+  std::shared_ptr<gpu::Texture> D;   // effect dot field, one texel a dot
+  std::shared_ptr<gpu::Texture> DT;  // text dot field
+  std::string geomKey;
+  std::optional<Geometry> geom;
+  std::optional<Fx> fx;
+  std::map<std::string, Atlas> atlases;
+  bool asyncBake = false;
+  std::set<std::string> baking;
+  std::shared_ptr<Inbox> inbox = std::make_shared<Inbox>();
+  std::vector<std::shared_ptr<gpu::Buffer>> ring;
+  std::size_t ringAt = 0;
+  std::optional<FigureLaid> figLaid;
+  std::optional<std::vector<DrawnQuad>> drawnQuads;
+  std::vector<SkyBody> bodies;
+  std::optional<std::vector<LoggedPass>> passLog;
+  FrameU lastFrame;  // the frame block the last composition read
+  // Declared last, so it is the first to go: pending bakes are dropped and the running one
+  // ends before anything it could touch is released.
+  std::unique_ptr<SerialQueue> bakeQueue = std::make_unique<SerialQueue>("marquo.bake");
+
+ private:
+  void cut(const std::string& label, std::shared_ptr<gpu::CommandBuffer>& cb);
+  std::vector<DrawnQuad> quads(const FrameState& st, const Geometry& g, const Placement& at, FrameU& frame,
+                               gpu::CommandBuffer& cb);
+  void effectPasses(const FrameState& st, const Geometry& g, const Placement& at, FrameU& frame,
+                    std::shared_ptr<gpu::CommandBuffer>& cb);
+  void offFrame(const FrameState& st, FrameU& frame, const std::shared_ptr<gpu::Texture>& target,
+                gpu::CommandBuffer& cb);
+  std::shared_ptr<gpu::Texture> dotField(std::shared_ptr<gpu::Texture>& field, const Placement& at,
+                                         gpu::CommandBuffer& cb);
+  FrameU startFrame(const FrameState& st) const;
 };
 
 }  // namespace marquo

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <numbers>
 
+#include "engine/text/font_files.h"
 #include "platform/cal/calendar.h"
 #include "platform/json/json.h"
 #include "platform/log/log.h"
-#include "platform/resources/bundle.h"
 
 namespace marquo::Sky {
 namespace {
@@ -20,9 +20,6 @@ constexpr double ZENITH = -0.014538080502496963;   // cos 90.833 degrees: the su
                                                    // horizon, refraction included
 constexpr double SYNODIC = 29.530588853;           // days from new moon to new moon
 constexpr double NEW_MOON = 2451550.09765;         // a reference new moon, Julian day
-
-// The engine's resource bundle: the Resources folder beside the library that holds this code.
-Bundle resourceBundle() { return Bundle::containing(reinterpret_cast<const void*>(&readZones)); }
 
 double wrapDay(double minutes) { return std::fmod(std::fmod(minutes, 1440) + 1440, 1440); }
 
@@ -85,7 +82,7 @@ ZoneTable readZones(const std::filesystem::path& file) {
 
 const ZoneTable& zones() {
   static const ZoneTable table = [] {
-    const std::optional<std::filesystem::path> file = resourceBundle().find("zones", "json");
+    const std::optional<std::filesystem::path> file = FontFiles::bundle().find("zones", "json");
     if (!file) {
       log::systemLog("[MarquoEngine] zones: no zones resource", log::Level::Error);
       return ZoneTable{};

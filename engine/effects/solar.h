@@ -24,7 +24,7 @@ struct ZoneNameHash {
 };
 using ZoneTable = std::unordered_map<std::string, std::vector<double>, ZoneNameHash, std::equal_to<>>;
 
-// The zones table of the engine's resource bundle, loaded once, on first use, safely from any
+// The zones table of the engine's resource bundle (FontFiles::bundle), loaded once, on first use, safely from any
 // thread, and kept for the life of the process. Empty when the resource is missing, unreadable
 // or malformed, or when any member is not a list of numbers.
 const ZoneTable& zones();

@@ -1,5 +1,5 @@
 // The renderer's shaders: the text quads, the effect sprites and field, the LED dot fields, the
-// glow's downsample and blur, the sky light and the final composition.
+// glow's downsample and blur, the sky light and the final composition of the board.
 //
 // Conventions of the GPU layer: code of each stage sits inside VERTEX, FRAGMENT or COMPUTE;
 // an entry is a plain function; vertex data i is binding i, fragment data i is binding 4 + i;
@@ -7,12 +7,18 @@
 // rows from the top, so a position p in target pixels (y down) is at clip p / size * 2 - 1.
 // Colours are sRGB-encoded values, premultiplied; nothing converts them.
 //
+// The board is a hexagonal lattice of round LEDs: dots dx = 1.075 pitches apart along a row,
+// rows dy = 0.866 dx apart, every odd row shifted by half a dot. Dot (i, j) of the lattice (i, j
+// whole numbers, 0 at the view's centre) sits at centre + orbit + ((i + odd(j) / 2) dx, j dy).
+// The dot fields hold one texel a dot for the lattice's columns and rows, texel (c, r) being
+// dot (grid.x + c, grid.y + r).
+//
 // The bundle's Shaders resource is this file preceded by the effects' field pictures
 // (effects_*.glsl), which fField calls.
 
 // ---- blocks shared by the stages
 
-// The frame block, 176 bytes (see FrameU in the renderer).
+// The frame block, 176 bytes (FrameU in the renderer).
 struct Frame {
   vec4 size;        // full width, height; half width, height (pixels)
   vec2 orbit;       // orbit offset, pixels
@@ -22,30 +28,30 @@ struct Frame {
   float motion;     // text motion offset, pixels
   float sparkle;    // 1 when the text sparkles
   float pulse;      // pulse brightness
-  float tuneA;      // glow strength of the text
-  float tuneB;      // glow strength of the effects
+  float tuneA;      // gain of the text glow
+  float tuneB;      // gain of the effect glow
   float night;      // night dimming, 1 = none
   float front;      // 1 when the effect draws in front of the text
   float fx;         // 1 when an effect is drawn
-  float tuneC;      // glow of unlit dots
-  float tuneD;      // sharpness of the dot edge
+  float tuneC;      // strength of a lit dot's own halo
+  float tuneD;      // fall-off of that halo
   float sparkleMean;
-  float fine;       // width of the dot edge, pixels
-  float tuneE;      // effect dot brightness
+  float fine;       // width of the dot's soft edge, pixels
+  float tuneE;      // brightness of effect dots
   float snow;       // snow cap on the text
   float pad0;
   vec4 light;       // sky light: x, y, radius (pixels), strength
   vec4 lightColor;
   vec4 grid;        // first column, first row, columns, rows
   vec4 bloomBox;    // text glow region, pixels
-  float tuneF;      // dot radius as a part of the pitch
+  float tuneF;      // dot diameter as a part of the dot spacing
   float band;       // figure band y, pixels
-  float tuneG;      // effect glow mix
+  float tuneG;      // 4.3 with an effect, else 0
   float pad1;
 };
 
 struct Quad {
-  vec4 dst;         // x, y, width, height in text-target pixels, y down
+  vec4 dst;         // x, y, width, height in target pixels, y down
   vec4 src;         // left, top, width, height as fractions of the tile
   float opacity;
   float flip;
@@ -86,6 +92,7 @@ layout(location = 2) flat out float vOpacity;
 layout(std140, binding = 0) uniform QuadV { Quad q; } quadV;
 layout(std140, binding = 1) uniform FrameV1 { Frame f; } frameV1;
 layout(std430, binding = 0) readonly buffer Instances { Instance inst[]; };
+layout(std140, binding = 0) uniform FieldV { FieldBlock u; } fieldV;
 layout(std140, binding = 1) uniform SpriteV { SpriteBlock s; } spriteV;
 layout(std140, binding = 2) uniform FrameV2 { Frame f; } frameV2;
 
@@ -99,7 +106,7 @@ void vFull() {
   gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 
-// A text tile quad in the half-size text target.
+// A text tile quad, placed in full-size pixels (the text target is drawn at half size).
 void vQuad() {
   Quad q = quadV.q;
   vec2 c = corner();
@@ -107,11 +114,12 @@ void vQuad() {
   float u = q.flip > 0.5 ? 1.0 - c.x : c.x;
   vUV = q.src.xy + vec2(u, c.y) * q.src.zw;
   vOpacity = q.opacity;
-  gl_Position = clipOf(p, frameV1.f.size.zw);
+  gl_Position = clipOf(p, frameV1.f.size.xy);
 }
 
 // An effect instance: its kind's atlas cell turned and scaled by xf, in effect units, placed
-// in points (mirrored when asked), moved by the orbit and drawn into the half-size effect layer.
+// in points (mirrored when asked), moved by the orbit, shrunk toward the centre for an effect
+// in front of the text, and drawn into the half-size effect layer. HIDE puts it off screen.
 void vSprite() {
   Instance i = inst[gl_InstanceID];
   SpriteBlock s = spriteV.s;
@@ -125,16 +133,21 @@ void vSprite() {
   vec2 full = points * s.unit.y;
   vec2 centre = f.size.xy * 0.5;
   full = centre + (full - centre) * s.frontScale;
-  bool hidden = all(equal(i.xf, vec4(0.0)));
+  bool hidden = all(equal(i.xf, vec4(0.0))) || i.col.a <= 0.0;
   vUV = (i.cell.xy + c * i.cell.zw) / s.atlas;
   vColour = vec4(i.col.rgb, 1.0) * i.col.a;
   gl_Position = hidden ? vec4(2.0, 2.0, 2.0, 1.0) : clipOf(full, f.size.xy);
 }
 
-// The field pass: a strip of four vertices covering the effect layer.
+// The field pass: a strip of four vertices covering the effect layer; vUV is the canvas point
+// in effect pixels that each corner shows, mirrored and moved by the orbit like the sprites.
 void vField() {
+  SpriteBlock s = spriteV.s;
+  Frame f = frameV2.f;
   vec2 c = corner();
-  vUV = c;
+  vec2 points = c * f.size.xy / s.unit.y - s.orbit;
+  if (s.flip > 0.5) points.x = s.width - points.x;
+  vUV = points / s.unit.x;
   gl_Position = vec4(c * 2.0 - 1.0, 0.0, 1.0);
 }
 #endif
@@ -162,39 +175,62 @@ layout(binding = 5) uniform sampler2D tex5;
 
 float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 
-// The LED lattice: the dot whose cell holds a full-size pixel position, its index in the dot
-// field and the distance from its centre in pitches.
-struct Dot { vec2 index; vec2 centre; float dist; bool inside; };
-
-Dot dotAt(vec2 full, Frame f) {
-  vec2 rel = (full - f.orbit) / f.pitch - f.grid.xy;
-  vec2 index = floor(rel);
-  Dot d;
-  d.index = index;
-  d.centre = (f.grid.xy + index + 0.5) * f.pitch + f.orbit;
-  d.dist = length(rel - index - 0.5);
-  d.inside = all(greaterThanEqual(index, vec2(0.0))) && all(lessThan(index, f.grid.zw));
-  return d;
+// The spacing of the lattice in pixels: across a row, and between rows (a whole number of
+// pixels when the spacing across is one, so rows never beat against the pixel grid).
+vec2 latticeStep(Frame f) {
+  float dx = f.pitch * 1.075;
+  float dy = 0.866 * dx;
+  if (abs(dx - floor(dx + 0.5)) <= 0.01) dy = floor(dy + 0.5);
+  return vec2(dx, dy);
 }
 
-// The round dot's coverage at a distance in pitches: full inside the radius, a soft edge of
-// `fine` pixels.
-float dotMask(float dist, Frame f) {
-  float edge = max(f.fine, 0.5) / max(f.pitch, 1.0);
-  return 1.0 - smoothstep(f.tuneF * 0.5 - edge, f.tuneF * 0.5 + edge, dist);
+float odd(float j) { return j - 2.0 * floor(j * 0.5); }
+
+// The centre of dot (i, j), full-size pixels.
+vec2 dotCentre(vec2 ij, Frame f, vec2 st) {
+  return f.size.xy * 0.5 + f.orbit + vec2((ij.x + 0.5 * odd(ij.y)) * st.x, ij.y * st.y);
 }
 
-// The dot field's texel for a dot index (nearest, zero outside the lattice).
-vec4 dotTexel(sampler2D field, Dot d) {
-  if (!d.inside || any(greaterThanEqual(ivec2(d.index), textureSize(field, 0)))) return vec4(0.0);
-  return texelFetch(field, ivec2(d.index), 0);
+// The dot nearest to a full-size pixel position and the distance to its centre. A point lies
+// between two rows, and its nearest dot is in one of them.
+struct Dot { vec2 ij; float dist; };
+
+Dot nearestDot(vec2 p, Frame f, vec2 st) {
+  vec2 rel = p - f.size.xy * 0.5 - f.orbit;
+  float j0 = floor(rel.y / st.y);
+  Dot best;
+  best.dist = 1e9;
+  best.ij = vec2(0.0);
+  for (int k = 0; k < 2; ++k) {
+    float j = j0 + float(k);
+    float shift = 0.5 * odd(j);
+    float i = floor(rel.x / st.x - shift + 0.5);
+    float d = length(rel - vec2((i + shift) * st.x, j * st.y));
+    if (d < best.dist) {
+      best.dist = d;
+      best.ij = vec2(i, j);
+    }
+  }
+  return best;
 }
 
-// The sign's dots rendered as round dots into a half-size glow source.
-vec4 dotsAsLights(sampler2D field, vec2 halfPixel, Frame f) {
-  Dot d = dotAt(halfPixel * 2.0, f);
-  return dotTexel(field, d) * dotMask(d.dist, f);
+// The dot field's texel of dot (i, j); transparent outside the lattice.
+vec4 fieldTexel(sampler2D field, vec2 ij, Frame f) {
+  ivec2 c = ivec2(ij - f.grid.xy);
+  ivec2 n = min(ivec2(f.grid.zw), textureSize(field, 0));
+  if (any(lessThan(c, ivec2(0))) || any(greaterThanEqual(c, n))) return vec4(0.0);
+  return texelFetch(field, c, 0);
 }
+
+// How much of a round dot covers a pixel at `dist` from its centre: full inside, a soft
+// anti-aliased rim `fine` pixels wide.
+float dotCore(float dist, Frame f, vec2 st) {
+  float r = 0.5 * f.tuneF * st.x;
+  float rim = max(f.fine, 0.5);
+  return 1.0 - smoothstep(r - rim, r + rim, dist);
+}
+
+bool inBox(vec2 p, vec4 box) { return all(greaterThanEqual(p, box.xy)) && all(lessThanEqual(p, box.zw)); }
 
 void fQuad() { out0 = texture(tex0, vUV) * vOpacity; }
 
@@ -209,52 +245,89 @@ vec4 fieldColour(vec2 p, FieldBlock u) {
   return vec4(0.0);
 }
 
-void fField() {
-  FieldBlock u = fieldF.u;
-  out0 = fieldColour(vUV * u.size, u);
-}
+void fField() { out0 = fieldColour(vUV, fieldF.u); }
 
-// One texel a dot: the text layer sampled at the dot's centre, with twinkle and night.
+// One texel a dot: the text layer at the dot's centre, with the twinkle, the snow cap (a lit
+// dot under an unlit one turns white) and the night dimming.
 void fDotsT() {
   Frame f = frameF.f;
-  vec2 index = floor(gl_FragCoord.xy);
-  vec2 centre = (f.grid.xy + index + 0.5) * f.pitch + f.orbit;
+  vec2 st = latticeStep(f);
+  vec2 ij = floor(gl_FragCoord.xy) + f.grid.xy;
+  vec2 centre = dotCentre(ij, f, st);
   vec4 c = texture(tex0, centre / f.size.xy);
+  if (c.a <= 0.002) {
+    out0 = vec4(0.0);
+    return;
+  }
   float level = f.pulse;
   if (f.sparkle > 0.5) {
-    float phase = hash(index) * 6.2831853;
-    float s = pow(0.5 + 0.5 * sin(f.t * 3.0 + phase), 8.0);
+    float phase = hash(ij) * 6.2831853;
+    float rate = 2.0 + 3.0 * hash(ij + 17.0);
+    float s = pow(0.5 + 0.5 * sin(f.t * rate + phase), 8.0);
     level *= (1.0 - s) / f.sparkleMean;
   }
-  float snowCap = f.snow * smoothstep(0.0, 1.0, 1.0 - index.y / max(f.grid.w, 1.0));
-  c.rgb = mix(c.rgb, vec3(c.a), snowCap);
+  if (f.snow > 0.0) {
+    float above = texture(tex0, (centre - vec2(0.0, st.y)) / f.size.xy).a;
+    float cap = f.snow * clamp(c.a - above, 0.0, 1.0);
+    c.rgb = mix(c.rgb, vec3(c.a), cap);
+  }
   out0 = c * level * f.night;
 }
 
-// One texel a dot: the effect layer at the dot's centre, lit by the sky light.
+// One texel a dot: the effect layer at the dot's centre, lit by the blurred sky light.
 void fDots() {
   Frame f = frameF.f;
-  vec2 index = floor(gl_FragCoord.xy);
-  vec2 centre = (f.grid.xy + index + 0.5) * f.pitch + f.orbit;
-  vec2 uv = centre / f.size.xy;
+  vec2 st = latticeStep(f);
+  vec2 ij = floor(gl_FragCoord.xy) + f.grid.xy;
+  vec2 uv = dotCentre(ij, f, st) / f.size.xy;
   vec4 c = texture(tex0, uv) * f.tuneE;
-  vec4 sky = texture(tex1, uv);
-  c.rgb += sky.rgb * f.lightColor.rgb * f.light.w;
+  vec3 sky = texture(tex1, uv).rgb;
+  c.rgb += sky * 0.35;
   out0 = c * f.night;
 }
 
+// The lit dots drawn round, at half size: the glow's source.
+vec4 dotsAsLights(sampler2D field, vec2 full, Frame f, vec2 st) {
+  Dot d = nearestDot(full, f, st);
+  float core = dotCore(d.dist, f, st);
+  if (core <= 0.0) return vec4(0.0);
+  return fieldTexel(field, d.ij, f) * core;
+}
+
+// Text only: nothing is blurred outside the glow box, so nothing is drawn there either.
 void fDownL() {
   Frame f = frameF.f;
-  out0 = dotsAsLights(tex0, gl_FragCoord.xy, f);
+  vec2 full = gl_FragCoord.xy * 2.0;
+  if (!inBox(full, f.bloomBox)) {
+    out0 = vec4(0.0);
+    return;
+  }
+  out0 = dotsAsLights(tex0, full, f, latticeStep(f));
 }
 
 void fDown2() {
   Frame f = frameF.f;
-  out0 = dotsAsLights(tex1, gl_FragCoord.xy, f);
-  out1 = dotsAsLights(tex0, gl_FragCoord.xy, f);
+  vec2 st = latticeStep(f);
+  vec2 full = gl_FragCoord.xy * 2.0;
+  Dot d = nearestDot(full, f, st);
+  float core = dotCore(d.dist, f, st);
+  if (core <= 0.0) {
+    out0 = vec4(0.0);
+    out1 = vec4(0.0);
+    return;
+  }
+  out0 = inBox(full, f.bloomBox) ? fieldTexel(tex1, d.ij, f) * core : vec4(0.0);
+  out1 = fieldTexel(tex0, d.ij, f) * core;
 }
 
-void fSkyDown() { out0 = texture(tex0, vUV); }
+// A 32nd of the effect layer for the sky light: four bilinear taps spread over the block of
+// effect pixels one output pixel covers.
+void fSkyDown() {
+  vec2 spread = 4.0 / vec2(textureSize(tex0, 0));
+  vec2 uv = vUV;
+  out0 = 0.25 * (texture(tex0, uv + vec2(-spread.x, -spread.y)) + texture(tex0, uv + vec2(spread.x, -spread.y)) +
+                 texture(tex0, uv + vec2(-spread.x, spread.y)) + texture(tex0, uv + vec2(spread.x, spread.y)));
+}
 
 // One direction of the separable glow blur: the centre and pairs of bilinear taps.
 void fBlur() {
@@ -269,23 +342,42 @@ void fBlur() {
   out0 = sum;
 }
 
-// The board: every pixel belongs to one LED; lit dots show the text over the effect (or the
-// effect over the text in front), unlit dots glow faintly, the glow is added, and the dither
-// breaks up banding before the 8-bit target.
+// The board. Every pixel belongs to its nearest LED: a round dot with a soft rim and a faint
+// halo of its own, dark gaps between the dots. Lit dots show the text over the effect (the
+// effect over the text when it is drawn in front); unlit dots glow at the unlit level, lit by
+// the sky's light source; the text glow (inside its box) and the effect glow are added; the
+// dither breaks up banding before the 8-bit target.
 void fCompose() {
   Frame f = frameF.f;
+  vec2 st = latticeStep(f);
   vec2 full = gl_FragCoord.xy;
-  Dot d = dotAt(full, f);
-  float mask = d.inside ? dotMask(d.dist, f) : 0.0;
-  vec4 fxDot = dotTexel(tex3, d);
-  vec4 textDot = dotTexel(tex4, d);
-  vec4 top = f.front > 0.5 ? fxDot : textDot;
-  vec4 under = f.front > 0.5 ? textDot : fxDot;
-  vec4 lit = top + under * (1.0 - top.a);
-  vec3 colour = (lit.rgb + vec3(f.unlit * f.night) * (1.0 - lit.a)) * mask;
+  Dot d = nearestDot(full, f, st);
+  float core = dotCore(d.dist, f, st);
+  float q = d.dist / st.x;
+  float halo = f.tuneC * exp(-f.tuneD * q * q);
+
+  vec4 textDot = fieldTexel(tex4, d.ij, f);
+  vec4 lit = textDot;
+  if (f.fx > 0.5) {
+    vec4 fxDot = fieldTexel(tex3, d.ij, f);
+    lit = f.front > 0.5 ? fxDot + textDot * (1.0 - fxDot.a) : textDot + fxDot * (1.0 - textDot.a);
+  }
+  // A lit dot is a little whiter at its centre, as an LED is.
+  float r = 0.5 * f.tuneF * st.x;
+  float hot = core * 0.3 * clamp(1.0 - d.dist / max(r, 1.0), 0.0, 1.0);
+  vec3 colour = lit.rgb * (core + halo) + vec3(lit.a) * hot * 0.5 * max(lit.r, max(lit.g, lit.b));
+
+  vec3 unlit = vec3(f.unlit * f.night);
+  if (f.light.w > 0.0) {
+    float k = clamp(1.0 - length(full - f.light.xy) / max(f.light.z, 1.0), 0.0, 1.0);
+    unlit += f.lightColor.rgb * f.light.w * k * k * 0.5 * f.night;
+  }
+  colour += unlit * core * (1.0 - lit.a);
+
   vec2 uv = full / f.size.xy;
-  vec3 glow = texture(tex1, uv).rgb * f.tuneA + texture(tex2, uv).rgb * f.tuneB * f.tuneG / 4.3 * f.fx;
-  colour += glow;
+  if (inBox(full, f.bloomBox)) colour += texture(tex1, uv).rgb * f.tuneA;
+  if (f.fx > 0.5) colour += texture(tex2, uv).rgb * f.tuneB * f.tuneG / 4.3;
+
   vec3 noise = texelFetch(tex5, ivec2(mod(full, 64.0)), 0).rgb;
   colour += noise / 255.0;
   out0 = vec4(clamp(colour, 0.0, 1.0), 1.0);

@@ -54,11 +54,11 @@ EncodeResult encodeM4a(const Sound& sound, int kilobitsPerSecond, const std::fil
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  // Close-on-exec, so that an FFmpeg started for another sound in parallel does not inherit this
-  // pipe's write end and keep this encoder from ever seeing the end of its input (the dup2 onto
-  // standard input clears the flag for this encoder's own read end).
+  // Close-on-exec: encoders start from several threads at once, and a child that inherited
+  // another encoder's write end would keep that encoder's input open, so it never ended.
+  // The dup2 onto standard input below clears the flag for the child's own end.
   int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return {false, std::string("pipe2: ") + std::strerror(errno)};
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return {false, std::string("pipe: ") + std::strerror(errno)};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[0], STDIN_FILENO);

@@ -1,54 +1,17 @@
 #include "platform/gpu/surface.h"
 
 #include <gtest/gtest.h>
-// Xlib's macros clash with C++ names, so it comes after every other header.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <string>
-#include <thread>
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "tests/fakes/x_server.h"
 
 namespace {
-
-// A private X server for the test, on a display number no other test uses.
-class XServer {
- public:
-  XServer() {
-    name = ":" + std::to_string(140 + getpid() % 500);
-    pid = fork();
-    if (pid == 0) {
-      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "64x64x24", "-nolisten", "tcp", nullptr);
-      _exit(127);
-    }
-    // Wait, boundedly, for the server to accept connections.
-    for (int i = 0; i < 200 && !display; ++i) {
-      display = XOpenDisplay(name.c_str());
-      if (!display) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-  }
-  ~XServer() {
-    if (display) XCloseDisplay(display);
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  std::string name;
-  pid_t pid = -1;
-  Display* display = nullptr;
-};
-
+using marquo::fakes::XServer;
 }  // namespace
 
 namespace marquo::gpu {
 
 TEST(GpuSurface, PresentsWithTheTopRowAtTheWindowTop) {
-  XServer server;
+  XServer server(140);
   ASSERT_TRUE(server.display) << "Xvfb did not start";
   Window window = XCreateSimpleWindow(server.display, DefaultRootWindow(server.display), 0, 0, 4, 4, 0, 0, 0);
   XMapWindow(server.display, window);

@@ -1,0 +1,136 @@
+// The engine's per-frame work: resolving a frame's state, a skipped still frame, whole frames of
+// the sample signs at 1920 × 1080 (process CPU, every llvmpipe thread included), the time to
+// the first frame, and the peak memory while drawing.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <memory>
+
+#include "engine/content/samples.h"
+#include "engine/core/sign_engine.h"
+#include "platform/view/frame_loop.h"
+#include "platform/view/offscreen_view.h"
+
+namespace marquo {
+namespace {
+
+struct Clocks {
+  double media = 0;
+};
+
+std::unique_ptr<SignEngine> makeEngine(const std::shared_ptr<Clocks>& clocks) {
+  auto engine = std::make_unique<SignEngine>([clocks] { return clocks->media; }, [] { return 1.79e12; });
+  SignOptions options = engine->options();
+  options.timeZone = "UTC";
+  options.battery = false;
+  options.fixedNow = 1.79e12;
+  engine->setOptions(options);
+  return engine;
+}
+
+double peakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
+// A still text sign's state, a new moment every frame.
+void BM_FrameStateStillSign(benchmark::State& state) {
+  auto clocks = std::make_shared<Clocks>();
+  auto engine = makeEngine(clocks);
+  Block block;
+  block.id = "still";
+  block.segments = {Segment("OPEN", "#FFD60A")};
+  block.motion = "none";
+  block.effect = "none";
+  engine->setContent(SignContent::block(block));
+  double t = 0;
+  for (auto _ : state) {
+    t += 1.0 / 60;
+    benchmark::DoNotOptimize(engine->state(t, 1920, 1080, 1));
+  }
+}
+BENCHMARK(BM_FrameStateStillSign)->Unit(benchmark::kMicrosecond);
+
+// A frame whose redraw key is unchanged: the state, the key and nothing else.
+void BM_SkippedFrame(benchmark::State& state) {
+  auto clocks = std::make_shared<Clocks>();
+  auto engine = makeEngine(clocks);
+  if (!engine->gpu()) return state.SkipWithError("no GPU");
+  SignContent off;
+  off.source = Source::block("nothing");
+  engine->setContent(off);
+  auto view = std::make_shared<view::OffscreenView>(1920, 1080, 1);
+  engine->attach(view);
+  engine->start();
+  view->frame();
+  for (auto _ : state) {
+    clocks->media += 1.0 / 60;
+    view->frame();
+  }
+  if (view->presented() != 1) state.SkipWithError("a skipped frame was drawn");
+}
+BENCHMARK(BM_SkippedFrame)->Unit(benchmark::kMicrosecond);
+
+// A view driven at 60 frames a second for two seconds while its frames are skipped: the
+// process CPU per second of showing, against a process that only wakes once a second (~0).
+void BM_SkippedFramesAt60PerSecond(benchmark::State& state) {
+  auto clocks = std::make_shared<Clocks>();
+  auto engine = std::make_unique<SignEngine>();
+  if (!engine->gpu()) return state.SkipWithError("no GPU");
+  SignContent off;
+  off.source = Source::block("nothing");
+  engine->setContent(off);
+  auto view = std::make_shared<view::OffscreenView>(1920, 1080, 1);
+  engine->attach(view);
+  engine->start();
+  view->frame();  // the one drawn frame, finished outside the measurement
+  if (auto drawn = view->lastPresented()) benchmark::DoNotOptimize(drawn->readBytes());
+  view::FrameLoop loop;
+  loop.add(view);
+  for (auto _ : state) loop.run(2);
+  state.counters["frames_drawn"] = view->presented();
+}
+BENCHMARK(BM_SkippedFramesAt60PerSecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// One whole frame of each sample sign at 1920 × 1080, waiting for the GPU.
+void BM_SampleFrame1920x1080(benchmark::State& state) {
+  auto clocks = std::make_shared<Clocks>();
+  static auto engine = makeEngine(clocks);
+  if (!engine->gpu()) return state.SkipWithError("no GPU");
+  const Library library = Samples::library("en", 1.79e12);
+  const auto index = static_cast<std::size_t>(state.range(0));
+  const Block& block = library.blocks.at(index);
+  engine->setContent(SignContent{library, Source::block(block.id), std::nullopt});
+  engine->restart();
+  double t = 30, gpuMs = 0, cpuMs = 0;
+  for (auto _ : state) {
+    t += 1.0 / 60;
+    const auto shot = engine->snapshot(1920, 1080, 1, t, false);
+    gpuMs += shot.gpuMs;
+    cpuMs += shot.cpuMs;
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["encode_cpu_ms"] = cpuMs / n;
+  state.counters["gpu_ms"] = gpuMs / n;
+  state.counters["peak_MB"] = peakMegabytes();
+  state.SetLabel(block.effect);
+}
+BENCHMARK(BM_SampleFrame1920x1080)->DenseRange(0, 11)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A new engine (GPU device, shaders, pipelines) up to its first 1920 × 1080 still.
+void BM_TimeToFirstFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    auto clocks = std::make_shared<Clocks>();
+    auto engine = makeEngine(clocks);
+    if (!engine->gpu()) return state.SkipWithError("no GPU");
+    benchmark::DoNotOptimize(engine->snapshot(1920, 1080, 1, 0, true));
+  }
+}
+BENCHMARK(BM_TimeToFirstFrame)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace marquo
+
+BENCHMARK_MAIN();

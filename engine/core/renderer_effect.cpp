@@ -1,0 +1,142 @@
+// The renderer's effect resolution: the effect's geometry and sky clock, the atlas key, the
+// atlas cache of eight, and the bake queue with its inbox.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/bake.h"
+#include "engine/core/renderer.h"
+#include "engine/effects/solar.h"
+#include "engine/text/clock_layout.h"
+#include "platform/json/number_text.h"
+
+namespace marquo {
+
+namespace {
+
+// The bake job's work: the atlas of the kinds, or an atlas without cells when nothing bakes.
+Baked bakeAtlas(const std::vector<Kind>& kinds, double blur, const std::shared_ptr<const draw::Bitmap>& emptyImage) {
+  if (auto baked = bake(kinds, blur)) return std::move(*baked);
+  Baked none;
+  none.image = emptyImage;
+  return none;
+}
+
+}  // namespace
+
+void Renderer::effect(const std::string& name, const Geometry& g, const FrameState& st) {
+  const auto& defs = Effects::defs();
+  const auto found = defs.find(name);
+  if (found == defs.end()) {
+    fx.reset();
+    return;
+  }
+  const Def& def = found->second;
+  const bool isSky = name == "sky";
+
+  const double u = g.fxUnit;
+  Geo geo;
+  geo.w = W / u;
+  geo.h = H / u;
+  geo.ar = std::clamp(geo.w * geo.h / 304500, 0.6, 3.0);
+  geo.plane = g.planeScale;
+  if (isSky && st.look) geo.wx = st.look->weather;
+  const double p = g.pitch * 1.075 * scale;
+  double q = 0.866 * p;
+  if (std::fabs(p - std::round(p)) <= 0.01) q = std::round(q);
+  geo.grid = {p / scale / u, q / scale / u};
+
+  std::optional<Wall> wall;
+  std::optional<SkyDay> day;
+  double off = 0;
+  if (isSky) {
+    off = std::round(Layout::zoneOffset(st.cal, st.now) / 1000);
+    const double wallMs = st.now + 1000 * off;
+    wall = Wall{wallMs - 1000 * st.t, 1};
+    day = Sky::day(wallMs, off / 60, st.cal.zone());
+  }
+  const double blur = isSky ? 0 : g.blur / u;
+
+  // The atlas key: everything the baked shapes and the instance program depend on.
+  std::string key = name;
+  for (double value : {geo.w, geo.h, blur}) {
+    key += '|';
+    appendNumber(key, value);
+  }
+  key += '|';
+  // The aeroplane's size follows the plane scale, so it is part of every key.
+  appendNumber(key, geo.plane);
+  if (day) {
+    key += '|';
+    appendNumber(key, day->moon);
+    key += day->right ? "|true" : "|false";
+  }
+  if (geo.wx) {
+    key += "|wx|";
+    appendNumber(key, geo.grid[0]);
+    key += ',';
+    appendNumber(key, geo.grid[1]);
+    key += '|' + geo.wx->key();
+  }
+  if (day) {
+    key += '|';
+    appendNumber(key, day->rise);
+    key += '|';
+    appendNumber(key, day->set);
+    key += '|';
+    appendNumber(key, off);
+  }
+
+  if (fx && fx->key == key) return;
+  ++useCount;
+
+  // Finished bakes enter the cache; their textures are made here, on the engine's thread.
+  std::vector<Inbox::Landed> landed;
+  {
+    std::lock_guard<std::mutex> hold(inbox->landed);
+    landed.swap(inbox->items);
+  }
+  for (auto& item : landed) {
+    auto texture = item.baked.rects.empty() ? shared->empty : shared->texture(*item.baked.image);
+    atlases[item.key] = Atlas{texture, std::move(item.baked), useCount};
+    baking.erase(item.key);
+  }
+
+  auto entry = atlases.find(key);
+  if (entry == atlases.end()) {
+    auto kinds = def.kinds(geo, day);
+    if (asyncBake) {
+      if (baking.insert(key).second) {
+        bakeQueue->submit([kinds = std::move(kinds), blur, key, empty = shared->emptyImage,
+                           box = std::weak_ptr<Inbox>(inbox)] {
+          Baked baked = bakeAtlas(kinds, blur, empty);
+          if (auto alive = box.lock()) {
+            std::lock_guard<std::mutex> hold(alive->landed);
+            alive->items.push_back({key, std::move(baked)});
+          }
+        });
+      }
+      // The same effect keeps drawing its previous atlas until the new one lands.
+      if (!(fx && fx->key.size() > name.size() && fx->key.compare(0, name.size(), name) == 0 &&
+            fx->key[name.size()] == '|'))
+        fx.reset();
+      return;
+    }
+    Baked baked = bakeAtlas(kinds, blur, shared->emptyImage);
+    auto texture = baked.rects.empty() ? shared->empty : shared->texture(*baked.image);
+    entry = atlases.insert_or_assign(key, Atlas{texture, std::move(baked), useCount}).first;
+  }
+
+  if (atlases.size() > ATLAS_CACHE) {
+    auto oldest = atlases.begin();
+    for (auto it = atlases.begin(); it != atlases.end(); ++it)
+      if (it->second.used < oldest->second.used) oldest = it;
+    if (oldest != entry) atlases.erase(oldest);
+  }
+  entry->second.used = useCount;
+  Inst inst = def.build(geo, entry->second.baked, wall, day);
+  fx = Fx{key, entry->second.atlas, entry->second.baked, std::move(inst), def, geo, wall, day};
+}
+
+void Renderer::drainBakes() { bakeQueue->drain(); }
+
+}  // namespace marquo

@@ -1,0 +1,445 @@
+// The frame encoding: the redraw signature, the text quads, the effect's field and sprites,
+// the LED dot fields, the glow and the final composition of the board.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "engine/core/renderer.h"
+#include "engine/effects/thermo.h"
+#include "engine/text/laid_constants.h"
+#include "platform/json/number_text.h"
+
+namespace marquo {
+
+namespace {
+
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::array<float, 4> floats(double a, double b, double c, double d) {
+  return {static_cast<float>(a), static_cast<float>(b), static_cast<float>(c), static_cast<float>(d)};
+}
+
+bool hidden(const Float4& v) { return v[0] == 0 && v[1] == 0 && v[2] == 0 && v[3] == 0; }
+
+}  // namespace
+
+Renderer::~Renderer() = default;
+
+FrameU Renderer::startFrame(const FrameState& st) const {
+  FrameU frame;
+  frame.size = floats(full.first, full.second, full.first / 2.0, full.second / 2.0);
+  frame.unlit = static_cast<float>(st.unlit);
+  frame.night = static_cast<float>(st.night);
+  frame.sparkleMean = static_cast<float>(K::sparkleMean());
+  frame.fine = static_cast<float>(0.4 * scale);
+  return frame;
+}
+
+std::string Renderer::signature(const FrameState& st) {
+  if (!st.block) return "off";
+  const Geometry* g = geometry(st);
+  if (!g) return "";
+  const Block& block = *st.block;
+  if (g->motion.amp != 0 || block.twinkle != "off" || block.effect != "none" || st.textDrift) return "";
+
+  std::string key = geomKey;
+  key += '|';
+  key += g->laid.keyAt(st.now);
+  key += '|';
+  if (st.figure) key += st.figure->key;
+  key += '|';
+  key += std::to_string(Placement::orbitStep(st, g->pitch, scale));
+  key += '|';
+  appendNumber(key, st.night);
+  // A still sign is also redrawn while its place cross-fades, and when the mirror or the unlit
+  // level changes.
+  key += '|' + std::to_string(st.place.now) + '|' + std::to_string(st.place.was) + '|';
+  appendNumber(key, st.place.alpha);
+  key += '|';
+  appendNumber(key, st.place.mix);
+  key += st.look && st.look->mirror ? "|true|" : "|false|";
+  appendNumber(key, st.unlit);
+  // A sprite whose opacity changes with time (a low battery's pulse) keeps a still sign moving.
+  for (const TextSprite& sprite : g->laid.spritesAt(st.now)) {
+    const double opacity = sprite.opacityAt(1000 * st.t);
+    if (opacity != 1) {
+      key += "|o";
+      appendNumber(key, opacity);
+    }
+  }
+  return key;
+}
+
+void Renderer::cut(const std::string& label, std::shared_ptr<gpu::CommandBuffer>& cb) {
+  if (!passLog) return;
+  passLog->push_back({label, cb});
+  cb->commit();
+  cb = shared->queue->commandBuffer();
+}
+
+std::shared_ptr<gpu::Buffer> Renderer::nextBuffer(std::size_t n) {
+  if (ring.size() < 3) {
+    ring.push_back(shared->device->makeBuffer(std::max<std::size_t>(4096, n)));
+    ringAt = ring.size() - 1;
+    return ring.back();
+  }
+  ringAt = (ringAt + 1) % 3;
+  if (ring[ringAt]->length() < n) ring[ringAt] = shared->device->makeBuffer(2 * n);
+  return ring[ringAt];
+}
+
+std::shared_ptr<gpu::Texture> Renderer::dotField(std::shared_ptr<gpu::Texture>& field, const Placement& at,
+                                                 gpu::CommandBuffer& cb) {
+  const int columns = static_cast<int>(at.columns), rows = static_cast<int>(at.rows);
+  if (!field || field->width() != columns || field->height() != rows) {
+    field = shared->device->makeTexture(columns, rows, gpu::PixelFormat::RGBA16F);
+    clear(cb, {field}, fresh);
+  }
+  return field;
+}
+
+void Renderer::offFrame(const FrameState& st, FrameU& frame, const std::shared_ptr<gpu::Texture>& target,
+                        gpu::CommandBuffer& cb) {
+  lastSignature = "off";
+  const double p = st.even ? *st.even : std::min(std::max(W, H) / 2.16, std::min(W, H)) / 91 / 0.866 / 1.075;
+  frame.pitch = static_cast<float>(scale * p);
+  // Nothing of the previous sign may show through: its text, its dots and its glow go.
+  std::vector<std::shared_ptr<gpu::Texture>> stale{T, BL, BE};
+  for (const auto& field : {D, DT})
+    if (field) stale.push_back(field);
+  clear(cb, stale, fresh);
+  drawnQuads.reset();
+  compose(cb, frame, target);
+}
+
+std::vector<Renderer::DrawnQuad> Renderer::quads(const FrameState& st, const Geometry& g, const Placement& at,
+                                                 FrameU& frame, gpu::CommandBuffer& cb) {
+  std::vector<DrawnQuad> list;
+  const Look& look = *st.look;
+  const bool mirrored = look.mirror;
+  auto add = [&](const Tile& tile, const std::array<float, 4>& dst, const std::array<float, 4>& src, double opacity,
+                 bool flip) {
+    QuadU q;
+    q.dst = dst;
+    q.src = src;
+    q.opacity = static_cast<float>(opacity);
+    q.flip = flip ? 1.0f : 0.0f;
+    list.push_back({q, tile.tex});
+  };
+
+  for (const TextSprite& sprite : g.laid.spritesAt(st.now)) {
+    const double sigma = 0.85 * (sprite.sigma < 0 ? g.blur : sprite.sigma);
+    const double opacity = sprite.opacityAt(1000 * st.t) * at.fade * st.place.alpha;
+    for (const Tile& tile : tilesFor(sprite, sigma, g.pitch, cb)) {
+      const double texW = tile.tex->width(), texH = tile.tex->height();
+      double left = at.X + tile.x + tile.core.minX() / scale;
+      const double w = tile.core.width / scale, h = texH / scale;
+      if (mirrored) left = W - left - w;
+      const double top = tile.y + at.Y;
+      add(tile, floats((left + at.orbitX) * scale, (top + at.orbitY) * scale, w * scale, h * scale),
+          floats(tile.core.minX() / texW, 0, tile.core.width / texW, 1), opacity, mirrored);
+    }
+  }
+
+  if (st.block->effect == "sky" && look.temp) {
+    const double u = g.pitch * 1.075;
+    const TextSprite sprite = Thermo::sprite(*look.temp, st.t, static_cast<int>(st.place.now), W, H, u,
+                                             g.pitch / 3 + 2 * g.len / 375, scale);
+    for (const Tile& tile : tilesFor(sprite, sprite.sigma, g.pitch, cb))
+      add(tile,
+          floats((tile.x + at.driftX + at.orbitX) * scale, (tile.y + at.driftY + at.orbitY) * scale, tile.core.width,
+                 tile.tex->height()),
+          {0, 0, 1, 1}, at.fade * st.place.alpha, false);
+  }
+
+  if (st.figure) {
+    const double rp = static_cast<double>(at.dy) / scale;
+    std::string key = "fg|" + st.figure->key + "|";
+    appendNumber(key, rp);
+    key += '|';
+    appendNumber(key, W);
+    key += 'x';
+    appendNumber(key, H);
+    if (!figLaid || figLaid->key != key) figLaid = FigureLaid{key, st.figure->lay(rp, W, H)};
+    const SignFigure::Laid& laid = figLaid->laid;
+    TextSprite sprite;
+    sprite.key = key;
+    sprite.box = laid.box;
+    sprite.sigma = 0.85 * std::min(0.025 * laid.font, g.pitch / 3 + 2 * g.len / 375);
+    sprite.draw = laid.draw;
+    for (const Tile& tile : tilesFor(sprite, sprite.sigma, g.pitch, cb))
+      add(tile,
+          floats((tile.x + at.orbitX) * scale, (tile.y + at.orbitY) * scale, tile.core.width, tile.tex->height()),
+          {0, 0, 1, 1}, 1, false);
+    if (laid.band) frame.band = static_cast<float>((at.orbitY + *laid.band) * scale);
+  }
+  return list;
+}
+
+void Renderer::effectPasses(const FrameState& st, const Geometry& g, const Placement& at, FrameU& frame,
+                            std::shared_ptr<gpu::CommandBuffer>& cb) {
+  const std::string& name = st.block->effect;
+  const bool front = Effects::front().count(name) > 0;
+  const bool mirrored = st.look->mirror;
+  frame.fx = 1;
+  frame.front = front ? 1 : 0;
+  frame.snow = 0;
+  if (fx->geo.wx && fx->geo.wx->cap) {
+    const double w = fx->geo.wx->weights(st.t)[4];
+    const double s = fx->geo.wx->settled(st.t) / 600;
+    const double x = s < 0 ? 0 : std::min(1.0, s);
+    frame.snow = static_cast<float>(w * (0.2 + 0.6 * x * x * (3 - 2 * x)));
+  }
+  frame.tuneG = 4.3f;
+
+  SpriteU sprite;
+  sprite.unit = {static_cast<float>(g.fxUnit), static_cast<float>(scale)};
+  sprite.flip = mirrored ? 1 : 0;
+  sprite.width = static_cast<float>(W);
+  sprite.orbit = {static_cast<float>(at.orbitX), static_cast<float>(at.orbitY)};
+  sprite.frontScale = front ? 0.78f : 1.0f;
+  sprite.atlas = {static_cast<float>(fx->atlas->width()), static_cast<float>(fx->atlas->height())};
+
+  std::optional<gpu::RenderEncoder> encoder;
+  encoder.emplace(cb->render(pass(E, fresh)));
+  if (fx->def.field) {
+    const FieldUniforms uniforms = fx->def.field(fx->geo, st.t, fx->wall, fx->day);
+    encoder->setPipeline(*shared->field);
+    encoder->setVertexBytes(0, uniforms);
+    encoder->setVertexBytes(1, sprite);
+    encoder->setVertexBytes(2, frame);
+    encoder->setFragmentBytes(0, uniforms);
+    encoder->setFragmentBytes(1, sprite);
+    encoder->drawStrip(4);
+    if (passLog) {
+      encoder->end();
+      encoder.reset();
+      cut("field", cb);
+      encoder.emplace(cb->render({{gpu::ColorAttachment(E, gpu::LoadAction::Load)}}));
+    }
+  }
+
+  const Inst& inst = fx->inst;
+  const int n = std::max(0, inst.n);
+  std::shared_ptr<gpu::Buffer> buffer;
+  if (n > 0) {
+    buffer = nextBuffer(static_cast<std::size_t>(n) * sizeof(InstU));
+    auto* out = static_cast<InstU*>(buffer->contents());
+    const std::optional<Pre> pre = inst.pre ? std::optional<Pre>(inst.pre(st.t)) : std::nullopt;
+    const Pre* p = pre ? &*pre : nullptr;
+    const auto& rects = fx->baked.rects;
+    for (int i = 0; i < n; ++i) {
+      int k = 0;
+      bool known = true;
+      if (inst.kind) {
+        k = inst.kind(i, st.t, p);
+      } else if (inst.kindOf) {
+        known = static_cast<std::size_t>(i) < inst.kindOf->size();
+        if (known) k = (*inst.kindOf)[static_cast<std::size_t>(i)];
+      }
+      // A kind without a baked cell is hidden rather than read past the end of the cells.
+      if (!known || k < 0 || static_cast<std::size_t>(k) >= rects.size()) {
+        out[i] = InstU{};
+        continue;
+      }
+      out[i] = InstU{inst.xf(i, st.t, p), inst.col(i, st.t, p), rects[static_cast<std::size_t>(k)]};
+    }
+
+    if (name == "sky") {
+      const double unit = g.fxUnit;
+      auto centre = [&](const InstU& v) {
+        const auto a = static_cast<double>(v.xf[0]);
+        double cx = (static_cast<double>(v.xf[2]) + a * static_cast<double>(v.cell[2]) / 2) * unit;
+        const double cy = (static_cast<double>(v.xf[3]) + a * static_cast<double>(v.cell[3]) / 2) * unit;
+        if (mirrored) cx = W - cx;
+        return std::array<double, 2>{(cx + at.orbitX) * scale, (cy + at.orbitY) * scale};
+      };
+      auto visible = [](const InstU& v) { return v.col[3] > 0 && !hidden(v.xf); };
+      if (n >= 2 && visible(out[1])) {
+        const auto c = centre(out[1]);
+        frame.light = floats(c[0], c[1], static_cast<double>(out[1].xf[0]) * 15 * unit * scale * 1.3,
+                             static_cast<double>(out[1].col[3]) * 0.5);
+        frame.lightColor = out[1].col;
+      }
+      if (n >= 3) {
+        const double radius[2] = {30, 24};
+        for (int b = 1; b <= 2; ++b) {
+          const InstU& v = out[b];
+          if (!visible(v)) continue;
+          const auto c = centre(v);
+          bodies.push_back(SkyBody{c[0], c[1], radius[b - 1] * static_cast<double>(v.xf[0]) * unit * scale, v.col, b == 1});
+        }
+      }
+    }
+
+    encoder->setPipeline(*shared->sprite);
+    encoder->setVertexBuffer(0, *buffer, 0);
+    encoder->setVertexBytes(1, sprite);
+    encoder->setVertexBytes(2, frame);
+    encoder->setFragmentTexture(0, *fx->atlas);
+    encoder->drawStrip(4, n);
+  }
+  encoder->end();
+  encoder.reset();
+  cut("sprites", cb);
+
+  const bool lit = name == "fireworks";
+  if (lit) {
+    skyLight(*cb, frame, static_cast<float>(g.fxUnit * 120 * scale / 32));
+    cut("skyLight", cb);
+  }
+
+  dotField(D, at, *cb);
+  auto dots = cb->render(pass(D, fresh));
+  dots.setPipeline(*shared->dots);
+  dots.setFragmentBytes(0, frame);
+  dots.setFragmentTexture(0, *E);
+  dots.setFragmentTexture(1, lit ? *Sb : *shared->empty);
+  dots.drawTriangle();
+  dots.end();
+  cut("dots", cb);
+}
+
+void Renderer::skyLight(gpu::CommandBuffer& cb, const FrameU& frame, float sigma) {
+  auto down = cb.render(pass(S, fresh));
+  down.setPipeline(*shared->skyDown);
+  down.setFragmentBytes(0, frame);
+  down.setFragmentTexture(0, *E);
+  down.drawTriangle();
+  down.end();
+  if (!lightBlur || lightBlur->sigma != sigma) lightBlur = LightBlur{sigma, gpu::GaussianBlur::make(shared->device, sigma)};
+  if (lightBlur->k)
+    lightBlur->k->encode(cb, S, Sb);
+  else
+    clear(cb, {Sb}, fresh);
+}
+
+void Renderer::compose(gpu::CommandBuffer& cb, const FrameU& frame, const std::shared_ptr<gpu::Texture>& target) {
+  lastFrame = frame;
+  auto encoder = cb.render(pass(target, fresh));
+  encoder.setPipeline(target->format() == gpu::PixelFormat::BGRA8 ? *shared->composeBGRA : *shared->composeRGBA);
+  encoder.setFragmentBytes(0, frame);
+  encoder.setFragmentTexture(0, *T);
+  encoder.setFragmentTexture(1, *BL);
+  encoder.setFragmentTexture(2, *BE);
+  encoder.setFragmentTexture(3, D ? *D : *shared->empty);
+  encoder.setFragmentTexture(4, DT ? *DT : *shared->empty);
+  encoder.setFragmentTexture(5, *shared->dither);
+  encoder.drawTriangle();
+  encoder.end();
+}
+
+void Renderer::encode(const FrameState& st, const std::shared_ptr<gpu::Texture>& target, gpu::CommandBuffer& first) {
+  const auto start = std::chrono::steady_clock::now();
+  std::shared_ptr<gpu::CommandBuffer> cb = first.shared_from_this();
+  bodies.clear();
+  FrameU frame = startFrame(st);
+
+  const Geometry* g = st.block && st.look ? geometry(st) : nullptr;
+  if (!g) {
+    offFrame(st, frame, target, *cb);
+    cpuMs = millisecondsSince(start);
+    return;
+  }
+  const Look& look = *st.look;
+  const Block& block = *st.block;
+
+  const Placement at = Placement::of(st, *g, W, H, scale, full);
+  frame.grid = {-at.columns / 2, -at.rows / 2, at.columns, at.rows};
+  if (block.effect == "sky")
+    keepOut(g->laid, st.place, at.margin, g->motion.amp, 3 * g->blur + 0.014 * H,
+            look.temp ? std::optional<double>(g->pitch * 1.075) : std::nullopt, look.mirror);
+
+  lastSignature = signature(st);
+  frame.pitch = static_cast<float>(scale * g->pitch);
+  frame.orbit = {static_cast<float>(scale * at.orbitX), static_cast<float>(scale * at.orbitY)};
+  frame.t = static_cast<float>(st.t);
+  frame.motion = static_cast<float>(scale * at.motion * (look.mirror ? -1 : 1));
+  if (block.twinkle == "sparkle") frame.sparkle = 1;
+  if (block.twinkle == "pulse") {
+    const double f = st.t - std::trunc(st.t);
+    frame.pulse = static_cast<float>(f < 0.6 ? 1 - 0.3 * std::sin(std::numbers::pi * f / 0.6) : 1);
+  }
+
+  std::vector<DrawnQuad> list = quads(st, *g, at, frame, *cb);
+  const bool same = drawnQuads && drawnQuads->size() == list.size() &&
+                    std::equal(list.begin(), list.end(), drawnQuads->begin(), [](const DrawnQuad& a, const DrawnQuad& b) {
+                      return a.tex == b.tex && a.quad == b.quad;
+                    });
+  if (!same) {
+    auto text = cb->render(pass(T, fresh));
+    text.setPipeline(*shared->quad);
+    for (const DrawnQuad& q : list) {
+      text.setVertexBytes(0, q.quad);
+      text.setVertexBytes(1, frame);
+      text.setFragmentBytes(0, q.quad);
+      text.setFragmentTexture(0, *q.tex);
+      text.drawStrip(4);
+    }
+    text.end();
+    cut("text", cb);
+    drawnQuads = std::move(list);
+  }
+
+  bool drawn = false;
+  if (block.effect != "none" && Effects::defs().count(block.effect) > 0) {
+    effect(block.effect, *g, st);
+    if (fx) {
+      effectPasses(st, *g, at, frame, cb);
+      drawn = true;
+    }
+  }
+
+  dotField(DT, at, *cb);
+  auto dotsT = cb->render(pass(DT, fresh));
+  dotsT.setPipeline(*shared->dotsT);
+  dotsT.setFragmentBytes(0, frame);
+  dotsT.setFragmentTexture(0, *T);
+  dotsT.drawTriangle();
+  dotsT.end();
+  cut("dotsT", cb);
+
+  const auto sigma = static_cast<float>(
+      0.5 * std::sqrt(std::max(0.0, std::pow(0.39 * g->pitch * scale, 2) - 11.0 / 12.0)));
+  if (!bloom || bloom->sigma != sigma) bloom = Bloom{sigma, gaussTaps(std::max(0.01f, sigma))};
+  const auto pad = static_cast<float>(2 * (bloom->kernel.taps.size() + 2));
+  std::array<float, 4> box{1e9f, 1e9f, -1e9f, -1e9f};
+  for (const DrawnQuad& q : *drawnQuads) {
+    box[0] = std::min(box[0], q.quad.dst[0]);
+    box[1] = std::min(box[1], q.quad.dst[1]);
+    box[2] = std::max(box[2], q.quad.dst[0] + q.quad.dst[2]);
+    box[3] = std::max(box[3], q.quad.dst[1] + q.quad.dst[3]);
+  }
+  frame.bloomBox = {box[0] - pad, box[1] - pad, box[2] + pad, box[3] + pad};
+
+  {
+    auto down = drawn ? cb->render({{gpu::ColorAttachment(Lh), gpu::ColorAttachment(Eh)}}) : cb->render(pass(Lh, fresh));
+    down.setPipeline(drawn ? *shared->down2 : *shared->downL);
+    down.setFragmentBytes(0, frame);
+    if (drawn) {
+      down.setFragmentTexture(0, D ? *D : *shared->empty);
+      down.setFragmentTexture(1, *DT);
+    } else {
+      down.setFragmentTexture(0, *DT);
+    }
+    down.drawTriangle();
+    down.end();
+  }
+  cut("down", cb);
+  blur(*cb, Lh, BL, frame.bloomBox);
+  cut("bloomL", cb);
+  if (drawn) {
+    blur(*cb, Eh, BE);
+    cut("bloomE", cb);
+  }
+
+  compose(*cb, frame, target);
+  cut("compose", cb);
+  cpuMs = millisecondsSince(start);
+}
+
+}  // namespace marquo

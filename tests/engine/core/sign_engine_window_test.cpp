@@ -1,0 +1,55 @@
+// The engine drawing into a window on a private X server, through a window view.
+#include <gtest/gtest.h>
+
+#include "engine/core/sign_engine.h"
+#include "platform/view/frame_loop.h"
+#include "platform/view/window_view.h"
+#include "tests/engine/core/sign_engine_fixture.h"
+#include "tests/fakes/x_server.h"
+
+namespace marquo {
+namespace {
+
+TEST(GpuSignEngineWindow, DrawsTheBoardIntoAnX11WindowAtItsFrameRate) {
+  fakes::XServer server(460, "256x256x24");
+  ASSERT_TRUE(server.display) << "Xvfb did not start";
+  const int screen = DefaultScreen(server.display);
+  // A white window: the board's dark pixels show that a frame reached it.
+  Window window = XCreateSimpleWindow(server.display, RootWindow(server.display, screen), 0, 0, 96, 64, 0,
+                                      BlackPixel(server.display, screen), WhitePixel(server.display, screen));
+  XMapWindow(server.display, window);
+  XSync(server.display, False);
+
+  gpu::Device::useX11Display(server.name);
+  auto clocks = std::make_shared<ManualClocks>();
+  auto engine = makeEngine(clocks);
+  gpu::Device::useX11Display(std::nullopt);
+  ASSERT_TRUE(engine->gpu());
+
+  auto view = view::WindowView::make(engine->device(), window, 2);
+  ASSERT_TRUE(view);
+  engine->attach(view);
+  engine->start();
+  view::FrameLoop loop(60, [&clocks] { return clocks->media; });
+  loop.add(view);
+  EXPECT_EQ(loop.beat(), 1);
+  EXPECT_EQ(loop.beat(), 0);  // the same moment: no second frame
+  clocks->media += 1.0 / 60;
+  EXPECT_EQ(loop.beat(), 1);
+
+  const auto renderer = engine->rendererOf(*view);
+  ASSERT_TRUE(renderer);
+  EXPECT_EQ(renderer->full, std::make_pair(96, 64));
+  EXPECT_DOUBLE_EQ(renderer->W, 48);
+  EXPECT_DOUBLE_EQ(renderer->scale, 2);
+
+  XImage* image = XGetImage(server.display, window, 0, 0, 96, 64, AllPlanes, ZPixmap);
+  ASSERT_TRUE(image);
+  const unsigned long pixel = XGetPixel(image, 60, 40);
+  XDestroyImage(image);
+  EXPECT_LT(pixel & 0xFF, 64u);  // dark board, no longer the white window
+  engine->detach(*view);
+}
+
+}  // namespace
+}  // namespace marquo
