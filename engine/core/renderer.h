@@ -215,6 +215,7 @@ class Renderer {
   std::optional<std::vector<DrawnQuad>> drawnQuads;
   std::vector<SkyBody> bodies;
   std::optional<std::vector<LoggedPass>> passLog;
+  FrameU lastFrame;  // the frame block the last composition read
   // Declared last, so it is the first to go: pending bakes are dropped and the running one
   // ends before anything it could touch is released.
   std::unique_ptr<SerialQueue> bakeQueue = std::make_unique<SerialQueue>("marquo.bake");

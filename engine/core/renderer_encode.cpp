@@ -319,6 +319,7 @@ void Renderer::skyLight(gpu::CommandBuffer& cb, const FrameU& frame, float sigma
 }
 
 void Renderer::compose(gpu::CommandBuffer& cb, const FrameU& frame, const std::shared_ptr<gpu::Texture>& target) {
+  lastFrame = frame;
   auto encoder = cb.render(pass(target, fresh));
   encoder.setPipeline(target->format() == gpu::PixelFormat::BGRA8 ? *shared->composeBGRA : *shared->composeRGBA);
   encoder.setFragmentBytes(0, frame);

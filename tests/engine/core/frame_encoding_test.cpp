@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include <functional>
+
+#include "engine/text/laid_constants.h"
 #include "tests/engine/core/board_fixture.h"
 
 namespace marquo::testing {
@@ -63,6 +66,240 @@ TEST_F(GpuBoard, LitDotsSitOnTheHexLatticeWhereTheTextIsAndNowhereElse) {
     }
     EXPECT_GT(centres, 2 * gaps);
   }
+}
+
+
+TEST_F(GpuBoard, MirroredBoardIsTheMirrorImageOfTheBoard) {
+  Renderer plain(sShared, 320, 180, 2), mirrored(sShared, 320, 180, 2);
+  FrameState st = frameOf(stillBlock("Fg"), plain);
+  st.look->dots = 5;
+  const Picture a = draw(plain, st);
+  st.look->mirror = true;
+  const Picture b = draw(mirrored, st);
+  b.keep("mirrored");
+  double flipped = 0, unflipped = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      flipped += std::abs(a.at(x, y) - b.at(a.width - 1 - x, y));
+      unflipped += std::abs(a.at(x, y) - b.at(x, y));
+    }
+  const double pixels = a.width * a.height;
+  EXPECT_LT(flipped / pixels, 1.5);  // the dither differs, nothing else
+  EXPECT_GT(unflipped / pixels, 4 * flipped / pixels);
+}
+
+TEST_F(GpuBoard, NightDimmingDarkensTheBoard) {
+  Renderer renderer(sShared, 320, 180, 2);
+  FrameState st = frameOf(stillBlock("HI"), renderer);
+  const double day = draw(renderer, st).sum(0, 0, 640, 360);
+  st.night = 0.3;
+  const double night = draw(renderer, st).sum(0, 0, 640, 360);
+  EXPECT_LT(night, 0.45 * day);
+  EXPECT_GT(night, 0.1 * day);
+}
+
+// An empty board after a sign: nothing of the sign's text, dots or glow remains, only the
+// unlit dots; a second empty frame has the same signature and is skipped by the engine.
+TEST_F(GpuBoard, OffFrameShowsOnlyUnlitDots) {
+  Renderer renderer(sShared, 320, 180, 2);
+  FrameState sign = frameOf(stillBlock("HI"), renderer);
+  sign.block->effect = "star";
+  sign.look->block.effect = "star";
+  draw(renderer, sign);
+  ASSERT_TRUE(renderer.D && renderer.DT);
+
+  const Picture off = draw(renderer, offFrame());
+  off.keep("off");
+  EXPECT_EQ(renderer.lastSignature, "off");
+  EXPECT_EQ(renderer.signature(offFrame(11)), "off");
+  EXPECT_FALSE(renderer.drawnQuads);
+  int brightest = 0, dim = 0;
+  for (int y = 0; y < off.height; ++y)
+    for (int x = 0; x < off.width; ++x) {
+      brightest = std::max(brightest, off.at(x, y));
+      if (off.at(x, y) >= 12) ++dim;
+    }
+  EXPECT_LE(brightest, 0.07 * 255 + 3);  // the unlit level and the dither
+  EXPECT_GT(dim, off.width * off.height / 10);  // the unlit dots are there
+  EXPECT_LT(dim, off.width * off.height * 6 / 10);  // with dark gaps between them
+}
+
+TEST_F(GpuBoard, OffFrameUniformBytes) {
+  Renderer renderer(sShared, 320, 180, 2);
+  FrameState st = offFrame(42);
+  st.unlit = 0.05;
+  st.night = 0.5;
+  draw(renderer, st);
+  std::uint8_t bytes[176];
+  std::memcpy(bytes, &renderer.lastFrame, sizeof bytes);
+  auto f = [&](std::size_t offset) {
+    float v;
+    std::memcpy(&v, bytes + offset, 4);
+    return v;
+  };
+  const float p = static_cast<float>(2 * std::min(320 / 2.16, 180.0) / 91 / 0.866 / 1.075);
+  const std::pair<std::size_t, float> expected[] = {
+      {0, 640},   {4, 360},   {8, 320},    {12, 180},   {16, 0},     {20, 0},      {24, p},    {28, 0.05f},
+      {32, 0},    {36, 0},    {40, 0},     {44, 1},     {48, 1.65f}, {52, 0.6f},   {56, 0.5f}, {60, 0},
+      {64, 0},    {68, 0.18f}, {72, 8},    {76, static_cast<float>(K::sparkleMean())},        {80, 0.8f},
+      {84, 1},    {88, 0},    {96, 0},     {100, 0},    {104, 1},    {108, 0},     {112, 0},   {124, 0},
+      {128, 0},   {132, 0},   {136, 1},    {140, 1},    {144, 0},    {148, 0},     {152, 1e9f}, {156, 1e9f},
+      {160, 0.6041471f},      {164, 1e9f}, {168, 0}};
+  for (const auto& [offset, value] : expected) EXPECT_FLOAT_EQ(f(offset), value) << "offset " << offset;
+}
+
+TEST_F(GpuBoard, PassLogOfStillSignsAndEffects) {
+  Renderer renderer(sShared, 320, 180, 2);
+  renderer.passLog.emplace();
+  FrameState st = frameOf(stillBlock("HI"), renderer);
+  draw(renderer, st);
+  EXPECT_EQ(labels(renderer), (std::vector<std::string>{"text", "dotsT", "down", "bloomL", "compose"}));
+  const std::string still = renderer.lastSignature;
+  EXPECT_FALSE(still.empty());
+
+  // The same still frame again: the same signature, and the text pass is skipped.
+  renderer.passLog.emplace();
+  EXPECT_EQ(renderer.signature(st), still);
+  draw(renderer, st);
+  EXPECT_EQ(labels(renderer), (std::vector<std::string>{"dotsT", "down", "bloomL", "compose"}));
+
+  struct Case {
+    std::string effect;
+    std::vector<std::string> passes;
+  };
+  const Case cases[] = {
+      {"star", {"text", "sprites", "dots", "dotsT", "down", "bloomL", "bloomE", "compose"}},
+      {"fireworks", {"text", "sprites", "skyLight", "dots", "dotsT", "down", "bloomL", "bloomE", "compose"}},
+      {"stage", {"text", "field", "sprites", "dots", "dotsT", "down", "bloomL", "bloomE", "compose"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.effect);
+    Renderer fx(sShared, 320, 180, 2);
+    fx.passLog.emplace();
+    FrameState animated = frameOf(stillBlock("HI"), fx);
+    animated.block->effect = c.effect;
+    animated.look->block.effect = c.effect;
+    draw(fx, animated);
+    EXPECT_EQ(labels(fx), c.passes);
+    EXPECT_EQ(fx.lastSignature, "");
+    EXPECT_EQ(fx.lastFrame.fx, 1);
+  }
+}
+
+// An effect still baking with no atlas of its own to show draws no effect at all.
+TEST_F(GpuBoard, EffectWithoutAnAtlasYetDrawsNoEffect) {
+  Renderer renderer(sShared, 320, 180, 2);
+  renderer.asyncBake = true;
+  renderer.passLog.emplace();
+  FrameState st = frameOf(stillBlock("HI"), renderer);
+  st.block->effect = "rain";
+  st.look->block.effect = "rain";
+  draw(renderer, st);
+  EXPECT_EQ(labels(renderer), (std::vector<std::string>{"text", "dotsT", "down", "bloomL", "compose"}));
+  EXPECT_EQ(renderer.lastFrame.fx, 0);
+  renderer.drainBakes();
+  renderer.passLog.emplace();
+  draw(renderer, st);
+  EXPECT_EQ(labels(renderer), (std::vector<std::string>{"sprites", "dots", "dotsT", "down", "bloomL", "bloomE", "compose"}));
+}
+
+TEST_F(GpuBoard, SignatureFollowsCrossFadeMirrorUnlitAndPulsingSprites) {
+  Renderer renderer(sShared, 320, 180, 2);
+  const FrameState st = frameOf(stillBlock("HI"), renderer);
+  const std::string base = renderer.signature(st);
+  ASSERT_FALSE(base.empty());
+  struct Change {
+    const char* what;
+    std::function<void(FrameState&)> apply;
+  };
+  const Change changes[] = {
+      {"place alpha", [](FrameState& s) { s.place.alpha = 0.4; }},
+      {"place mix", [](FrameState& s) { s.place.mix = 0.4; }},
+      {"mirror", [](FrameState& s) { s.look->mirror = true; }},
+      {"unlit", [](FrameState& s) { s.unlit = 0.1; }},
+      {"night", [](FrameState& s) { s.night = 0.5; }},
+      {"orbit step", [](FrameState& s) { s.t = 400; }},
+  };
+  for (const auto& change : changes) {
+    FrameState changed = st;
+    change.apply(changed);
+    EXPECT_NE(renderer.signature(changed), base) << change.what;
+  }
+  EXPECT_EQ(renderer.signature(frameOf(*st.block, renderer, 299)), base);  // no orbit before five minutes
+  for (const char* moving : {"sparkle", "pulse"}) {
+    FrameState twinkling = st;
+    twinkling.block->twinkle = moving;
+    EXPECT_EQ(renderer.signature(twinkling), "") << moving;
+  }
+
+  // A low battery pulses on a still clock: the frames of one second differ; a charging one does not.
+  Block clock = stillBlock("");
+  clock.segments.clear();
+  clock.clock.on = true;
+  clock.clock.battery = true;
+  clock.clock.show = "both";
+  for (bool charging : {false, true}) {
+    FrameState a = frameOf(clock, renderer, 10.0), b = frameOf(clock, renderer, 10.0);
+    a.look->battery = b.look->battery = BatteryReading{0.1, charging};
+    b.t = 10.5;
+    EXPECT_EQ(renderer.signature(a) != renderer.signature(b), !charging) << "charging " << charging;
+  }
+}
+
+TEST_F(GpuBoard, KeepOutBoxesAtEachPlace) {
+  Renderer renderer(sShared, 1000, 500, 1);
+  Laid laid;
+  laid.w = 200;
+  laid.h = 100;
+  laid.cy = 50;
+  const double edge = 35, blur = 5, u = 4, m = 35, v = 0.276 * 500;
+  struct Case {
+    std::int64_t place;
+    Double4 text;
+    double side;
+    Double4 thermo;
+  };
+  // Text boxes before growing: centre (400, 200)-(600, 300); bottom right sized 0.7 / 0.7.
+  const Case cases[] = {
+      {0, {400, 200, 600, 300}, -1, {m + 3.6 * u - 7 * u, (500 - v) / 2 - 7 * u, 0, 0}},
+      {1, {1000 - edge - 200, 500 - edge - 100, 1000 - edge, 500 - edge}, -1, {1000 - m - 3.6 * u - 42.2 * u, m - 7 * u, 0, 0}},
+      {2, {edge, edge, edge + 200, edge + 100}, 1, {m + 3.6 * u - 7 * u, 500 - m - v - 7 * u, 0, 0}},
+  };
+  auto grown = [&](Double4 b) { return Double4{(b[0] - blur) / 1000, (b[1] - blur) / 500, (b[2] + blur) / 1000, (b[3] + blur) / 500}; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.place);
+    const SignPlace place{c.place, c.place, 1, 1};
+    renderer.keepOut(laid, place, edge, 0, blur, std::nullopt, false);
+    ASSERT_TRUE(Effects::keepOut);
+    ASSERT_EQ(Effects::keepOut->now.size(), 1u);
+    EXPECT_EQ(Effects::keepOut->now, Effects::keepOut->was);
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(Effects::keepOut->now[0].box[k], grown(c.text)[k], 1e-12);
+    EXPECT_EQ(Effects::keepOut->now[0].side, c.side);
+
+    // With a thermometer its box comes first, on the side it is drawn; mirrored with the sky.
+    for (bool mirrored : {false, true}) {
+      renderer.keepOut(laid, place, edge, 0, blur, u, mirrored);
+      ASSERT_EQ(Effects::keepOut->now.size(), 2u);
+      const Double4 box = Effects::keepOut->now[0].box;
+      double x0 = c.thermo[0];
+      if (mirrored) x0 = 1000 - x0 - 49.2 * u;
+      EXPECT_NEAR(box[0], (x0 - blur) / 1000, 1e-12) << "mirrored " << mirrored;
+      EXPECT_NEAR(box[2], (x0 + 49.2 * u + blur) / 1000, 1e-12);
+      EXPECT_NEAR(box[1], (c.thermo[1] - blur) / 500, 1e-12);
+      EXPECT_EQ(Effects::keepOut->now[0].side, c.place == 1 ? 1 : -1);
+    }
+  }
+
+  // A cross-fade from the centre to the top left: both lists, the mix, and the band between.
+  renderer.keepOut(laid, SignPlace{2, 0, 0.5, 0.25}, edge, 0, blur, std::nullopt, false);
+  EXPECT_EQ(Effects::keepOut->mix, 0.25);
+  EXPECT_NEAR(Effects::keepOut->was[0].box[0], grown({400, 200, 600, 300})[0] - 0, 0.2);
+  ASSERT_TRUE(Effects::band);
+  EXPECT_NEAR(Effects::band->size, 1 + (0.7 - 1) * 0.25, 1e-12);
+  laid.h = 0;
+  renderer.keepOut(laid, SignPlace{}, edge, 0, blur, std::nullopt, false);
+  EXPECT_FALSE(Effects::band);
+  EXPECT_TRUE(Effects::keepOut);
 }
 
 }  // namespace
