@@ -1,15 +1,34 @@
 // Per-frame cost of the sky with its weather layer: every instance's kind, transform and
 // colour plus the gradient block, as the renderer reads them each frame, with the text's
 // keep-out boxes in place. By weather (clear, rain, snow, and a storm: rain during its
-// lightning flashes, a new bolt built on each) at area ratio 1 and 3.
+// lightning flashes, a new bolt built on each) at area ratio 1 and 3. The counter "allocs"
+// is the number of heap allocations per frame, which must stay 0.
+// The allocation counter below replaces operator new but keeps the library's delete, which
+// the compiler cannot pair with it.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "bench/effect_canvas.h"
 #include "engine/effects/effects.h"
 #include "engine/effects/weather/flash.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+// Counts every allocation; the library's own operator delete frees with free(), as its
+// operator new allocates with malloc().
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
 
 namespace marquo {
 namespace {
@@ -47,6 +66,7 @@ void weatherFrame(benchmark::State& state) {
   std::vector<Record> records(static_cast<std::size_t>(inst.n));
   double t = 100;
   double slot = 3;
+  const long before = allocations.load();
   for (auto _ : state) {
     if (sky == STORM) {
       // Stay inside the flashes: the first 0.27 s of each, then on to the next slot's.
@@ -62,7 +82,9 @@ void weatherFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(def.field(geo, t, wall, day));
     benchmark::DoNotOptimize(records.data());
   }
+  const long allocated = allocations.load() - before;
   Effects::keepOut.reset();
+  state.counters["allocs"] = static_cast<double>(allocated) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * inst.n);
   state.counters["instances"] = inst.n;
 }
