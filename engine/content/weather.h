@@ -50,6 +50,8 @@ struct WeatherPlan {
   std::string key() const;
   // Seconds it has been snowing at t (0 before `since`); 1000000 when it is not snowing.
   double settled(double t) const;
+  // The first lightning flash at or after engine second t (the weather layer's timetable).
+  static double nextFlash(double after);
 
   bool operator==(const WeatherPlan&) const = default;
 };

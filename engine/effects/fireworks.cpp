@@ -80,14 +80,25 @@ struct Life {
   double alpha = 0;  // fade and flicker
 };
 
-Life sparkLife(int a, double t, const Pre* p) {
-  Life out;
+// Spark instance a: its slot i, its pair l within the slot, the slot's numbers of this frame,
+// its shell, the show number and the spark's own hash index j.
+struct Spark {
+  int i, l;
+  const std::vector<double>& s;
+  const Burst& burst;
+  double show, j;
+};
+
+Spark sparkOf(int a, const Pre* p) {
   const int i = a / SLOT_SPARKS;
   const int l = (a % SLOT_SPARKS) / 2;
   const std::vector<double>& s = slotOf(p, i);
-  const Burst& burst = FWK[static_cast<std::size_t>(s[TYPE])];
-  const double show = showOf(s[CYCLE_NO]);
-  const double j = l + 131.0 * i;
+  return {i, l, s, FWK[static_cast<std::size_t>(s[TYPE])], showOf(s[CYCLE_NO]), l + 131.0 * i};
+}
+
+Life sparkLife(int a, double t, const Pre* p) {
+  Life out;
+  const auto [i, l, s, burst, show, j] = sparkOf(a, p);
   const double tau = sinceBurst(s, i, t);
   const double life = burst.lifeMin + (burst.lifeMax - burst.lifeMin) * hash3(j, show, 8);
   if (tau < 0 || l >= burst.count || tau > life) return out;
@@ -107,12 +118,7 @@ struct Flight {
 };
 
 Flight sparkFlight(int a, double tau, const Pre* p) {
-  const int i = a / SLOT_SPARKS;
-  const int l = (a % SLOT_SPARKS) / 2;
-  const std::vector<double>& s = slotOf(p, i);
-  const Burst& burst = FWK[static_cast<std::size_t>(s[TYPE])];
-  const double show = showOf(s[CYCLE_NO]);
-  const double j = l + 131.0 * i;
+  const auto [i, l, s, burst, show, j] = sparkOf(a, p);
   const double f = s[TYPE] == 1 ? static_cast<double>(l) / burst.count : hash3(j, show, 9);
   const double angle = 2 * std::numbers::pi * f;
   double v = burst.vmin + (burst.vmax - burst.vmin) * hash3(j, show, 10);

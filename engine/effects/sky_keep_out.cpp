@@ -13,7 +13,10 @@ constexpr double REACH = 34;
 constexpr double PUSH_FULL = 23.12;
 constexpr double PUSH_SPAN = 10.88;
 
+// A flat box (a text with no height) makes its ramps 0/0; such a ramp reads as 0, so the body
+// stays where it is instead of being thrown to the top margin.
 double S(double u) {
+  if (std::isnan(u)) return 0;
   const double c = std::clamp(u, 0.0, 1.0);
   return c * c * (3 - 2 * c);
 }

@@ -39,17 +39,64 @@ struct ResamplerFreer {
   void operator()(SwrContext* s) const { swr_free(&s); }
 };
 
-// Converts one decoded frame to interleaved floats and appends it.
-bool append(SwrContext* resampler, const AVFrame* frame, int channels, std::vector<float>& out) {
-  std::size_t at = out.size();
-  out.resize(at + static_cast<std::size_t>(frame->nb_samples) * static_cast<std::size_t>(channels));
-  auto* target = reinterpret_cast<std::uint8_t*>(out.data() + at);
-  int converted = swr_convert(resampler, &target, frame->nb_samples,
-                              const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
-  if (converted < 0) return false;
-  out.resize(at + static_cast<std::size_t>(converted) * static_cast<std::size_t>(channels));
-  return true;
-}
+// Converts decoded frames to interleaved floats. It takes its shape from the first frame, which
+// says what the decoder really delivers; a later frame of another layout, sample format or rate
+// does not fit, since converting it as the first would read planes it lacks.
+class Converter {
+ public:
+  Converter() = default;
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  ~Converter() { av_channel_layout_uninit(&mLayout); }
+
+  bool started() const { return mResampler != nullptr; }
+  int rate() const { return mRate; }
+  int channels() const { return mLayout.nb_channels; }
+
+  // Takes the shape of `first`; on failure the error, with the failed call in `call`.
+  int start(const AVFrame* first, const char** call) {
+    *call = "av_channel_layout_copy";
+    if (int e = av_channel_layout_copy(&mLayout, &first->ch_layout); e < 0) return e;
+    mFormat = first->format;
+    mRate = first->sample_rate;
+    SwrContext* made = nullptr;
+    *call = "swr_alloc_set_opts2";
+    if (int e = swr_alloc_set_opts2(&made, &mLayout, AV_SAMPLE_FMT_FLT, mRate, &mLayout,
+                                    static_cast<AVSampleFormat>(mFormat), mRate, 0, nullptr);
+        e < 0) {
+      return e;
+    }
+    std::unique_ptr<SwrContext, ResamplerFreer> resampler(made);
+    *call = "swr_init";
+    if (int e = swr_init(resampler.get()); e < 0) return e;
+    mResampler = std::move(resampler);
+    return 0;
+  }
+
+  bool fits(const AVFrame* frame) const {
+    return frame->format == mFormat && frame->sample_rate == mRate &&
+           av_channel_layout_compare(&frame->ch_layout, &mLayout) == 0;
+  }
+
+  // Appends one frame that fits.
+  bool append(const AVFrame* frame, std::vector<float>& out) const {
+    const auto width = static_cast<std::size_t>(channels());
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(frame->nb_samples) * width);
+    auto* target = reinterpret_cast<std::uint8_t*>(out.data() + at);
+    int converted = swr_convert(mResampler.get(), &target, frame->nb_samples,
+                                const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
+    if (converted < 0) return false;
+    out.resize(at + static_cast<std::size_t>(converted) * width);
+    return true;
+  }
+
+ private:
+  std::unique_ptr<SwrContext, ResamplerFreer> mResampler;
+  AVChannelLayout mLayout{};
+  int mFormat = AV_SAMPLE_FMT_NONE;
+  int mRate = 0;
+};
 
 }  // namespace
 
@@ -87,21 +134,14 @@ std::optional<Pcm> decodeFile(const std::filesystem::path& file) {
   Pcm pcm;
   pcm.rate = decoder->sample_rate;
   pcm.channels = decoder->ch_layout.nb_channels;
-  SwrContext* made = nullptr;
-  if (int e = swr_alloc_set_opts2(&made, &decoder->ch_layout, AV_SAMPLE_FMT_FLT, decoder->sample_rate,
-                                  &decoder->ch_layout, decoder->sample_fmt, decoder->sample_rate, 0, nullptr);
-      e < 0) {
-    fail(file, "swr_alloc_set_opts2", e);
-    return std::nullopt;
-  }
-  std::unique_ptr<SwrContext, ResamplerFreer> resampler(made);
-  if (int e = swr_init(resampler.get()); e < 0) {
-    fail(file, "swr_init", e);
-    return std::nullopt;
-  }
+  Converter converter;
 
   std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
   std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+  if (!packet || !frame) {
+    fail(file, "av_packet_alloc", AVERROR(ENOMEM));
+    return std::nullopt;
+  }
   auto drain = [&]() -> bool {
     for (;;) {
       int e = avcodec_receive_frame(decoder.get(), frame.get());
@@ -110,7 +150,20 @@ std::optional<Pcm> decodeFile(const std::filesystem::path& file) {
         fail(file, "avcodec_receive_frame", e);
         return false;
       }
-      bool ok = append(resampler.get(), frame.get(), pcm.channels, pcm.samples);
+      if (!converter.started()) {
+        const char* call = "";
+        if (int failed = converter.start(frame.get(), &call); failed < 0) {
+          fail(file, call, failed);
+          return false;
+        }
+        pcm.rate = converter.rate();
+        pcm.channels = converter.channels();
+      }
+      if (!converter.fits(frame.get())) {
+        fail(file, "avcodec_receive_frame (channels, format or rate changed)", AVERROR_INPUT_CHANGED);
+        return false;
+      }
+      bool ok = converter.append(frame.get(), pcm.samples);
       av_frame_unref(frame.get());
       if (!ok) {
         fail(file, "swr_convert", AVERROR(EINVAL));

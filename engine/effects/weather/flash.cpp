@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/content/weather.h"
 #include "engine/effects/effects.h"
 
 namespace marquo::Weather {
@@ -15,11 +16,17 @@ double nextFlash(double after) {
   return flash(k);
 }
 
-std::optional<Strike> strikeAt(double t) {
+std::optional<Flash> strikeAt(double t) {
   double k = std::floor(t / FLASH_SLOT);
   double s = t - flash(k);
-  if (s >= 0 && s < FLASH_LENGTH) return Strike{k, s};
+  if (s >= 0 && s < FLASH_LENGTH) return Flash{k, s};
   return std::nullopt;
 }
 
 }  // namespace marquo::Weather
+
+namespace marquo {
+
+double WeatherPlan::nextFlash(double after) { return Weather::nextFlash(after); }
+
+}  // namespace marquo

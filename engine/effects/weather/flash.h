@@ -20,13 +20,13 @@ double flash(double k);
 double nextFlash(double after);
 
 // A flash that is showing: its slot and the seconds since it began (0 <= s < FLASH_LENGTH).
-struct Strike {
+struct Flash {
   double k = 0;
   double s = 0;
-  bool operator==(const Strike&) const = default;
+  bool operator==(const Flash&) const = default;
 };
 
 // The flash showing at engine second t, if any. Only the slot that contains t is looked at.
-std::optional<Strike> strikeAt(double t);
+std::optional<Flash> strikeAt(double t);
 
 }  // namespace marquo::Weather

@@ -1,6 +1,9 @@
 #pragma once
 // An engine on a manual media clock and a fixed wall clock, with content made of plain
 // still blocks.
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,5 +38,29 @@ inline SignContent twoSlotContent() {
   content.source = Source::program("p");
   return content;
 }
+
+// A test with its own engine in UTC that reads no battery; `needGpu` stops a test at once when
+// the engine has no GPU resources.
+class EngineTest : public ::testing::Test {
+ protected:
+  void makeIt(bool needGpu) {
+    mEngine = makeEngine(mClocks);
+    if (needGpu) {
+      ASSERT_TRUE(mEngine->gpu()) << "EGL with OpenGL 4.5 and the Shaders resource are needed";
+    }
+    setOption([](SignOptions& o) {
+      o.timeZone = "UTC";
+      o.battery = false;
+    });
+  }
+  void setOption(const std::function<void(SignOptions&)>& change) {
+    SignOptions options = mEngine->options();
+    change(options);
+    mEngine->setOptions(options);
+  }
+
+  std::shared_ptr<ManualClocks> mClocks = std::make_shared<ManualClocks>();
+  std::unique_ptr<SignEngine> mEngine;
+};
 
 }  // namespace marquo

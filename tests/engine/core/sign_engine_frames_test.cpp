@@ -30,27 +30,16 @@ double litShare(const draw::Bitmap& image, Region r, int level = 150) {
   return all ? static_cast<double>(lit) / all : 0;
 }
 
-class GpuSignEngineFrames : public ::testing::Test {
+class GpuSignEngineFrames : public EngineTest {
  protected:
   void SetUp() override {
-    mEngine = makeEngine(mClocks);
-    ASSERT_TRUE(mEngine->gpu()) << "EGL with OpenGL 4.5 and the Shaders resource are needed";
-    SignOptions options = mEngine->options();
-    options.timeZone = "UTC";
-    options.lang = "en";
-    options.battery = false;
-    options.textDrift = false;
-    options.fixedNow = NIGHT;
-    mEngine->setOptions(options);
+    makeIt(true);
+    setOption([](SignOptions& o) {
+      o.lang = "en";
+      o.textDrift = false;
+      o.fixedNow = NIGHT;
+    });
   }
-  void setOption(const std::function<void(SignOptions&)>& change) {
-    SignOptions options = mEngine->options();
-    change(options);
-    mEngine->setOptions(options);
-  }
-
-  std::shared_ptr<ManualClocks> mClocks = std::make_shared<ManualClocks>();
-  std::unique_ptr<SignEngine> mEngine;
 };
 
 TEST_F(GpuSignEngineFrames, EverySampleSignLightsDotsWhereItsTextStands) {

@@ -10,16 +10,9 @@
 namespace marquo {
 namespace {
 
-class GpuSignEngine : public ::testing::Test {
+class GpuSignEngine : public EngineTest {
  protected:
-  void SetUp() override {
-    mEngine = makeEngine(mClocks);
-    ASSERT_TRUE(mEngine->gpu()) << "EGL with OpenGL 4.5 and the Shaders resource are needed";
-    SignOptions options = mEngine->options();
-    options.timeZone = "UTC";
-    options.battery = false;
-    mEngine->setOptions(options);
-  }
+  void SetUp() override { makeIt(true); }
   // Content that plays nothing: the board is empty and its redraw key is "off".
   void showNothing() {
     SignContent off;
@@ -30,9 +23,6 @@ class GpuSignEngine : public ::testing::Test {
   std::shared_ptr<view::OffscreenView> makeView(double W = 64, double H = 48, double scale = 1) {
     return std::make_shared<view::OffscreenView>(W, H, scale);
   }
-
-  std::shared_ptr<ManualClocks> mClocks = std::make_shared<ManualClocks>();
-  std::unique_ptr<SignEngine> mEngine;
 };
 
 TEST_F(GpuSignEngine, AttachedViewsPauseUntilStartAndAttachOnce) {

@@ -11,24 +11,10 @@
 namespace marquo {
 namespace {
 
-class SignEngineTest : public ::testing::Test {
+class SignEngineTest : public EngineTest {
  protected:
-  void SetUp() override {
-    mEngine = makeEngine(mClocks);
-    SignOptions options = mEngine->options();
-    options.timeZone = "UTC";
-    options.battery = false;
-    mEngine->setOptions(options);
-  }
-  void setOption(const std::function<void(SignOptions&)>& change) {
-    SignOptions options = mEngine->options();
-    change(options);
-    mEngine->setOptions(options);
-  }
+  void SetUp() override { makeIt(false); }
   std::string shownAt(double t) { return mEngine->state(t, 800, 600, 1).block.value_or(Block()).id; }
-
-  std::shared_ptr<ManualClocks> mClocks = std::make_shared<ManualClocks>();
-  std::unique_ptr<SignEngine> mEngine;
 };
 
 TEST_F(SignEngineTest, StartsStoppedOnTheEnglishSamples) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace marquo {
 namespace {
 
@@ -96,6 +98,18 @@ TEST(SkyKeepOut, SunAndMoonPassAboveOrBelowTheTextAndAsideWhenClose) {
     EXPECT_NEAR(p[0], c.rx, 1e-9);
     EXPECT_NEAR(p[1], c.ry, 1e-9);
   }
+}
+
+TEST(SkyKeepOut, FlatBoxDoesNotMakeTheBodyVanish) {
+  // A text box of no height, crossed at its own line and beside it.
+  const Boxes boxes(only({{{0.3, 0.4, 0.7, 0.4}, 1}}));
+  for (const double y : {0.4 * H, 0.4 * H - 3, 0.4 * H + 3}) {
+    SCOPED_TRACE(y);
+    const Double2 p = Effects::dodge(400, y, 800, H);
+    EXPECT_TRUE(std::isfinite(p[0]) && std::isfinite(p[1]));
+  }
+  // On the line itself the body is not thrown to the top margin.
+  EXPECT_DOUBLE_EQ(Effects::dodge(400, 0.4 * H, 800, H)[1], 0.4 * H);
 }
 
 TEST(SkyKeepOut, PathBelowTheHorizonMayStayBelowTheMargin) {

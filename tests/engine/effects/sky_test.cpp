@@ -365,7 +365,15 @@ struct StandInLayer {
   std::optional<Weather::Layer> previous;
 };
 
+// Takes the installed weather layer out for a test and puts it back afterwards.
+struct NoLayer {
+  NoLayer() { previous = Weather::install(std::nullopt); }
+  ~NoLayer() { Weather::install(previous); }
+  std::optional<Weather::Layer> previous;
+};
+
 TEST(SkyScene, WithoutAWeatherLayerAPlanChangesNothing) {
+  const NoLayer none;
   Geo geo = canvas(800, 500);
   geo.wx = WeatherPlan(WeatherKind::rain, std::nullopt, -1000000);
   const auto plain = buildSky(canvas(800, 500));
