@@ -50,6 +50,14 @@ struct CloudTones {
   Double3 hor{};
 };
 
+// A raindrop at the frame's time: its head's fractional row, the pass it is on and the column
+// that pass started on.
+struct DropAt {
+  double row = 0;
+  double cycle = 0;
+  double column = 0;
+};
+
 struct Frame {
   double t = std::numeric_limits<double>::quiet_NaN();  // the time held; NaN when empty
   std::array<double, 8> wt{};                            // weather weights
@@ -58,6 +66,7 @@ struct Frame {
   double ml = 0;                                         // moonlight 0...1
   std::vector<FlakeAt> flakes;                           // every snowflake while it snows, else none
   std::vector<RingAt> rings;                             // every turning crystal dot, with the flakes
+  std::vector<DropAt> drops;                             // every raindrop while it rains, else none
 
   // Derived once per frame from the above.
   double sunX = 0;

@@ -22,6 +22,7 @@ Program::Program(const Geo& geo, const Baked& baked, int base, const WeatherPlan
   // Room for every flake, so that filling a frame never allocates.
   mFrame.flakes.reserve(static_cast<std::size_t>(mSnow.flakes()));
   mFrame.rings.reserve(static_cast<std::size_t>(mSnow.turningDots()));
+  mFrame.drops.reserve(static_cast<std::size_t>(mRain.drops()));
 }
 
 const Frame& Program::frameAt(double t) {
@@ -42,6 +43,11 @@ const Frame& Program::frameAt(double t) {
   } else {
     f.flakes.clear();
     f.rings.clear();
+  }
+  if (f.wt[3] > 0.001) {
+    mRain.fill(f);
+  } else {
+    f.drops.clear();
   }
   f.sunX = mSky.sunX(t);
   f.tones = Clouds::tones(f.wt, f.L.day, f.ml);

@@ -27,18 +27,18 @@ Rain::Rain(const Board& board, SeededRandom& random, std::vector<int>& kindOf) :
   mBottom = cy + static_cast<double>(r) * dy > board.h - 0.4 * dy ? r - 1 : r;
   mRows = mBottom - mTop;
 
-  std::array<std::vector<int>, 3> firsts;  // per layer, each drop's first entry
   for (int d = 0; d < 3; ++d) {
     const int drops = Effects::count(DROPS[static_cast<std::size_t>(d)], board.ar);
     const int segs = tb.DROP[static_cast<std::size_t>(d)].segs;
     for (int i = 0; i < drops; ++i) {
       const double p0 = random.next();
-      firsts[static_cast<std::size_t>(d)].push_back(static_cast<int>(mEntries.size()));
-      for (int seg = 0; seg < segs; ++seg) mEntries.push_back({d, p0, seg});
+      const int drop = static_cast<int>(mFirsts.size());
+      mFirsts.push_back(static_cast<int>(mEntries.size()));
+      for (int seg = 0; seg < segs; ++seg) mEntries.push_back({d, p0, seg, drop});
+      if (d == FRONT) mSplash.insert(mSplash.end(), {mFirsts.back(), mFirsts.back()});
     }
   }
   kindOf.insert(kindOf.end(), 2 * mEntries.size(), board.led);
-  for (const int first : firsts[FRONT]) mSplash.insert(mSplash.end(), {first, first});
   kindOf.insert(kindOf.end(), mSplash.size(), board.led);
 }
 
@@ -58,16 +58,24 @@ double Rain::column(int i0, int d, double cycle) const {
   return std::floor(hash3(i0, cycle, d + 5) * (m + c) - c - 0.5 * m);
 }
 
+void Rain::fill(Frame& frame) const {
+  frame.drops.resize(mFirsts.size());
+  for (std::size_t i = 0; i < mFirsts.size(); ++i) {
+    const int first = mFirsts[i];
+    const Entry& entry = mEntries[static_cast<std::size_t>(first)];
+    const Head at = head(entry.d, entry.p0, frame.t);
+    frame.drops[i] = {at.row, at.cycle, column(first, entry.d, at.cycle)};
+  }
+}
+
 Float4 Rain::streakXf(int j, const Frame& frame) const {
   if (frame.wt[3] <= 0.001) return HIDE;
-  const auto e = static_cast<std::size_t>(j / 2);
-  const Entry& entry = mEntries[e];
-  const Head at = head(entry.d, entry.p0, frame.t);
+  const Entry& entry = mEntries[static_cast<std::size_t>(j / 2)];
+  const DropAt& at = frame.drops[static_cast<std::size_t>(entry.drop)];
   const double row = std::floor(at.row) - entry.seg + (j % 2);
   if (row < static_cast<double>(mTop) || row > static_cast<double>(mBottom)) return HIDE;
-  const double col = column(static_cast<int>(e) - entry.seg, entry.d, at.cycle);
   // Each row down moves half a pitch right, which keeps every dot on the lattice.
-  return mBoard.dot(mBoard.cx() + (col + row / 2) * mBoard.p(), mBoard.cy() + row * mBoard.dy());
+  return mBoard.dot(mBoard.cx() + (at.column + row / 2) * mBoard.p(), mBoard.cy() + row * mBoard.dy());
 }
 
 Float4 Rain::streakCol(int j, const Frame& frame) const {
@@ -75,7 +83,7 @@ Float4 Rain::streakCol(int j, const Frame& frame) const {
   const Tables& tb = tables();
   const Entry& entry = mEntries[static_cast<std::size_t>(j / 2)];
   const Drop& drop = tb.DROP[static_cast<std::size_t>(entry.d)];
-  const Head at = head(entry.d, entry.p0, frame.t);
+  const DropAt& at = frame.drops[static_cast<std::size_t>(entry.drop)];
   // Each segment is shared between two rows, so the streak moves smoothly.
   const double frac = at.row - std::floor(at.row);
   const double a = j % 2 == 1 ? frac : 1 - frac;
@@ -92,13 +100,13 @@ Float4 Rain::streakCol(int j, const Frame& frame) const {
 Float4 Rain::splashXf(int j, const Frame& frame) const {
   if (frame.wt[3] <= 0.001) return HIDE;
   const int o = mSplash[static_cast<std::size_t>(j)];
-  const Head at = head(FRONT, mEntries[static_cast<std::size_t>(o)].p0, frame.t);
+  const DropAt& at = frame.drops[static_cast<std::size_t>(mEntries[static_cast<std::size_t>(o)].drop)];
   const double secs = (at.row - static_cast<double>(mBottom)) / tables().DROP[FRONT].speed;
   if (secs < 0 || secs >= 3 * SPLASH_PHASE) return HIDE;
   const auto& [rise, reach] = SPLASH_STEP[secs < SPLASH_PHASE ? 0 : secs < 2 * SPLASH_PHASE ? 1 : 2];
   const double side = j % 2 == 0 ? -1 : 1;
   const long row = mBottom - rise;
-  const double x0 = mBoard.cx() + (column(o, FRONT, at.cycle) + static_cast<double>(mBottom) / 2) * mBoard.p() +
+  const double x0 = mBoard.cx() + (at.column + static_cast<double>(mBottom) / 2) * mBoard.p() +
                     side * reach * mBoard.p() / 2;
   const Double2 dot = mBoard.mesh.at(row, mBoard.mesh.col(x0, row));
   return mBoard.dot(dot[0], dot[1]);
@@ -108,7 +116,7 @@ Float4 Rain::splashCol(int j, const Frame& frame) const {
   if (frame.wt[3] <= 0.001) return HIDE;
   const Tables& tb = tables();
   const int o = mSplash[static_cast<std::size_t>(j)];
-  const Head at = head(FRONT, mEntries[static_cast<std::size_t>(o)].p0, frame.t);
+  const DropAt& at = frame.drops[static_cast<std::size_t>(mEntries[static_cast<std::size_t>(o)].drop)];
   const double secs = (at.row - static_cast<double>(mBottom)) / tb.DROP[FRONT].speed;
   const std::size_t phase = secs < SPLASH_PHASE ? 0 : secs < 2 * SPLASH_PHASE ? 1 : 2;
   const double day = frame.L.day;

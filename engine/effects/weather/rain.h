@@ -22,10 +22,12 @@ class Rain {
     int d = 0;
     double p0 = 0;
     int seg = 0;
+    int drop = 0;  // the drop it belongs to
   };
 
   int streaks() const { return 2 * static_cast<int>(mEntries.size()); }
   int splashes() const { return static_cast<int>(mSplash.size()); }
+  int drops() const { return static_cast<int>(mFirsts.size()); }
   const std::vector<Entry>& entries() const { return mEntries; }
   long top() const { return mTop; }
   long bottom() const { return mBottom; }
@@ -39,6 +41,8 @@ class Rain {
   // The column a drop (by its first entry's index) starts its pass on, left of the board by
   // as much as the streak drifts right on its way down.
   double column(int i0, int d, double cycle) const;
+  // Every drop's head and column at the frame's time.
+  void fill(Frame& frame) const;
 
   Float4 streakXf(int j, const Frame& frame) const;
   Float4 streakCol(int j, const Frame& frame) const;
@@ -49,6 +53,7 @@ class Rain {
   const Board& mBoard;
   std::vector<Entry> mEntries;
   std::vector<int> mSplash;  // per droplet, the first entry of its front drop
+  std::vector<int> mFirsts;  // per drop, its first entry
   long mTop = 0, mBottom = 0, mRows = 0;
 };
 
