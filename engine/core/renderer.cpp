@@ -151,18 +151,31 @@ void Renderer::blur(gpu::CommandBuffer& cb, const std::shared_ptr<gpu::Texture>&
     gx1 = std::min(columns, static_cast<int>(std::ceil((x1 / k + 1) / 16)));
     gy1 = std::min(rows, static_cast<int>(std::ceil((y1 / k + 1) / 32)));
   }
-  auto encoder = cb.compute();
-  encoder.setPipeline(*shared->blurC);
-  encoder.setBytes(0, block);
-  encoder.setBytes(1, kernel.taps.data(), tapBytes);
-  encoder.setBytes(2, kernel.w.data(), kernel.w.size() * sizeof(float));
-  const std::int32_t origin[2] = {gx0, gy0};
-  encoder.setBytes(3, origin);
-  encoder.setTexture(0, *src);
-  encoder.setTexture(1, *dst);
-  if (gx1 > gx0 && gy1 > gy0)
-    encoder.dispatch(static_cast<unsigned>(gx1 - gx0), static_cast<unsigned>(gy1 - gy0), 1);
-  encoder.end();
+  // Two dispatches, along rows into `Bm` and then along columns into `dst`; the first covers
+  // one more tile row above and below, the rows that the second reads.
+  const int rowsUp = std::max(0, gy0 - 1), rowsDown = std::min(rows, gy1 + 1);
+  const struct {
+    const std::shared_ptr<gpu::Texture>* from;
+    const std::shared_ptr<gpu::Texture>* to;
+    int y0, y1;
+    float vertical;
+  } steps[2] = {{&src, &Bm, rowsUp, rowsDown, 0.0f}, {&Bm, &dst, gy0, gy1, 1.0f}};
+  for (const auto& step : steps) {
+    if (gx1 <= gx0 || step.y1 <= step.y0) continue;
+    auto encoder = cb.compute();
+    encoder.setPipeline(*shared->blurC);
+    BlurBlock directed = block;
+    directed.b = step.vertical;
+    encoder.setBytes(0, directed);
+    encoder.setBytes(1, kernel.taps.data(), tapBytes);
+    encoder.setBytes(2, kernel.w.data(), kernel.w.size() * sizeof(float));
+    const std::int32_t origin[2] = {gx0, step.y0};
+    encoder.setBytes(3, origin);
+    encoder.setTexture(0, **step.from);
+    encoder.setTexture(1, **step.to);
+    encoder.dispatch(static_cast<unsigned>(gx1 - gx0), static_cast<unsigned>(step.y1 - step.y0), 1);
+    encoder.end();
+  }
 }
 
 Renderer::Taps Renderer::gaussTaps(float sigma) {

@@ -173,10 +173,11 @@ class Renderer {
   // The cache key of a sprite at a sigma.
   static std::string tileKey(const TextSprite& sprite, double sigma);
 
-  // Blurs `src` into `dst` with the current `bloom` kernel (which must be set): one compute pass
-  // over the 16 × 32 tiles of `dst` that the box touches (full-size pixels: left, top, right,
-  // bottom; without one, all of them) for at most 13 weights, else two render passes through
-  // `Bm` over the whole target.
+  // Blurs `src` into `dst` with the current `bloom` kernel (which must be set). At most 13
+  // weights: two compute dispatches, along rows into `Bm` and then along columns into `dst`,
+  // over only the 16 × 32 tiles of `dst` that the box touches (full-size pixels: left, top,
+  // right, bottom; without one, all of them); everything outside `src` reads as zero. Larger
+  // kernels: two render passes through `Bm` over the whole target.
   void blur(gpu::CommandBuffer& cb, const std::shared_ptr<gpu::Texture>& src, const std::shared_ptr<gpu::Texture>& dst,
             const std::optional<std::array<float, 4>>& box = std::nullopt);
 

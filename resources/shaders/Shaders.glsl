@@ -197,28 +197,27 @@ struct Dot { vec2 ij; float dist; };
 
 Dot nearestDot(vec2 p, Frame f, vec2 st) {
   vec2 rel = p - f.size.xy * 0.5 - f.orbit;
-  float j0 = floor(rel.y / st.y);
-  Dot best;
-  best.dist = 1e9;
-  best.ij = vec2(0.0);
-  for (int k = 0; k < 2; ++k) {
-    float j = j0 + float(k);
-    float shift = 0.5 * odd(j);
-    float i = floor(rel.x / st.x - shift + 0.5);
-    float d = length(rel - vec2((i + shift) * st.x, j * st.y));
-    if (d < best.dist) {
-      best.dist = d;
-      best.ij = vec2(i, j);
-    }
-  }
-  return best;
+  vec2 cell = rel * (1.0 / st);
+  float j = floor(cell.y);
+  float shift = 0.5 * odd(j);
+  float i = floor(cell.x - shift + 0.5);
+  vec2 a = rel - vec2((i + shift) * st.x, j * st.y);
+  // The row below is shifted the other way.
+  float shiftB = 0.5 - shift;
+  float iB = floor(cell.x - shiftB + 0.5);
+  vec2 b = rel - vec2((iB + shiftB) * st.x, (j + 1.0) * st.y);
+  float da = dot(a, a), db = dot(b, b);
+  Dot d;
+  d.ij = da <= db ? vec2(i, j) : vec2(iB, j + 1.0);
+  d.dist = sqrt(min(da, db));
+  return d;
 }
 
 // The dot field's texel of dot (i, j); transparent outside the lattice.
 vec4 fieldTexel(sampler2D field, vec2 ij, Frame f) {
+  // The fields always hold the lattice's columns and rows, so the lattice is the bound.
   ivec2 c = ivec2(ij - f.grid.xy);
-  ivec2 n = min(ivec2(f.grid.zw), textureSize(field, 0));
-  if (any(lessThan(c, ivec2(0))) || any(greaterThanEqual(c, n))) return vec4(0.0);
+  if (any(lessThan(c, ivec2(0))) || any(greaterThanEqual(c, ivec2(f.grid.zw)))) return vec4(0.0);
   return texelFetch(field, c, 0);
 }
 
@@ -227,7 +226,7 @@ vec4 fieldTexel(sampler2D field, vec2 ij, Frame f) {
 float dotCore(float dist, Frame f, vec2 st) {
   float r = 0.5 * f.tuneF * st.x;
   float rim = max(f.fine, 0.5);
-  return 1.0 - smoothstep(r - rim, r + rim, dist);
+  return clamp((r + rim - dist) * (0.5 / rim), 0.0, 1.0);
 }
 
 bool inBox(vec2 p, vec4 box) { return all(greaterThanEqual(p, box.xy)) && all(lessThanEqual(p, box.zw)); }
@@ -353,19 +352,26 @@ void fCompose() {
   vec2 full = gl_FragCoord.xy;
   Dot d = nearestDot(full, f, st);
   float core = dotCore(d.dist, f, st);
-  float q = d.dist / st.x;
-  float halo = f.tuneC * exp(-f.tuneD * q * q);
-
-  vec4 textDot = fieldTexel(tex4, d.ij, f);
-  vec4 lit = textDot;
-  if (f.fx > 0.5) {
-    vec4 fxDot = fieldTexel(tex3, d.ij, f);
-    lit = f.front > 0.5 ? fxDot + textDot * (1.0 - fxDot.a) : textDot + fxDot * (1.0 - textDot.a);
+  // A lit dot's own halo: a smooth bump that falls to nothing half a spacing from its centre
+  // (close to exp(-tuneD q²) near the dot). Beyond it a pixel is in the dark gap, and reads no
+  // dot at all.
+  float q = d.dist * (1.0 / st.x);
+  float bump = max(0.0, 1.0 - q * q * (f.tuneD * 0.5));
+  float halo = f.tuneC * bump * bump;
+  vec4 lit = vec4(0.0);
+  vec3 colour = vec3(0.0);
+  if (bump > 0.0) {
+    vec4 textDot = fieldTexel(tex4, d.ij, f);
+    lit = textDot;
+    if (f.fx > 0.5) {
+      vec4 fxDot = fieldTexel(tex3, d.ij, f);
+      lit = f.front > 0.5 ? fxDot + textDot * (1.0 - fxDot.a) : textDot + fxDot * (1.0 - textDot.a);
+    }
+    // A lit dot is a little whiter at its centre, as an LED is.
+    float r = 0.5 * f.tuneF * st.x;
+    float hot = core * 0.15 * clamp(1.0 - d.dist * (1.0 / max(r, 1.0)), 0.0, 1.0);
+    colour = lit.rgb * (core + halo) + vec3(lit.a * hot * max(lit.r, max(lit.g, lit.b)));
   }
-  // A lit dot is a little whiter at its centre, as an LED is.
-  float r = 0.5 * f.tuneF * st.x;
-  float hot = core * 0.3 * clamp(1.0 - d.dist / max(r, 1.0), 0.0, 1.0);
-  vec3 colour = lit.rgb * (core + halo) + vec3(lit.a) * hot * 0.5 * max(lit.r, max(lit.g, lit.b));
 
   vec3 unlit = vec3(f.unlit * f.night);
   if (f.light.w > 0.0) {
@@ -374,11 +380,11 @@ void fCompose() {
   }
   colour += unlit * core * (1.0 - lit.a);
 
-  vec2 uv = full / f.size.xy;
+  vec2 uv = full * (1.0 / f.size.xy);
   if (inBox(full, f.bloomBox)) colour += texture(tex1, uv).rgb * f.tuneA;
   if (f.fx > 0.5) colour += texture(tex2, uv).rgb * f.tuneB * f.tuneG / 4.3;
 
-  vec3 noise = texelFetch(tex5, ivec2(mod(full, 64.0)), 0).rgb;
+  vec3 noise = texelFetch(tex5, ivec2(full) & 63, 0).rgb;
   colour += noise / 255.0;
   out0 = vec4(clamp(colour, 0.0, 1.0), 1.0);
 }
@@ -387,50 +393,35 @@ void fCompose() {
 // ---- compute stage
 
 #ifdef COMPUTE
-// The small glow blur: one threadgroup blurs a tile of 16 columns by 32 rows of the target,
-// first along rows into shared memory (with the rows above and below that the kernel reaches),
-// then along columns. Everything outside the source reads as zero.
+// The small glow blur, one direction a dispatch (rows, then columns): each threadgroup covers
+// a tile of 16 columns by 32 rows of the target, each thread two pixels of a column. No shared
+// memory and no barrier, which software GL runs far faster than a cooperative tile.
 #ifdef ENTRY_kBlur
 layout(local_size_x = 16, local_size_y = 16) in;
 #endif
-layout(std140, binding = 0) uniform BlurC { float radius; float unused; float taps; float centre; } blurC;
-layout(std430, binding = 2) readonly buffer BlurWeights { float weights[]; };
+layout(std140, binding = 0) uniform BlurC { float radius; float vertical; float taps; float centre; } blurC;
+layout(std430, binding = 2) readonly buffer BlurWeightsC { float weightsC[]; };
 layout(std140, binding = 3) uniform BlurOrigin { ivec2 origin; } blurOrigin;
 layout(binding = 0) uniform sampler2D source;
 layout(binding = 1) writeonly uniform image2D target;
 
-const int TILE_W = 16;
-const int TILE_H = 32;
-const int MAX_R = 12;
-shared vec4 rows[TILE_W * (TILE_H + 2 * MAX_R)];
-
-vec4 sourceAt(ivec2 p, ivec2 size) {
-  if (any(lessThan(p, ivec2(0))) || any(greaterThanEqual(p, size))) return vec4(0.0);
-  return texelFetch(source, p, 0);
-}
-
 void kBlur() {
-  ivec2 size = textureSize(source, 0);
-  int r = min(int(blurC.radius), MAX_R);
-  ivec2 tile = (ivec2(gl_WorkGroupID.xy) + blurOrigin.origin) * ivec2(TILE_W, TILE_H);
-  ivec2 local = ivec2(gl_LocalInvocationID.xy);
-  int rowsNeeded = TILE_H + 2 * r;
-  for (int row = local.y; row < rowsNeeded; row += 16) {
-    ivec2 p = ivec2(tile.x + local.x, tile.y - r + row);
-    vec4 sum = weights[0] * sourceAt(p, size);
-    for (int k = 1; k <= r; ++k)
-      sum += weights[k] * (sourceAt(p + ivec2(k, 0), size) + sourceAt(p - ivec2(k, 0), size));
-    rows[row * TILE_W + local.x] = sum;
-  }
-  barrier();
-  ivec2 out_size = imageSize(target);
+  ivec2 size = imageSize(target);
+  ivec2 bounds = textureSize(source, 0);
+  ivec2 dir = blurC.vertical > 0.5 ? ivec2(0, 1) : ivec2(1, 0);
+  ivec2 tile = (ivec2(gl_WorkGroupID.xy) + blurOrigin.origin) * ivec2(16, 32);
+  int r = int(blurC.radius);
   for (int part = 0; part < 2; ++part) {
-    int y = local.y + part * 16;
-    ivec2 p = ivec2(tile.x + local.x, tile.y + y);
-    if (any(greaterThanEqual(p, out_size))) continue;
-    vec4 sum = weights[0] * rows[(y + r) * TILE_W + local.x];
-    for (int k = 1; k <= r; ++k)
-      sum += weights[k] * (rows[(y + r + k) * TILE_W + local.x] + rows[(y + r - k) * TILE_W + local.x]);
+    ivec2 p = tile + ivec2(gl_LocalInvocationID.x, gl_LocalInvocationID.y + uint(part * 16));
+    if (any(greaterThanEqual(p, size))) continue;
+    vec4 sum = weightsC[0] * texelFetch(source, p, 0);
+    // Everything outside the source reads as zero.
+    for (int k = 1; k <= r; ++k) {
+      ivec2 a = p + dir * k, b = p - dir * k;
+      vec4 sa = all(lessThan(a, bounds)) ? texelFetch(source, a, 0) : vec4(0.0);
+      vec4 sb = all(greaterThanEqual(b, ivec2(0))) ? texelFetch(source, b, 0) : vec4(0.0);
+      sum += weightsC[k] * (sa + sb);
+    }
     imageStore(target, p, sum);
   }
 }

@@ -302,5 +302,22 @@ TEST_F(GpuBoard, KeepOutBoxesAtEachPlace) {
   EXPECT_TRUE(Effects::keepOut);
 }
 
+// A sky frame at noon records the sun it drew and lights the board from it.
+TEST_F(GpuBoard, SkyFramesRecordTheSunAndItsLight) {
+  Renderer renderer(sShared, 320, 180, 2);
+  FrameState st = frameOf(stillBlock("HI"), renderer);
+  st.block->effect = "sky";
+  st.look->block.effect = "sky";
+  st.now = 1.7e12 - std::fmod(1.7e12, 86400e3) + 12 * 3600e3;  // noon UTC
+  const Picture picture = draw(renderer, st);
+  picture.keep("sky");
+  ASSERT_FALSE(renderer.bodies.empty());
+  EXPECT_TRUE(renderer.bodies[0].sun);
+  EXPECT_GT(renderer.bodies[0].r, 0);
+  EXPECT_GT(renderer.lastFrame.light[3], 0);
+  ASSERT_TRUE(Effects::keepOut);
+  EXPECT_EQ(Effects::keepOut->now.size(), 1u);  // no temperature, no thermometer
+}
+
 }  // namespace
 }  // namespace marquo::testing

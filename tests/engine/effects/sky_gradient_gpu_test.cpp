@@ -91,6 +91,7 @@ TEST(GpuSkyGradient, ColourFollowsTheDay) {
 
 TEST(GpuSkyGradient, SkyIsDeeperBehindTheTextBand) {
   const Day day = midsummer();
+  Effects::band.reset();  // whatever a frame drawn earlier in the process left
   const Picture open = skyAt(day, day.facts.noon);
   Effects::band = Effects::Band{.y = 0.5, .size = 0.4, .x = 0.5, .half = 0.3};
   const Picture banded = skyAt(day, day.facts.noon);
