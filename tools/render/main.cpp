@@ -2,11 +2,12 @@
 // through the engine's offscreen snapshot, one PNG file per block.
 //
 //   marquo-render [--doc FILE.json] [--size 1280x720] [--scale 1] [--lang en] [--zone UTC]
-//                 [--at 2026-12-24T18:30 | --at MILLISECONDS] [--t 30] [--out DIR]
+//                 [--at 2026-12-24T18:30 | --at MILLISECONDS] [--t 30] [--temp CELSIUS] [--out DIR]
 //
 // Without --doc the sample library in the chosen language is drawn. --at is the wall time the
 // sign shows at engine time --t (in the zone), the current time when absent; every sign starts
-// at engine time 0, so --t is how long it has been showing. Files are named
+// at engine time 0, so --t is how long it has been showing. --temp is the outside temperature
+// the options carry, which a sky sign shows on its thermometer. Files are named
 // "<index>-<block id>.png" in the output folder ("renders" unless given).
 #include <chrono>
 #include <cmath>
@@ -35,13 +36,15 @@ struct Args {
   double W = 1280, H = 720, scale = 1, t = 30;
   std::string lang = "en", zone = "UTC";
   std::optional<std::string> at;
+  std::optional<double> temp;
   std::filesystem::path out = "renders";
 };
 
 [[noreturn]] void usage(const std::string& why) {
   std::cerr << "marquo-render: " << why << "\n"
             << "usage: marquo-render [--doc FILE.json] [--size WxH] [--scale S] [--lang xx] [--zone ZONE]\n"
-            << "                     [--at YYYY-MM-DDTHH:MM[:SS] | --at MS] [--t SECONDS] [--out DIR]\n";
+            << "                     [--at YYYY-MM-DDTHH:MM[:SS] | --at MS] [--t SECONDS] [--temp CELSIUS]\n"
+            << "                     [--out DIR]\n";
   std::exit(2);
 }
 
@@ -79,6 +82,8 @@ Args parse(int argc, char** argv) {
       args.at = value;
     } else if (flag == "--t") {
       args.t = number(value, "engine time");
+    } else if (flag == "--temp") {
+      args.temp = number(value, "temperature");
     } else if (flag == "--out") {
       args.out = value;
     } else {
@@ -147,6 +152,7 @@ int main(int argc, char** argv) {
   options.fixedNow = wallNow - args.t * 1000;  // the wall clock reads --at at engine time --t
   options.battery = false;
   options.textDrift = false;
+  if (args.temp) options.temp = TempReading(*args.temp);
   engine.setOptions(options);
 
   std::error_code error;
