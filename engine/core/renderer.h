@@ -110,6 +110,10 @@ class Renderer {
 
   // At most this many atlases stay cached after a resolution.
   static constexpr std::size_t ATLAS_CACHE = 8;
+  // The sky's program is built again on its atlas when the wall clock's origin has moved by
+  // more than this many milliseconds from the one it was built with (a new fixed time, a clock
+  // set or stepped, a machine woken from sleep while the engine clock stood still).
+  static constexpr double WALL_SLACK = 1000;
 
   // Makes the nine targets for a view of W × H points at `scale` pixels a point and clears them
   // on the shared queue (committed, not waited for).

@@ -86,7 +86,10 @@ void Renderer::effect(const std::string& name, const Geometry& g, const FrameSta
     appendNumber(key, off);
   }
 
-  if (fx && fx->key == key) return;
+  // The atlas and program stay while the key does, but the sky's program reads the time of day
+  // from the wall clock's origin it was built with, so a moved origin builds it again.
+  const bool wallMoved = wall && fx && fx->wall && std::fabs(fx->wall->wall0 - wall->wall0) > WALL_SLACK;
+  if (fx && fx->key == key && !wallMoved) return;
   ++useCount;
 
   // Finished bakes enter the cache; their textures are made here, on the engine's thread.

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <mutex>
 
 namespace marquo::log {
@@ -16,9 +17,10 @@ std::mutex& sinkLock() {
   return lock;
 }
 
-Capture*& currentCapture() {
-  static Capture* capture = nullptr;
-  return capture;
+// Live captures, oldest first; the newest receives the lines.
+std::vector<Capture*>& captures() {
+  static std::vector<Capture*> live;
+  return live;
 }
 
 bool echoToStderr() {
@@ -53,8 +55,8 @@ void toStderr(const Entry& entry) {
 
 void write(Entry entry) {
   std::lock_guard guard(sinkLock());
-  if (Capture* capture = currentCapture()) {
-    capture->mEntries.push_back(std::move(entry));
+  if (!captures().empty()) {
+    captures().back()->mEntries.push_back(std::move(entry));
     return;
   }
   toJournal(entry);
@@ -76,14 +78,15 @@ void systemLog(std::string_view line, Level level) { write({{}, {}, level, std::
 
 Capture::Capture() {
   std::lock_guard guard(sinkLock());
-  mOuter = currentCapture();
-  currentCapture() = this;
+  captures().push_back(this);
 }
 
 Capture::~Capture() {
   std::lock_guard guard(sinkLock());
-  // Captures end in reverse order of their start; an outer one regains the sink.
-  if (currentCapture() == this) currentCapture() = mOuter;
+  // Usually the newest ends first, but a capture may end out of order: it leaves the list
+  // wherever it stands, so the sink never points at a capture that is gone.
+  auto& live = captures();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
 std::vector<Entry> Capture::entries() const {

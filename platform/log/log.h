@@ -44,7 +44,7 @@ class Logger {
 void systemLog(std::string_view line, Level level = Level::Info);
 
 // Collects every line written while it lives, in order, from every thread. Captures nest:
-// the newest one alive receives the lines.
+// the newest one alive receives the lines, whichever order they end in.
 class Capture {
  public:
   Capture();
@@ -59,7 +59,6 @@ class Capture {
 
  private:
   friend void write(Entry entry);
-  Capture* mOuter = nullptr;
   std::vector<Entry> mEntries;
 };
 

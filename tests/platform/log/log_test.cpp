@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 namespace marquo::log {
@@ -34,6 +35,14 @@ TEST(LogCapture, NestedCaptureTakesLinesUntilItEnds) {
   EXPECT_EQ(outer.messages(), (std::vector<std::string>{"one", "three"}));
   outer.clear();
   EXPECT_TRUE(outer.entries().empty());
+}
+
+TEST(LogCapture, EndingOutOfOrderLeavesTheNewestLiveCaptureTheSink) {
+  auto outer = std::make_unique<Capture>();
+  Capture inner;
+  outer.reset();  // the older capture ends first
+  systemLog("after");
+  EXPECT_EQ(inner.messages(), std::vector<std::string>{"after"});
 }
 
 TEST(LogCapture, CollectsLinesFromOtherThreads) {
