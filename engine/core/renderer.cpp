@@ -118,28 +118,11 @@ void Renderer::blur(gpu::CommandBuffer& cb, const std::shared_ptr<gpu::Texture>&
                     const std::shared_ptr<gpu::Texture>& dst, const std::optional<std::array<float, 4>>& box) {
   const Taps& kernel = bloom->kernel;
   const auto n = kernel.w.size();
-  const BlurBlock block{static_cast<float>(n) - 1, 0, static_cast<float>(kernel.taps.size()), kernel.c};
+  const int r = static_cast<int>(n) - 1;
   const std::size_t tapBytes = kernel.taps.size() * sizeof(kernel.taps[0]);
 
-  if (n > 13) {
-    const std::shared_ptr<gpu::RenderPipeline>* pipelines[2] = {&shared->blurH, &shared->blurV};
-    const std::shared_ptr<gpu::Texture>* targets[2] = {&Bm, &dst};
-    const std::shared_ptr<gpu::Texture>* sources[2] = {&src, &Bm};
-    for (int step = 0; step < 2; ++step) {
-      auto encoder = cb.render(pass(*targets[step], {0, 0, 0, 0}));
-      encoder.setPipeline(**pipelines[step]);
-      BlurBlock directed = block;
-      directed.a = step == 0 ? 1.0f : 0.0f;
-      directed.b = step == 0 ? 0.0f : 1.0f;
-      encoder.setFragmentBytes(0, directed);
-      encoder.setFragmentBytes(1, kernel.taps.data(), tapBytes);
-      encoder.setFragmentTexture(0, **sources[step]);
-      encoder.drawTriangle();
-      encoder.end();
-    }
-    return;
-  }
-
+  // The region of `dst` to write, in its pixels: the tiles of 16 × 32 that the box touches,
+  // or all of it. Pixels outside it keep what they held.
   const int dw = dst->width(), dh = dst->height();
   const int columns = (dw + 15) / 16, rows = (dh + 31) / 32;
   int gx0 = 0, gy0 = 0, gx1 = columns, gy1 = rows;
@@ -151,29 +134,28 @@ void Renderer::blur(gpu::CommandBuffer& cb, const std::shared_ptr<gpu::Texture>&
     gx1 = std::min(columns, static_cast<int>(std::ceil((x1 / k + 1) / 16)));
     gy1 = std::min(rows, static_cast<int>(std::ceil((y1 / k + 1) / 32)));
   }
-  // Two dispatches, along rows into `Bm` and then along columns into `dst`; the first covers
-  // one more tile row above and below, the rows that the second reads.
-  const int rowsUp = std::max(0, gy0 - 1), rowsDown = std::min(rows, gy1 + 1);
-  const struct {
-    const std::shared_ptr<gpu::Texture>* from;
-    const std::shared_ptr<gpu::Texture>* to;
-    int y0, y1;
-    float vertical;
-  } steps[2] = {{&src, &Bm, rowsUp, rowsDown, 0.0f}, {&Bm, &dst, gy0, gy1, 1.0f}};
-  for (const auto& step : steps) {
-    if (gx1 <= gx0 || step.y1 <= step.y0) continue;
-    auto encoder = cb.compute();
-    encoder.setPipeline(*shared->blurC);
-    BlurBlock directed = block;
-    directed.b = step.vertical;
-    encoder.setBytes(0, directed);
-    encoder.setBytes(1, kernel.taps.data(), tapBytes);
-    encoder.setBytes(2, kernel.w.data(), kernel.w.size() * sizeof(float));
-    const std::int32_t origin[2] = {gx0, step.y0};
-    encoder.setBytes(3, origin);
-    encoder.setTexture(0, **step.from);
-    encoder.setTexture(1, **step.to);
-    encoder.dispatch(static_cast<unsigned>(gx1 - gx0), static_cast<unsigned>(step.y1 - step.y0), 1);
+  if (gx1 <= gx0 || gy1 <= gy0) return;
+
+  // Two passes with the kernel's merged bilinear taps: along rows into `Bm` over the region
+  // and the rows the kernel reaches above and below it, then along columns into `dst`.
+  const float region[2][4] = {
+      {static_cast<float>(gx0 * 16), static_cast<float>(gy0 * 32 - r - 1), static_cast<float>(gx1 * 16),
+       static_cast<float>(gy1 * 32 + r + 1)},
+      {static_cast<float>(gx0 * 16), static_cast<float>(gy0 * 32), static_cast<float>(gx1 * 16),
+       static_cast<float>(gy1 * 32)}};
+  const std::shared_ptr<gpu::RenderPipeline>* pipelines[2] = {&shared->blurH, &shared->blurV};
+  const std::shared_ptr<gpu::Texture>* targets[2] = {&Bm, &dst};
+  const std::shared_ptr<gpu::Texture>* sources[2] = {&src, &Bm};
+  for (int step = 0; step < 2; ++step) {
+    auto encoder = cb.render({{gpu::ColorAttachment(*targets[step], gpu::LoadAction::Load)}});
+    encoder.setPipeline(**pipelines[step]);
+    const BlurBlock directed{step == 0 ? 1.0f : 0.0f, step == 0 ? 0.0f : 1.0f, static_cast<float>(kernel.taps.size()),
+                             kernel.c};
+    encoder.setFragmentBytes(0, directed);
+    encoder.setFragmentBytes(1, kernel.taps.data(), tapBytes);
+    encoder.setFragmentBytes(2, region[step]);
+    encoder.setFragmentTexture(0, **sources[step]);
+    encoder.drawTriangle();
     encoder.end();
   }
 }

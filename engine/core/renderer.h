@@ -173,11 +173,12 @@ class Renderer {
   // The cache key of a sprite at a sigma.
   static std::string tileKey(const TextSprite& sprite, double sigma);
 
-  // Blurs `src` into `dst` with the current `bloom` kernel (which must be set). At most 13
-  // weights: two compute dispatches, along rows into `Bm` and then along columns into `dst`,
-  // over only the 16 × 32 tiles of `dst` that the box touches (full-size pixels: left, top,
-  // right, bottom; without one, all of them); everything outside `src` reads as zero. Larger
-  // kernels: two render passes through `Bm` over the whole target.
+  // Blurs `src` into `dst` with the current `bloom` kernel (which must be set): two render
+  // passes with the kernel's merged bilinear taps, along rows into `Bm` and then along columns
+  // into `dst`, over only the 16 × 32 tiles of `dst` that the box touches (full-size pixels:
+  // left, top, right, bottom; without one, all of them). Other pixels of `dst` keep what they
+  // held; everything outside `src` reads as zero. On software GL this is the fastest form for
+  // every kernel size, so the small-kernel compute pipeline is not used here.
   void blur(gpu::CommandBuffer& cb, const std::shared_ptr<gpu::Texture>& src, const std::shared_ptr<gpu::Texture>& dst,
             const std::optional<std::array<float, 4>>& box = std::nullopt);
 

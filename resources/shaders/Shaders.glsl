@@ -328,15 +328,26 @@ void fSkyDown() {
                  texture(tex0, uv + vec2(-spread.x, spread.y)) + texture(tex0, uv + vec2(spread.x, spread.y)));
 }
 
-// One direction of the separable glow blur: the centre and pairs of bilinear taps.
+// One direction of the separable glow blur: the centre and pairs of merged bilinear taps, over
+// the pass's region only (other pixels are left as they are); outside the source reads as zero.
+layout(std140, binding = 6) uniform BlurRegion { vec4 box; } blurRegion;
+
+vec4 blurSample(vec2 uv) {
+  vec4 c = texture(tex0, uv);
+  return all(greaterThanEqual(uv, vec2(0.0))) && all(lessThanEqual(uv, vec2(1.0))) ? c : vec4(0.0);
+}
+
 void fBlur() {
+  vec2 p = gl_FragCoord.xy;
+  vec4 box = blurRegion.box;
+  if (any(lessThan(p, box.xy)) || any(greaterThan(p, box.zw))) discard;
   vec2 texel = 1.0 / vec2(textureSize(tex0, 0));
-  vec2 uv = gl_FragCoord.xy * texel;
+  vec2 uv = p * texel;
   vec4 sum = blurF.centre * texture(tex0, uv);
   int n = int(blurF.taps);
   for (int i = 0; i < n; ++i) {
     vec2 d = blurF.dir * taps[i].x * texel;
-    sum += taps[i].y * (texture(tex0, uv + d) + texture(tex0, uv - d));
+    sum += taps[i].y * (blurSample(uv + d) + blurSample(uv - d));
   }
   out0 = sum;
 }
@@ -380,9 +391,10 @@ void fCompose() {
   }
   colour += unlit * core * (1.0 - lit.a);
 
-  vec2 uv = full * (1.0 / f.size.xy);
-  if (inBox(full, f.bloomBox)) colour += texture(tex1, uv).rgb * f.tuneA;
-  if (f.fx > 0.5) colour += texture(tex2, uv).rgb * f.tuneB * f.tuneG / 4.3;
+  // The glows are smooth at half size: each full-size pixel reads its own half-size texel.
+  ivec2 halfTexel = ivec2(full) >> 1;
+  if (inBox(full, f.bloomBox)) colour += texelFetch(tex1, halfTexel, 0).rgb * f.tuneA;
+  if (f.fx > 0.5) colour += texelFetch(tex2, halfTexel, 0).rgb * (f.tuneB * f.tuneG / 4.3);
 
   vec3 noise = texelFetch(tex5, ivec2(full) & 63, 0).rgb;
   colour += noise / 255.0;
