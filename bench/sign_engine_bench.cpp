@@ -1,12 +1,16 @@
 // The engine's per-frame work: resolving a frame's state, a skipped still frame, whole frames of
 // the sample signs at 1920 × 1080 (process CPU, every llvmpipe thread included), the time to
-// the first frame, and the peak memory while drawing.
+// the first frame, and the peak memory while drawing. The counter "allocs" is the number of
+// heap allocations per frame on the engine's thread.
+// The allocation counter replaces operator new but keeps the library's delete.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <chrono>
 #include <memory>
 
+#include "bench/alloc_counter.h"
 #include "engine/content/samples.h"
 #include "engine/core/sign_engine.h"
 #include "platform/view/frame_loop.h"
@@ -29,6 +33,23 @@ std::unique_ptr<SignEngine> makeEngine(const std::shared_ptr<Clocks>& clocks) {
   return engine;
 }
 
+using bench::allocations;
+
+// A block that stands still: no motion, the given effect, a clock when asked.
+Block stillBlock(const std::string& effect, bool clock) {
+  Block block;
+  block.id = "still";
+  block.segments = {Segment("OPEN", "#FFD60A")};
+  block.motion = "none";
+  block.effect = effect;
+  block.clock.on = clock;
+  return block;
+}
+
+void countAllocations(benchmark::State& state, long before) {
+  state.counters["allocs"] = static_cast<double>(allocations() - before) / static_cast<double>(state.iterations());
+}
+
 double peakMegabytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -46,10 +67,12 @@ void BM_FrameStateStillSign(benchmark::State& state) {
   block.effect = "none";
   engine->setContent(SignContent::block(block));
   double t = 0;
+  const long before = allocations();
   for (auto _ : state) {
     t += 1.0 / 60;
     benchmark::DoNotOptimize(engine->state(t, 1920, 1080, 1));
   }
+  countAllocations(state, before);
 }
 BENCHMARK(BM_FrameStateStillSign)->Unit(benchmark::kMicrosecond);
 
@@ -72,6 +95,53 @@ void BM_SkippedFrame(benchmark::State& state) {
   if (view->presented() != 1) state.SkipWithError("a skipped frame was drawn");
 }
 BENCHMARK(BM_SkippedFrame)->Unit(benchmark::kMicrosecond);
+
+// A still text sign in a view: its first frame is drawn, every later one skipped.
+void BM_SkippedStillFrame(benchmark::State& state) {
+  auto clocks = std::make_shared<Clocks>();
+  auto engine = makeEngine(clocks);
+  if (!engine->gpu()) return state.SkipWithError("no GPU");
+  SignOptions options = engine->options();
+  options.textDrift = false;
+  engine->setOptions(options);
+  engine->setContent(SignContent::block(stillBlock("none", false)));
+  auto view = std::make_shared<view::OffscreenView>(1280, 720, 1);
+  engine->attach(view);
+  engine->start();
+  // The first frames are drawn while the text's tiles are made.
+  for (int i = 0; i < 60; ++i) {
+    clocks->media += 1.0 / 60;
+    view->frame();
+  }
+  const auto drawn = view->presented();
+  const long before = allocations();
+  for (auto _ : state) {
+    clocks->media += 1.0 / 60;
+    view->frame();
+  }
+  countAllocations(state, before);
+  if (view->presented() != drawn) state.SkipWithError("a skipped frame was drawn");
+}
+// 10000 frames stay within the first five minutes, before the slow drift's first step.
+BENCHMARK(BM_SkippedStillFrame)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+
+// Frames drawn one after another at 1280 × 720, each at a new moment: range(0) 0 a still
+// text, 1 a clock, 2 text in the rain.
+void BM_DrawnFrame(benchmark::State& state) {
+  auto clocks = std::make_shared<Clocks>();
+  auto engine = makeEngine(clocks);
+  if (!engine->gpu()) return state.SkipWithError("no GPU");
+  const auto which = state.range(0);
+  engine->setContent(SignContent::block(stillBlock(which == 2 ? "rain" : "none", which == 1)));
+  double t = 10;
+  // The first frames build the caches and bake the atlas.
+  for (int i = 0; i < 3; ++i) engine->snapshot(1280, 720, 1, t += 1.0 / 60, false);
+  const long before = allocations();
+  for (auto _ : state) engine->snapshot(1280, 720, 1, t += 1.0 / 60, false);
+  countAllocations(state, before);
+  state.SetLabel(which == 0 ? "still" : which == 1 ? "clock" : "rain");
+}
+BENCHMARK(BM_DrawnFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // A view driven at 60 frames a second for two seconds while its frames are skipped: the
 // process CPU per second of showing, against a process that only wakes once a second (~0).

@@ -3,36 +3,22 @@
 // keep-out boxes in place. By weather (clear, rain, snow, and a storm: rain during its
 // lightning flashes, a new bolt built on each) at area ratio 1 and 3. The counter "allocs"
 // is the number of heap allocations per frame, which must stay 0.
-// The allocation counter below replaces operator new but keeps the library's delete, which
-// the compiler cannot pair with it.
+// The allocation counter replaces operator new but keeps the library's delete.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "bench/alloc_counter.h"
 #include "bench/effect_canvas.h"
 #include "engine/effects/effects.h"
 #include "engine/effects/weather/flash.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-// Counts every allocation; the library's own operator delete frees with free(), as its
-// operator new allocates with malloc().
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-
 namespace marquo {
 namespace {
 
+using bench::allocations;
 using bench::cellsFor;
 using bench::Record;
 
@@ -66,7 +52,7 @@ void weatherFrame(benchmark::State& state) {
   std::vector<Record> records(static_cast<std::size_t>(inst.n));
   double t = 100;
   double slot = 3;
-  const long before = allocations.load();
+  const long before = allocations();
   for (auto _ : state) {
     if (sky == STORM) {
       // Stay inside the flashes: the first 0.27 s of each, then on to the next slot's.
@@ -82,7 +68,7 @@ void weatherFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(def.field(geo, t, wall, day));
     benchmark::DoNotOptimize(records.data());
   }
-  const long allocated = allocations.load() - before;
+  const long allocated = allocations() - before;
   Effects::keepOut.reset();
   state.counters["allocs"] = static_cast<double>(allocated) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * inst.n);
