@@ -128,7 +128,9 @@ class Renderer {
   // (motion, twinkle, an effect, drift, a pulsing sprite) or there is no geometry, else a key
   // of everything a still picture shows. The engine skips a frame whose key is not empty and
   // equals `lastSignature`.
-  std::string signature(const FrameState& st);
+  std::string signature(const FrameState& st) { return signatureOf(st); }
+  // The same key, written into a buffer of the renderer that holds it until the next call.
+  const std::string& signatureOf(const FrameState& st);
   // Draws the frame into `target` (bgra8 or rgba8, `full` size); sets `lastSignature`, `cpuMs`
   // and `bodies`. Without a pass log everything goes into `cb`, which the caller commits. With
   // one, every pass is committed on its own (the first in `cb`) and the frame continues in fresh
@@ -143,6 +145,9 @@ class Renderer {
   const Geometry* geometry(const FrameState& st);
   // The key of everything the layout of a frame depends on; "" without a look.
   static std::string geometryKey(const FrameState& st, double W, double H);
+  // The same key written into `key`, with the block's text given when already encoded.
+  static void geometryKeyInto(std::string& key, const FrameState& st, double W, double H,
+                              const std::string* blockText);
   // Publishes where the text (and the thermometer, `thermo` being its unit in points) lies at
   // the previous and current place into Effects::keepOut, and the text band into
   // Effects::band. On a mirrored board the thermometer stays where it is drawn while the sky
@@ -203,6 +208,7 @@ class Renderer {
   std::map<std::string, TileEntry> tiles;
   std::int64_t useCount = 0;
   std::string lastSignature;
+  std::string signatureNext;
   std::optional<Bloom> bloom;
   double cpuMs = 0;
 
@@ -210,6 +216,11 @@ class Renderer {
   std::shared_ptr<gpu::Texture> DT;  // text dot field
   std::string geomKey;
   std::optional<Geometry> geom;
+  // The block of the last geometry key and its encoded text, and the buffer the next key is
+  // written into: a frame of the same block encodes nothing and allocates no key.
+  std::optional<Block> geomBlock;
+  std::string geomBlockText;
+  std::string geomKeyNext;
   std::optional<Fx> fx;
   std::map<std::string, Atlas> atlases;
   bool asyncBake = false;

@@ -39,14 +39,16 @@ FrameU Renderer::startFrame(const FrameState& st) const {
   return frame;
 }
 
-std::string Renderer::signature(const FrameState& st) {
-  if (!st.block) return "off";
+const std::string& Renderer::signatureOf(const FrameState& st) {
+  std::string& key = signatureNext;
+  key.clear();
+  if (!st.block) return key = "off";
   const Geometry* g = geometry(st);
-  if (!g) return "";
+  if (!g) return key;
   const Block& block = *st.block;
-  if (g->motion.amp != 0 || block.twinkle != "off" || block.effect != "none" || st.textDrift) return "";
+  if (g->motion.amp != 0 || block.twinkle != "off" || block.effect != "none" || st.textDrift) return key;
 
-  std::string key = geomKey;
+  key = geomKey;
   key += '|';
   key += g->laid.keyAt(st.now);
   key += '|';
@@ -354,7 +356,7 @@ void Renderer::encode(const FrameState& st, const std::shared_ptr<gpu::Texture>&
     keepOut(g->laid, st.place, at.margin, g->motion.amp, 3 * g->blur + 0.014 * H,
             look.temp ? std::optional<double>(g->pitch * 1.075) : std::nullopt, look.mirror);
 
-  lastSignature = signature(st);
+  lastSignature = signatureOf(st);
   frame.pitch = static_cast<float>(scale * g->pitch);
   frame.orbit = {static_cast<float>(scale * at.orbitX), static_cast<float>(scale * at.orbitY)};
   frame.t = static_cast<float>(st.t);

@@ -32,10 +32,17 @@ std::string digitList(double target, double now) {
 }  // namespace
 
 std::string Renderer::geometryKey(const FrameState& st, double W, double H) {
-  if (!st.look) return "";
+  std::string key;
+  geometryKeyInto(key, st, W, H, nullptr);
+  return key;
+}
+
+void Renderer::geometryKeyInto(std::string& key, const FrameState& st, double W, double H,
+                               const std::string* blockText) {
+  key.clear();
+  if (!st.look) return;
   const Look& look = *st.look;
   const Block& block = look.block;
-  std::string key;
   key.reserve(512);
   appendNumber(key, W);
   key += 'x';
@@ -48,14 +55,19 @@ std::string Renderer::geometryKey(const FrameState& st, double W, double H) {
   appendNumber(key, look.clockScale);
   key += '|';
   appendNumber(key, look.fxScale);
-  key += '|' + look.lang;
+  key += '|';
+  key += look.lang;
   key += look.h24 ? "|true" : "|false";
   key += '|';
   key += std::to_string(look.place == 1 ? 1 : look.place == 2 ? -1 : 0);
   key += '|';
   appendNumber(key, look.motionSpeed);
   key += '|';
-  key += json::encode(block);
+  if (blockText) {
+    key += *blockText;
+  } else {
+    key += json::encode(block);
+  }
 
   if (block.dday && block.dday->on) {
     const DdayNow now = DdayRule::now(*block.dday, st.now, st.cal);
@@ -75,14 +87,17 @@ std::string Renderer::geometryKey(const FrameState& st, double W, double H) {
   }
   key += '|';
   key += std::to_string(std::llround(Layout::zoneOffset(st.cal, st.now) / 1000));
-  return key;
 }
 
 const Geometry* Renderer::geometry(const FrameState& st) {
   if (!st.look) return nullptr;
-  std::string key = geometryKey(st, W, H);
-  if (key == geomKey && geom) return &*geom;
-  geomKey = std::move(key);
+  if (!geomBlock || !(*geomBlock == st.look->block)) {
+    geomBlock = st.look->block;
+    geomBlockText = json::encode(st.look->block);
+  }
+  geometryKeyInto(geomKeyNext, st, W, H, &geomBlockText);
+  if (geomKeyNext == geomKey && geom) return &*geom;
+  std::swap(geomKey, geomKeyNext);
   geom = Layout::geometry(*st.look, st.now, st.cal);
   return &*geom;
 }

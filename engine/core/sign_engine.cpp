@@ -153,7 +153,7 @@ void SignEngine::draw(view::View& view) {
   if (!cb) return;
 
   // 7. A frame whose picture cannot have changed is neither encoded nor presented.
-  const std::string sig = renderer.signature(st);
+  const std::string& sig = renderer.signatureOf(st);
   if (!sig.empty() && sig == renderer.lastSignature) return;
 
   // 8. The drawable must have the renderer's size; otherwise a size change is under way.
