@@ -145,7 +145,7 @@ void SignEngine::draw(view::View& view) {
 
   // 5. The frame's state at the engine time now.
   const double t = mediaNow() - mStartedAt;
-  const FrameState st = state(t, W, H, scale);
+  const FrameState& st = resolve(t, W, H, scale);
 
   // 6. A command buffer; finished buffers hand in their GPU times first.
   mGpu->queue->poll();
@@ -190,7 +190,7 @@ SignEngine::Snapshot SignEngine::snapshot(double W, double H, double scale, doub
   // A still that is read back bakes its effect atlases on the spot, so that the image is whole.
   renderer.asyncBake = !read;
 
-  const FrameState st = state(t, W, H, scale);
+  const FrameState& st = resolve(t, W, H, scale);
   auto cb = mGpu->queue->commandBuffer();
   if (!cb) return {};
 
