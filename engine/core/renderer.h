@@ -222,6 +222,7 @@ class Renderer {
   std::string geomBlockText;
   std::string geomKeyNext;
   std::optional<Fx> fx;
+  std::string fxKeyNext;  // the atlas key of the frame being drawn
   std::map<std::string, Atlas> atlases;
   bool asyncBake = false;
   std::set<std::string> baking;

@@ -147,14 +147,15 @@ void SignEngine::draw(view::View& view) {
   const double t = mediaNow() - mStartedAt;
   const FrameState& st = resolve(t, W, H, scale);
 
-  // 6. A command buffer; finished buffers hand in their GPU times first.
+  // 6. Finished buffers hand in their GPU times first.
   mGpu->queue->poll();
-  auto cb = mGpu->queue->commandBuffer();
-  if (!cb) return;
 
-  // 7. A frame whose picture cannot have changed is neither encoded nor presented.
+  // 7. A frame whose picture cannot have changed is neither encoded nor presented (nor given a
+  // command buffer).
   const std::string& sig = renderer.signatureOf(st);
   if (!sig.empty() && sig == renderer.lastSignature) return;
+  auto cb = mGpu->queue->commandBuffer();
+  if (!cb) return;
 
   // 8. The drawable must have the renderer's size; otherwise a size change is under way.
   auto drawable = view.currentDrawable();
