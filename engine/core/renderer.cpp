@@ -22,6 +22,13 @@ struct BlurBlock {
 };
 static_assert(sizeof(BlurBlock) == 16);
 
+// Writes a sprite's tile key into `key`, keeping its storage.
+void writeTileKey(std::string& key, const TextSprite& sprite, double sigma) {
+  key.assign(sprite.key);
+  key += '|';
+  appendNumber(key, sigma);
+}
+
 }  // namespace
 
 Renderer::Renderer(std::shared_ptr<Shared> sharedResources, double width, double height, double pixelsPerPoint)
@@ -55,16 +62,16 @@ void Renderer::clear(gpu::CommandBuffer& cb, const std::vector<std::shared_ptr<g
 }
 
 std::string Renderer::tileKey(const TextSprite& sprite, double sigma) {
-  std::string key = sprite.key;
-  key += '|';
-  appendNumber(key, sigma);
+  std::string key;
+  writeTileKey(key, sprite, sigma);
   return key;
 }
 
-std::vector<Renderer::Tile> Renderer::tilesFor(const TextSprite& sprite, double sigma, double pitch,
-                                               gpu::CommandBuffer& cb) {
+const std::vector<Renderer::Tile>& Renderer::tilesFor(const TextSprite& sprite, double sigma, double pitch,
+                                                      gpu::CommandBuffer& cb) {
   ++useCount;
-  std::string key = tileKey(sprite, sigma);
+  std::string& key = tileKeyNext;
+  writeTileKey(key, sprite, sigma);
   if (auto hit = tiles.find(key); hit != tiles.end()) {
     hit->second.used = useCount;
     return hit->second.tiles;
@@ -104,14 +111,16 @@ std::vector<Renderer::Tile> Renderer::tilesFor(const TextSprite& sprite, double 
     }
   }
 
-  tiles[key] = {made, useCount};
+  // The new entry is the most recently used, so it is never the one dropped.
+  TileEntry& entry = tiles[key];
+  entry = {std::move(made), useCount};
   if (tiles.size() > TILE_CACHE) {
     auto oldest = tiles.begin();
     for (auto it = tiles.begin(); it != tiles.end(); ++it)
       if (it->second.used < oldest->second.used) oldest = it;
     tiles.erase(oldest);
   }
-  return made;
+  return entry.tiles;
 }
 
 void Renderer::blur(gpu::CommandBuffer& cb, const std::shared_ptr<gpu::Texture>& src,

@@ -173,8 +173,9 @@ class Renderer {
 
   // The sprite's blurred tiles for a glow sigma and dot pitch in points, from the cache or drawn,
   // uploaded and blurred on `cb` (at most 8192 pixels a strip). Counts as a use of the entry;
-  // inserting a 33rd entry drops the least recently used one.
-  std::vector<Tile> tilesFor(const TextSprite& sprite, double sigma, double pitch, gpu::CommandBuffer& cb);
+  // inserting a 33rd entry drops the least recently used one. The list is the cache's own,
+  // valid until the next call.
+  const std::vector<Tile>& tilesFor(const TextSprite& sprite, double sigma, double pitch, gpu::CommandBuffer& cb);
   // The cache key of a sprite at a sigma.
   static std::string tileKey(const TextSprite& sprite, double sigma);
 
@@ -208,6 +209,7 @@ class Renderer {
   std::map<std::string, TileEntry> tiles;
   std::int64_t useCount = 0;
   std::string lastSignature;
+  std::string tileKeyNext;  // the tile key being looked up
   std::string signatureNext;
   std::optional<Bloom> bloom;
   double cpuMs = 0;
