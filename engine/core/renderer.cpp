@@ -164,6 +164,10 @@ void Renderer::blur(gpu::CommandBuffer& cb, const std::shared_ptr<gpu::Texture>&
     encoder.setFragmentBytes(1, kernel.taps.data(), tapBytes);
     encoder.setFragmentBytes(2, region[step]);
     encoder.setFragmentTexture(0, **sources[step]);
+    // Only the region's pixels are shaded; the shader's own test keeps the same bounds.
+    if (box)
+      encoder.setScissor(static_cast<int>(region[step][0]), static_cast<int>(region[step][1]),
+                         static_cast<int>(std::ceil(region[step][2])) + 1, static_cast<int>(std::ceil(region[step][3])) + 1);
     encoder.drawTriangle();
     encoder.end();
   }
