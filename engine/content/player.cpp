@@ -1,7 +1,9 @@
 #include "engine/content/player.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <ranges>
 
 #include "engine/content/dday_rule.h"
 #include "engine/content/sched.h"
@@ -10,6 +12,8 @@
 
 namespace marquo {
 namespace {
+
+using RandomKeyCache = Player::RandomKey;
 
 constexpr double INFINITE = std::numeric_limits<double>::infinity();
 
@@ -38,34 +42,51 @@ std::string join(const std::vector<std::string>& ids) {
 }
 
 struct Resolved {
-  std::string kind;
-  std::optional<std::string> id;
+  std::string_view kind;
+  const std::string* id = nullptr;  // absent when null
 };
 
-Resolved resolve(const SignContent& content, double at, const cal::Calendar& calendar) {
+// The text of a random sequence of `ids`: "a,b,c|seconds", made again only when they change.
+template <typename Ids>
+const std::string& randomKey(RandomKeyCache& cache, bool sample, const Ids& ids, double seconds) {
+  const bool same = cache.text.size() > 0 && cache.sample == sample && cache.seconds == seconds &&
+                    std::equal(ids.begin(), ids.end(), cache.ids.begin(), cache.ids.end());
+  if (same) return cache.text;
+  cache.sample = sample;
+  cache.seconds = seconds;
+  cache.ids.assign(ids.begin(), ids.end());
+  cache.text = join(cache.ids) + "|";
+  if (sample) {
+    cache.text += "10";
+  } else {
+    appendNumber(cache.text, seconds);
+  }
+  return cache.text;
+}
+
+Resolved resolve(const SignContent& content, double at, const cal::Calendar& calendar, RandomKeyCache& cache,
+                 Play& play) {
   const Library& library = content.library;
   const Source& source = content.source;
-  if (const auto* block = std::get_if<Source::BlockId>(&source.value)) return {"block", block->id};
-  if (const auto* program = std::get_if<Source::ProgramId>(&source.value)) return {"program", program->id};
-  if (const auto* random = std::get_if<Source::Random>(&source.value)) {
-    std::string id = join(random->ids) + "|";
-    appendNumber(id, random->seconds);
-    return {"random", id};
-  }
+  if (const auto* block = std::get_if<Source::BlockId>(&source.value)) return {"block", &block->id};
+  if (const auto* program = std::get_if<Source::ProgramId>(&source.value)) return {"program", &program->id};
+  if (const auto* random = std::get_if<Source::Random>(&source.value))
+    return {"random", &randomKey(cache, false, random->ids, random->seconds)};
   if (std::holds_alternative<Source::Sample>(source.value)) {
-    std::vector<std::string> ids;
-    for (const Block& block : library.blocks) ids.push_back(block.id);
-    return {"random", join(ids) + "|10"};
+    const auto ids = library.blocks | std::views::transform([](const Block& block) -> const std::string& {
+                       return block.id;
+                     });
+    return {"random", &randomKey(cache, true, ids, 10)};
   }
   const Play& own = std::get<Source::Scheduled>(source.value).own;
-  if (!library.schedule) return {own.kind, own.id};
-  const auto has = [&](const Play& play) {
-    const std::string id = play.id.value_or("");
-    return play.kind == "block" ? library.block(id) != nullptr : library.program(id) != nullptr;
+  if (!library.schedule) return {own.kind, own.id ? &*own.id : nullptr};
+  const auto has = [&](const Play& candidate) {
+    const std::string id = candidate.id.value_or("");
+    return candidate.kind == "block" ? library.block(id) != nullptr : library.program(id) != nullptr;
   };
   const Play fallback = library.blocks.empty() ? Play::off() : Play::block(library.blocks.front().id);
-  const Play play = Sched::playAt(*library.schedule, Sched::weekMinute(at, calendar), has, fallback);
-  return {play.kind, play.id};
+  play = Sched::playAt(*library.schedule, Sched::weekMinute(at, calendar), has, fallback);
+  return {play.kind, play.id ? &*play.id : nullptr};
 }
 
 double dimming(const std::optional<Night>& night, double at, const cal::Calendar& calendar) {
@@ -83,34 +104,49 @@ Player::Player(std::uint32_t seed) : mRand(SeededRandom::init(seed)) {}
 
 Player::Now Player::now(const SignContent& content, double at, double t, const cal::Calendar& calendar,
                         const PassTime& passTime) {
+  Now result;
+  now(content, at, t, calendar, passTime, result);
+  return result;
+}
+
+void Player::now(const SignContent& content, double at, double t, const cal::Calendar& calendar,
+                 const PassTime& passTime, Now& into) {
+  const auto none = [&](double cue, double dim) {
+    into.block.reset();
+    into.cue = cue;
+    into.dim = dim;
+  };
   const Library& library = content.library;
-  const Resolved resolved = resolve(content, at, calendar);
+  const Resolved resolved = resolve(content, at, calendar, mRandomKey, mPlay);
   const double dim = dimming(content.night, at, calendar);
   if (resolved.kind == "off") {
     mSeqKey = "off";
-    return Now{std::nullopt, 0, dim};
+    return none(0, dim);
   }
 
-  const std::string key = resolved.kind + ":" + resolved.id.value_or("");
-  if (key != mSeqKey) {
-    mSeqKey = key;
+  mSeqKeyNext.assign(resolved.kind);
+  mSeqKeyNext += ':';
+  if (resolved.id) mSeqKeyNext += *resolved.id;
+  if (mSeqKeyNext != mSeqKey) {
+    mSeqKey = mSeqKeyNext;
     mIdx = 0;
     mCueAt = t;
     mSlotEnd = -1;
-    build(resolved.kind, resolved.id, library);
-    if (mSeq.empty()) return Now{std::nullopt, t, dim};
+    build(std::string(resolved.kind), resolved.id ? std::optional<std::string>(*resolved.id) : std::nullopt, library);
+    if (mSeq.empty()) return none(t, dim);
     if (mShuffled) shuffleStart();
   }
-  if (mSeq.empty()) return Now{std::nullopt, t, dim};
+  if (mSeq.empty()) return none(t, dim);
 
   advance(t, library, passTime);
 
-  Now result{*library.block(mSeq[mIdx].block), mCueAt, dim};
-  const std::optional<Dday>& countdown = result.block->dday;
+  into.block = *library.block(mSeq[mIdx].block);
+  into.cue = mCueAt;
+  into.dim = dim;
+  const std::optional<Dday>& countdown = into.block->dday;
   if (countdown && countdown->on && DdayRule::now(*countdown, at, calendar).phase == "day") {
-    result.block->effect = countdown->arrive.effect;
+    into.block->effect = countdown->arrive.effect;
   }
-  return result;
 }
 
 void Player::build(const std::string& kind, const std::optional<std::string>& id, const Library& library) {

@@ -49,6 +49,9 @@ class Player {
   // The block, cue and dimming at wall moment `at` (ms since 1970) and engine time `t`
   // (seconds), in the engine's calendar; advances the player. Never fails.
   Now now(const SignContent& content, double at, double t, const cal::Calendar& calendar, const PassTime& passTime);
+  // The same, written into `into`, whose block is assigned in place (keeping its storage).
+  void now(const SignContent& content, double at, double t, const cal::Calendar& calendar, const PassTime& passTime,
+           Now& into);
 
   const std::vector<Item>& seq() const { return mSeq; }
   const std::string& seqKey() const { return mSeqKey; }
@@ -56,6 +59,14 @@ class Player {
   double cueAt() const { return mCueAt; }
   double slotEnd() const { return mSlotEnd; }
   bool shuffled() const { return mShuffled; }
+
+  // The text naming a random sequence (its ids and seconds), made again only when they change.
+  struct RandomKey {
+    bool sample = false;
+    std::vector<std::string> ids;
+    double seconds = 0;
+    std::string text;
+  };
 
  private:
   void build(const std::string& kind, const std::optional<std::string>& id, const Library& library);
@@ -66,6 +77,9 @@ class Player {
 
   std::vector<Item> mSeq;
   std::string mSeqKey;
+  std::string mSeqKeyNext;  // the key of the frame being resolved, in a buffer kept between frames
+  RandomKey mRandomKey;
+  Play mPlay;  // the schedule's play of the moment
   std::size_t mIdx = 0;
   double mCueAt = 0;
   double mSlotEnd = std::numeric_limits<double>::infinity();

@@ -20,15 +20,16 @@ double evenSpacing(double pixels) { return std::max(8.0, 2 * std::round(pixels /
 // The dot spacing in pixels of a pitch in points: dots stand 1.075 pitches apart.
 constexpr double SPACING = 1.075;
 
-std::string cueKeyOf(const std::optional<Block>& block, const SignOptions& options) {
-  std::string key = block ? block->id : std::string();
+// Writes the cue key into `key`, whose storage is kept between frames.
+void cueKeyOf(std::string& key, const std::optional<Block>& block, const SignOptions& options) {
+  key.clear();
+  if (block) key += block->id;
   key += '|';
   key += std::to_string(options.dots);
   key += '|';
   appendNumber(key, options.deskRows.value_or(0));
   key += '|';
   key += options.mirror ? "true" : "false";
-  return key;
 }
 
 }  // namespace
@@ -52,12 +53,18 @@ SignEngine::Place SignEngine::place(double t) const {
   return {at(c), at(c), 1, 1};
 }
 
-FrameState SignEngine::state(double t, double W, double H, double scale) {
+FrameState SignEngine::state(double t, double W, double H, double scale) { return resolve(t, W, H, scale); }
+
+const FrameState& SignEngine::resolve(double t, double W, double H, double scale) {
   // 1. The same moment and size give the remembered state.
   if (mLastState && mLastState->t == t && mLastState->st.look) {
     const Look& look = *mLastState->st.look;
     if (look.W == W && look.H == H && look.scale == scale) return mLastState->st;
   }
+  // The state is written over the remembered one, whose strings and lists keep their storage.
+  if (!mLastState) mLastState.emplace();
+  mLastState->t = t;
+  FrameState& st = mLastState->st;
 
   // 2. Wall time, milliseconds since 1970.
   const double now = mOptions.fixedNow ? *mOptions.fixedNow + t * 1000 : mWallClock();
@@ -72,12 +79,17 @@ FrameState SignEngine::state(double t, double W, double H, double scale) {
   }
 
   // 5. The player's block, cue and dimming.
-  const Player::Now shown =
-      mPlayer.now(mContent, now, t, cal, [W, H](const Block& block) { return passSeconds(block, W, H); });
+  mPlayer.now(mContent, now, t, cal, [W, H](const Block& block) { return passSeconds(block, W, H); }, mShown);
+  const Player::Now& shown = mShown;
 
   // 6. What shows.
-  mShowing = shown.block ? std::optional<std::string>(shown.block->id) : std::nullopt;
-  mShowingEffect = shown.block ? std::optional<std::string>(shown.block->effect) : std::nullopt;
+  if (shown.block) {
+    mShowing = shown.block->id;
+    mShowingEffect = shown.block->effect;
+  } else {
+    mShowing.reset();
+    mShowingEffect.reset();
+  }
 
   // 7. Where the sign stands.
   const Place at = place(t);
@@ -92,9 +104,9 @@ FrameState SignEngine::state(double t, double W, double H, double scale) {
   }
 
   // 9. The look.
-  std::optional<Look> look;
   if (shown.block) {
-    Look l;
+    if (!st.look) st.look.emplace();
+    Look& l = *st.look;
     l.block = *shown.block;
     double factor = 1;
     // A row count that is not a positive number gives no spacing: the usual pitch applies.
@@ -121,34 +133,30 @@ FrameState SignEngine::state(double t, double W, double H, double scale) {
     l.temp = mOptions.temp;
     l.place = at.now;
     l.motionSpeed = mOptions.motionSpeed;
-    look = std::move(l);
+  } else {
+    st.look.reset();
   }
 
   // 10. The cue key: when it changes, the sign's cue starts again.
-  std::string key = cueKeyOf(shown.block, mOptions);
-  if (key != mCueKey) {
-    mCueKey = std::move(key);
+  cueKeyOf(mCueKeyNext, shown.block, mOptions);
+  if (mCueKeyNext != mCueKey) {
+    std::swap(mCueKey, mCueKeyNext);
     mSince = t;
   }
 
-  // 11. The state.
-  FrameState st;
+  // 11. The state (the calendar is copied only when its zone changed).
   st.block = shown.block;
-  st.look = std::move(look);
   st.t = t;
   st.cue = shown.cue;
   st.since = mSince;
   st.now = now;
   st.night = shown.dim;
-  st.cal = cal;
+  if (!(st.cal == cal)) st.cal = cal;
   st.textDrift = mOptions.textDrift;
   st.place = at;
   st.figure = mFigure;
   st.even = even;
   st.unlit = mOptions.unlit;
-
-  // 12. Remember it.
-  mLastState = Remembered{t, st};
   return st;
 }
 

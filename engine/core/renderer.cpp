@@ -22,6 +22,13 @@ struct BlurBlock {
 };
 static_assert(sizeof(BlurBlock) == 16);
 
+// Writes a sprite's tile key into `key`, keeping its storage.
+void writeTileKey(std::string& key, const TextSprite& sprite, double sigma) {
+  key.assign(sprite.key);
+  key += '|';
+  appendNumber(key, sigma);
+}
+
 }  // namespace
 
 Renderer::Renderer(std::shared_ptr<Shared> sharedResources, double width, double height, double pixelsPerPoint)
@@ -55,16 +62,16 @@ void Renderer::clear(gpu::CommandBuffer& cb, const std::vector<std::shared_ptr<g
 }
 
 std::string Renderer::tileKey(const TextSprite& sprite, double sigma) {
-  std::string key = sprite.key;
-  key += '|';
-  appendNumber(key, sigma);
+  std::string key;
+  writeTileKey(key, sprite, sigma);
   return key;
 }
 
-std::vector<Renderer::Tile> Renderer::tilesFor(const TextSprite& sprite, double sigma, double pitch,
-                                               gpu::CommandBuffer& cb) {
+const std::vector<Renderer::Tile>& Renderer::tilesFor(const TextSprite& sprite, double sigma, double pitch,
+                                                      gpu::CommandBuffer& cb) {
   ++useCount;
-  std::string key = tileKey(sprite, sigma);
+  std::string& key = tileKeyNext;
+  writeTileKey(key, sprite, sigma);
   if (auto hit = tiles.find(key); hit != tiles.end()) {
     hit->second.used = useCount;
     return hit->second.tiles;
@@ -75,12 +82,14 @@ std::vector<Renderer::Tile> Renderer::tilesFor(const TextSprite& sprite, double 
   const draw::Rect box = sprite.box.insetBy(-grow, -grow);
   const double widthPx = std::ceil(box.width * scale);
   const double heightPx = std::ceil(box.height * scale);
-  const int pad = static_cast<int>(std::ceil(3 * sigma * scale)) + 2;
+  const double padPx = std::ceil(3 * sigma * scale) + 2;
   std::vector<Tile> made;
   // Text taller than a strip, or wider than a pixel count can hold, cannot become a texture: it
-  // draws no tiles (a block of an absurd size from a document must not ask for terabytes).
-  if (widthPx >= 1 && heightPx >= 1 && heightPx <= STRIP_LIMIT && widthPx <= WIDTH_LIMIT) {
+  // draws no tiles (a block of an absurd size from a document must not ask for terabytes). Nor
+  // does a glow whose margins leave no room in a strip.
+  if (widthPx >= 1 && heightPx >= 1 && heightPx <= STRIP_LIMIT && widthPx <= WIDTH_LIMIT && 2 * padPx < STRIP_LIMIT) {
     const int wpx = static_cast<int>(widthPx), hpx = static_cast<int>(heightPx);
+    const int pad = static_cast<int>(padPx);
     const int limit = STRIP_LIMIT - 2 * pad;
     const auto sigmaPx = static_cast<float>(std::max(sigma * scale, 0.01));
     auto blur = gpu::GaussianBlur::make(shared->device, sigmaPx);
@@ -110,14 +119,16 @@ std::vector<Renderer::Tile> Renderer::tilesFor(const TextSprite& sprite, double 
     }
   }
 
-  tiles[key] = {made, useCount};
+  // The new entry is the most recently used, so it is never the one dropped.
+  TileEntry& entry = tiles[key];
+  entry = {std::move(made), useCount};
   if (tiles.size() > TILE_CACHE) {
     auto oldest = tiles.begin();
     for (auto it = tiles.begin(); it != tiles.end(); ++it)
       if (it->second.used < oldest->second.used) oldest = it;
     tiles.erase(oldest);
   }
-  return made;
+  return entry.tiles;
 }
 
 void Renderer::blur(gpu::CommandBuffer& cb, const std::shared_ptr<gpu::Texture>& src,
@@ -161,6 +172,10 @@ void Renderer::blur(gpu::CommandBuffer& cb, const std::shared_ptr<gpu::Texture>&
     encoder.setFragmentBytes(1, kernel.taps.data(), tapBytes);
     encoder.setFragmentBytes(2, region[step]);
     encoder.setFragmentTexture(0, **sources[step]);
+    // Only the region's pixels are shaded; the shader's own test keeps the same bounds.
+    if (box)
+      encoder.setScissor(static_cast<int>(region[step][0]), static_cast<int>(region[step][1]),
+                         static_cast<int>(std::ceil(region[step][2])) + 1, static_cast<int>(std::ceil(region[step][3])) + 1);
     encoder.drawTriangle();
     encoder.end();
   }

@@ -175,9 +175,10 @@ class Renderer {
 
   // The sprite's blurred tiles for a glow sigma and dot pitch in points, from the cache or drawn,
   // uploaded and blurred on `cb` (at most 8192 pixels a strip; none for text taller than a strip
-  // or wider than WIDTH_LIMIT pixels, or for a strip the device cannot hold). Counts as a use of the entry;
-  // inserting a 33rd entry drops the least recently used one.
-  std::vector<Tile> tilesFor(const TextSprite& sprite, double sigma, double pitch, gpu::CommandBuffer& cb);
+  // or wider than WIDTH_LIMIT pixels, or for a strip the device cannot hold). Counts as a use of
+  // the entry; inserting a 33rd entry drops the least recently used one. The list is the cache's
+  // own, valid until the next call.
+  const std::vector<Tile>& tilesFor(const TextSprite& sprite, double sigma, double pitch, gpu::CommandBuffer& cb);
   // The cache key of a sprite at a sigma.
   static std::string tileKey(const TextSprite& sprite, double sigma);
 
@@ -211,6 +212,7 @@ class Renderer {
   std::map<std::string, TileEntry> tiles;
   std::int64_t useCount = 0;
   std::string lastSignature;
+  std::string tileKeyNext;  // the tile key being looked up
   std::string signatureNext;
   std::optional<Bloom> bloom;
   double cpuMs = 0;
@@ -225,6 +227,7 @@ class Renderer {
   std::string geomBlockText;
   std::string geomKeyNext;
   std::optional<Fx> fx;
+  std::string fxKeyNext;  // the atlas key of the frame being drawn
   std::map<std::string, Atlas> atlases;
   bool asyncBake = false;
   std::set<std::string> baking;

@@ -62,7 +62,11 @@ void Renderer::effect(const std::string& name, const Geometry& g, const FrameSta
   const double blur = isSky ? 0 : g.blur / u;
 
   // The atlas key: everything the baked shapes and the instance program depend on.
-  std::string key = name;
+  // Written into a buffer the renderer keeps, so that a frame with an unchanged effect allocates
+  // no key.
+  std::string& key = fxKeyNext;
+  key.reserve(160);
+  key.assign(name);
   for (double value : {geo.w, geo.h, blur}) {
     key += '|';
     appendNumber(key, value);
@@ -80,7 +84,8 @@ void Renderer::effect(const std::string& name, const Geometry& g, const FrameSta
     appendNumber(key, geo.grid[0]);
     key += ',';
     appendNumber(key, geo.grid[1]);
-    key += '|' + geo.wx->key();
+    key += '|';
+    key += geo.wx->key();
   }
   if (day) {
     key += '|';

@@ -147,16 +147,17 @@ void SignEngine::draw(view::View& view) {
 
   // 5. The frame's state at the engine time now.
   const double t = mediaNow() - mStartedAt;
-  const FrameState st = state(t, W, H, scale);
+  const FrameState& st = resolve(t, W, H, scale);
 
-  // 6. A command buffer; finished buffers hand in their GPU times first.
+  // 6. Finished buffers hand in their GPU times first.
   mGpu->queue->poll();
-  auto cb = mGpu->queue->commandBuffer();
-  if (!cb) return;
 
-  // 7. A frame whose picture cannot have changed is neither encoded nor presented.
+  // 7. A frame whose picture cannot have changed is neither encoded nor presented (nor given a
+  // command buffer).
   const std::string& sig = renderer.signatureOf(st);
   if (!sig.empty() && sig == renderer.lastSignature) return;
+  auto cb = mGpu->queue->commandBuffer();
+  if (!cb) return;
 
   // 8. The drawable must have the renderer's size; otherwise a size change is under way.
   auto drawable = view.currentDrawable();
@@ -197,7 +198,7 @@ SignEngine::Snapshot SignEngine::snapshot(double W, double H, double scale, doub
   // A still that is read back bakes its effect atlases on the spot, so that the image is whole.
   renderer.asyncBake = !read;
 
-  const FrameState st = state(t, W, H, scale);
+  const FrameState& st = resolve(t, W, H, scale);
   auto cb = mGpu->queue->commandBuffer();
   if (!cb) return {};
 

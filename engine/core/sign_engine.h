@@ -161,6 +161,9 @@ class SignEngine : public view::Delegate {
   };
 
   double mediaNow() const { return mMediaClock(); }
+  // The frame's state as `state` gives it, resolved into the remembered state and valid until
+  // the next call.
+  const FrameState& resolve(double t, double W, double H, double scale);
   const cal::Calendar& calendar();
 
   MediaClock mMediaClock;
@@ -178,6 +181,8 @@ class SignEngine : public view::Delegate {
   std::optional<Remembered> mLastState;
   double mSince = 0;
   std::string mCueKey;
+  std::string mCueKeyNext;  // the key of the frame being resolved
+  Player::Now mShown;       // the player's answer for the frame being resolved
   std::optional<BatteryReading> mBattery;
   double mBatteryAt = -1;
   double mLastCPU = 0;

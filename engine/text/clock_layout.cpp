@@ -52,6 +52,7 @@ std::vector<TextSprite> clockSprites(const std::shared_ptr<const ClockState>& s,
   const double tl = t + s->offset;
   const LineLayout& line = s->line;
   std::vector<TextSprite> sprites;
+  sprites.reserve(4);  // the time, the stacked line, the date and the battery mark
   if (!line.time.empty()) {
     TextSprite sprite;
     sprite.key = "ct|" + s->base + "|" + slotKey(line.time, tl);

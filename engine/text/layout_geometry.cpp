@@ -77,12 +77,14 @@ Laid phrases(const Block& block, double size) {
   laid.top = 0;
   laid.drawn = drawn;
   laid.sprites = [key, box, para](double) {
-    TextSprite sprite;
+    // Made in place: a list built from braces would copy the sprite's key and drawing.
+    std::vector<TextSprite> sprites(1);
+    TextSprite& sprite = sprites.front();
     sprite.key = key;
     sprite.box = box;
     sprite.sigma = -1;
     sprite.draw = [para](draw::Canvas& canvas) { drawLine(canvas, *para, 0, para->base()); };
-    return std::vector<TextSprite>{std::move(sprite)};
+    return sprites;
   };
   laid.key = [key](double) { return key; };
   return laid;

@@ -19,7 +19,8 @@ RenderEncoder::RenderEncoder(std::shared_ptr<DeviceState> device, unsigned frame
   glBindVertexArray(mDevice->emptyVertexArray());
 }
 
-RenderEncoder::RenderEncoder(RenderEncoder&& other) noexcept : mDevice(std::move(other.mDevice)), mOpen(other.mOpen) {
+RenderEncoder::RenderEncoder(RenderEncoder&& other) noexcept
+    : mDevice(std::move(other.mDevice)), mOpen(other.mOpen), mScissor(other.mScissor) {
   other.mOpen = false;
 }
 
@@ -64,6 +65,15 @@ void RenderEncoder::setFragmentTexture(int index, const Texture& texture) {
   mDevice->bindTextureUnit(static_cast<GLuint>(index), texture.glName());
 }
 
+void RenderEncoder::setScissor(int x0, int y0, int x1, int y1) {
+  mDevice->bind();
+  x0 = std::max(0, x0);
+  y0 = std::max(0, y0);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+  mScissor = true;
+}
+
 void RenderEncoder::drawTriangle() {
   mDevice->bind();
   glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -79,6 +89,7 @@ void RenderEncoder::end() {
   if (!mOpen) return;
   mOpen = false;
   mDevice->bind();
+  if (mScissor) glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
 }
 

@@ -195,6 +195,9 @@ class RenderEncoder {
   }
   void setVertexBuffer(int index, const Buffer& buffer, std::size_t offset);
   void setFragmentTexture(int index, const Texture& texture);
+  // Limits the draws that follow to the pixels x0 <= x < x1, y0 <= y < y1 of the target (rows
+  // counted as the fragment coordinates count them); the encoder's end lifts the limit.
+  void setScissor(int x0, int y0, int x1, int y1);
   // One triangle of three vertices (the full-target triangle).
   void drawTriangle();
   // A triangle strip of `vertices` vertices, `instances` times.
@@ -206,6 +209,7 @@ class RenderEncoder {
   RenderEncoder(std::shared_ptr<DeviceState> device, unsigned framebuffer);
   std::shared_ptr<DeviceState> mDevice;
   bool mOpen = true;
+  bool mScissor = false;
 };
 
 class ComputeEncoder {

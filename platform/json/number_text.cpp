@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 #include <system_error>
 
 namespace marquo {
@@ -24,12 +25,16 @@ void appendNumber(std::string& out, double value) {
   const bool negative = text.front() == '-';
   if (negative) text.remove_prefix(1);
   const size_t e = text.find('e');
-  std::string digits;
-  digits.reserve(e);
+  // The digits without the point, on the stack: keys are built every frame without allocating.
+  char digitBuffer[sizeof buffer];
+  size_t digitCount = 0;
   for (char c : text.substr(0, e)) {
-    if (c != '.') digits += c;
+    if (c != '.') digitBuffer[digitCount++] = c;
   }
-  const int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
+  const std::string_view digits(digitBuffer, digitCount);
+  char exponentText[sizeof buffer] = {};
+  text.substr(e + 1).copy(exponentText, sizeof exponentText - 1);
+  const int exponent = std::atoi(exponentText);
   // The decimal point stands after `point` digits of `digits`.
   const int point = exponent + 1;
   const int count = static_cast<int>(digits.size());
@@ -44,9 +49,9 @@ void appendNumber(std::string& out, double value) {
     out.append(static_cast<size_t>(point - count), '0');
     out += ".0";
   } else {
-    out.append(digits, 0, static_cast<size_t>(point));
+    out += digits.substr(0, static_cast<size_t>(point));
     out += '.';
-    out.append(digits, static_cast<size_t>(point), std::string::npos);
+    out += digits.substr(static_cast<size_t>(point));
   }
 }
 

@@ -266,5 +266,34 @@ TEST(Player, AFreshPlayerStartsAgain) {
   play(first, content, {{27, "a", 27}});
 }
 
+// One player handed changing sources: its sequence key follows each of them (the key texts are
+// kept between frames and must not go stale), and a frame with nothing to show clears the
+// answer it is written into.
+TEST(Player, TheSequenceKeyFollowsEveryChangeOfSource) {
+  const Library library{{still("a"), still("b"), still("c")}, {}, std::nullopt};
+  const struct {
+    Source source;
+    std::string key;
+  } cases[] = {
+      {Source::random({"a", "b"}, 5), "random:a,b|5.0"},
+      {Source::random({"a", "b"}, 5), "random:a,b|5.0"},
+      {Source::random({"a", "c"}, 5), "random:a,c|5.0"},
+      {Source::random({"a", "c"}, 7.5), "random:a,c|7.5"},
+      {Source::random({"a", "b", "c"}, 10), "random:a,b,c|10.0"},
+      {Source::sample("en"), "random:a,b,c|10"},
+      {Source::block("b"), "block:b"},
+      {Source::schedule(Play::off()), "off"},
+  };
+  Player player(1);
+  Player::Now into;
+  double t = 0;
+  for (const auto& c : cases) {
+    const SignContent content{library, c.source, std::nullopt};
+    player.now(content, MONDAY, t += 1, UTC, fourSecondPasses, into);
+    EXPECT_EQ(player.seqKey(), c.key);
+    EXPECT_EQ(into.block.has_value(), c.key != "off") << c.key;
+  }
+}
+
 }  // namespace
 }  // namespace marquo

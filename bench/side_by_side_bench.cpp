@@ -1,0 +1,196 @@
+// The animated default sign (text in the rain) beside a reference GL screen hack, both drawing a
+// 1920 × 1080 window on one private X server in one run. Each runs for a fixed time after a
+// warm-up; its CPU (all its threads, from /proc) plus the X server's CPU over that time is
+// divided by the frames it presented. The reference program's frames are counted by a small
+// library preloaded into it that counts its eglSwapBuffers calls; the engine's frames are the
+// view's drawn frames. Counters: cpu_ms per frame of each, and ours against the reference.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "engine/content/samples.h"
+#include "engine/core/sign_engine.h"
+#include "platform/view/window_view.h"
+
+// Xlib last: its macros clash with C++ names.
+#include <X11/Xlib.h>
+
+namespace marquo {
+namespace {
+
+constexpr const char* kReference = "/usr/libexec/xscreensaver/glmatrix";
+constexpr int kWidth = 1920, kHeight = 1080;
+constexpr double kWarmUpSeconds = 1.5, kRunSeconds = 6;
+
+// User plus system CPU seconds of a process, every thread included; -1 when unreadable.
+double cpuSeconds(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  std::FILE* file = std::fopen(path.c_str(), "r");
+  if (!file) return -1;
+  char text[1024] = {};
+  const std::size_t size = std::fread(text, 1, sizeof text - 1, file);
+  std::fclose(file);
+  const std::string line(text, size);
+  const auto close = line.rfind(')');
+  if (close == std::string::npos) return -1;
+  // After the name: the state, then 10 fields, then utime and stime (clock ticks).
+  unsigned long long user = 0, system = 0;
+  if (std::sscanf(line.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user,
+                  &system) != 2)
+    return -1;
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double steadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A private X server on the first display number that has no lock file.
+struct XServer {
+  XServer() {
+    for (int n = 90; n < 200 && !display; ++n) {
+      if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+      name = ":" + std::to_string(n);
+      const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+      pid = fork();
+      if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr);
+        _exit(127);
+      }
+      for (int i = 0; i < 200 && !display; ++i) {
+        display = XOpenDisplay(name.c_str());
+        if (!display) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        int status = 0;
+        if (!display && waitpid(pid, &status, WNOHANG) == pid) break;  // lost the display: next
+      }
+    }
+  }
+  ~XServer() {
+    if (display) XCloseDisplay(display);
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  Window window() const {
+    const int screen = DefaultScreen(display);
+    const Window made = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, kWidth, kHeight, 0,
+                                            BlackPixel(display, screen), BlackPixel(display, screen));
+    XMapWindow(display, made);
+    XSync(display, False);
+    return made;
+  }
+
+  std::string name;
+  pid_t pid = -1;
+  Display* display = nullptr;
+};
+
+struct Run {
+  double cpuSeconds = 0;
+  double frames = 0;
+  double msPerFrame() const { return frames > 0 ? 1000 * cpuSeconds / frames : 0; }
+};
+
+long framesIn(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "r");
+  if (!file) return 0;
+  long frames = 0;
+  if (std::fscanf(file, "%ld", &frames) != 1) frames = 0;
+  std::fclose(file);
+  return frames;
+}
+
+// The reference hack drawing `window` as fast as it can.
+Run reference(const XServer& server, Window window) {
+  const std::string counts = (std::filesystem::temp_directory_path() /
+                              ("marquo-swaps-" + std::to_string(getpid()))).string();
+  std::filesystem::remove(counts);
+  const std::string id = std::to_string(window);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("DISPLAY", server.name.c_str(), 1);
+    setenv("LD_PRELOAD", MARQUO_SWAP_COUNTER, 1);
+    setenv("MARQUO_SWAP_COUNT_FILE", counts.c_str(), 1);
+    execl(kReference, kReference, "-window-id", id.c_str(), "-delay", "0", nullptr);
+    _exit(127);
+  }
+  std::this_thread::sleep_for(std::chrono::duration<double>(kWarmUpSeconds));
+  const long frames0 = framesIn(counts);
+  const double cpu0 = cpuSeconds(pid) + cpuSeconds(server.pid);
+  std::this_thread::sleep_for(std::chrono::duration<double>(kRunSeconds));
+  const long frames1 = framesIn(counts);
+  const double cpu1 = cpuSeconds(pid) + cpuSeconds(server.pid);
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  std::filesystem::remove(counts);
+  return Run{cpu1 - cpu0, static_cast<double>(frames1 - frames0)};
+}
+
+// The engine drawing the sample rain sign into `window` through a window view, frame after frame.
+Run ours(const XServer& server, Window window) {
+  gpu::Device::useX11Display(server.name);
+  auto engine = std::make_unique<SignEngine>();
+  gpu::Device::useX11Display(std::nullopt);
+  if (!engine->gpu()) return {};
+  SignOptions options = engine->options();
+  options.battery = false;
+  engine->setOptions(options);
+  const Library library = Samples::library("en", 1.79e12);
+  std::string rain;
+  for (const Block& block : library.blocks)
+    if (block.effect == "rain" && rain.empty()) rain = block.id;
+  engine->setContent(SignContent{library, Source::block(rain), std::nullopt});
+  auto view = view::WindowView::make(engine->device(), window, 1);
+  if (!view) return {};
+  engine->attach(view);
+  engine->start();
+  const pid_t self = getpid();
+  for (const double end = steadySeconds() + kWarmUpSeconds; steadySeconds() < end;) view->frame();
+  const double cpu0 = cpuSeconds(self) + cpuSeconds(server.pid);
+  double frames = 0;
+  for (const double end = steadySeconds() + kRunSeconds; steadySeconds() < end; ++frames) view->frame();
+  const double cpu1 = cpuSeconds(self) + cpuSeconds(server.pid);
+  engine->detach(*view);
+  return Run{cpu1 - cpu0, frames};
+}
+
+void BM_RainBesideReference1920x1080(benchmark::State& state) {
+  // The machines these figures are compared on run llvmpipe with four threads.
+  setenv("LP_NUM_THREADS", "4", 0);
+  if (access(kReference, X_OK) != 0) return state.SkipWithError("the reference GL hack is not installed");
+  XServer server;
+  if (!server.display) return state.SkipWithError("Xvfb did not start");
+  Run theirs, mine;
+  for (auto _ : state) {
+    theirs = reference(server, server.window());
+    mine = ours(server, server.window());
+  }
+  if (theirs.frames <= 0) return state.SkipWithError("the reference drew no frames");
+  if (mine.frames <= 0) return state.SkipWithError("the engine drew no frames");
+  state.counters["reference_cpu_ms"] = theirs.msPerFrame();
+  state.counters["reference_fps"] = theirs.frames / kRunSeconds;
+  state.counters["ours_cpu_ms"] = mine.msPerFrame();
+  state.counters["ours_fps"] = mine.frames / kRunSeconds;
+  state.counters["ours_per_reference"] = mine.msPerFrame() / theirs.msPerFrame();
+}
+BENCHMARK(BM_RainBesideReference1920x1080)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace marquo
+
+BENCHMARK_MAIN();
