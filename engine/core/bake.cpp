@@ -14,6 +14,8 @@ namespace {
 constexpr double SHELF_WIDTH = 2048;
 // Blurs this small change nothing visible, so the group is drawn as it is.
 constexpr double LEAST_SIGMA = 0.05;
+// The widest and tallest atlas made, in pixels.
+constexpr double ATLAS_LIMIT = 16384;
 
 struct Cell {
   double x = 0, y = 0, w = 0, h = 0;
@@ -40,6 +42,7 @@ std::optional<Baked> bake(const std::vector<Kind>& kinds, double blur) {
   for (const Kind& kind : kinds) {
     const double w = std::ceil(kind.r - kind.l) + 2 * m;
     const double h = std::ceil(kind.b - kind.t) + 2 * m;
+    if (!std::isfinite(w) || !std::isfinite(h)) return std::nullopt;
     if (x + w > SHELF_WIDTH) {
       y += shelf;
       x = 0;
@@ -50,8 +53,11 @@ std::optional<Baked> bake(const std::vector<Kind>& kinds, double blur) {
     width = std::max(width, x);
     shelf = std::max(shelf, h);
   }
+  // Sizes that are not finite (a blur or kind bounds from a zero or NaN effect scale), or an
+  // atlas taller than any texture, bake nothing rather than convert them to pixel counts.
+  if (!(width >= 1 && width <= ATLAS_LIMIT && y + shelf >= 1 && y + shelf <= ATLAS_LIMIT))
+    return std::nullopt;
   const int atlasWidth = static_cast<int>(width), atlasHeight = static_cast<int>(y + shelf);
-  if (atlasWidth < 1 || atlasHeight < 1) return std::nullopt;
 
   auto atlas = std::make_shared<draw::Bitmap>(atlasWidth, atlasHeight);
   {

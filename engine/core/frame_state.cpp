@@ -109,7 +109,8 @@ const FrameState& SignEngine::resolve(double t, double W, double H, double scale
     Look& l = *st.look;
     l.block = *shown.block;
     double factor = 1;
-    if (mOptions.deskRows) {
+    // A row count that is not a positive number gives no spacing: the usual pitch applies.
+    if (mOptions.deskRows && *mOptions.deskRows > 0 && std::isfinite(*mOptions.deskRows)) {
       const double a = H / *mOptions.deskRows / SPACING;
       l.pitch = evenSpacing(a * SPACING * scale) / SPACING / scale;
       factor = *l.pitch / a;

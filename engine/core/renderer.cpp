@@ -82,10 +82,14 @@ const std::vector<Renderer::Tile>& Renderer::tilesFor(const TextSprite& sprite, 
   const draw::Rect box = sprite.box.insetBy(-grow, -grow);
   const double widthPx = std::ceil(box.width * scale);
   const double heightPx = std::ceil(box.height * scale);
-  const int pad = static_cast<int>(std::ceil(3 * sigma * scale)) + 2;
+  const double padPx = std::ceil(3 * sigma * scale) + 2;
   std::vector<Tile> made;
-  if (widthPx >= 1 && heightPx >= 1) {
+  // Text taller than a strip, or wider than a pixel count can hold, cannot become a texture: it
+  // draws no tiles (a block of an absurd size from a document must not ask for terabytes). Nor
+  // does a glow whose margins leave no room in a strip.
+  if (widthPx >= 1 && heightPx >= 1 && heightPx <= STRIP_LIMIT && widthPx <= WIDTH_LIMIT && 2 * padPx < STRIP_LIMIT) {
     const int wpx = static_cast<int>(widthPx), hpx = static_cast<int>(heightPx);
+    const int pad = static_cast<int>(padPx);
     const int limit = STRIP_LIMIT - 2 * pad;
     const auto sigmaPx = static_cast<float>(std::max(sigma * scale, 0.01));
     auto blur = gpu::GaussianBlur::make(shared->device, sigmaPx);
@@ -103,6 +107,10 @@ const std::vector<Renderer::Tile>& Renderer::tilesFor(const TextSprite& sprite, 
       }
       auto drawn = shared->device->makeTexture(stripWidth, hpx, gpu::PixelFormat::RGBA8);
       auto blurred = shared->device->makeTexture(stripWidth, hpx, gpu::PixelFormat::RGBA8);
+      if (!drawn || !blurred) {
+        x += extent;
+        continue;
+      }
       drawn->replace(bitmap.data(), bitmap.stride());
       if (blur) blur->encode(cb, drawn, blurred);
       made.push_back({blurred, x0 / scale + box.minX(), box.minY(),
@@ -174,7 +182,8 @@ void Renderer::blur(gpu::CommandBuffer& cb, const std::shared_ptr<gpu::Texture>&
 }
 
 Renderer::Taps Renderer::gaussTaps(float sigma) {
-  const int r = std::min(63, static_cast<int>(std::ceil(3 * sigma)));
+  // Clamped before the conversion: an infinite sigma (from an infinite pitch) has radius 63.
+  const int r = static_cast<int>(std::min(63.0f, std::ceil(3 * sigma)));
   std::vector<float> g(static_cast<std::size_t>(r) + 1);
   for (int i = 0; i <= r; ++i)
     g[static_cast<std::size_t>(i)] = std::exp(-static_cast<float>(i * i) / (2 * sigma * sigma));

@@ -66,6 +66,8 @@ class Renderer {
   static constexpr gpu::Color fresh{0, 0, 0, 0};
   static constexpr int TILE_CACHE = 32;
   static constexpr int STRIP_LIMIT = 8192;
+  // The widest text, in pixels, that is cut into strips.
+  static constexpr double WIDTH_LIMIT = 1 << 24;
 
   // A baked effect atlas: its texture, its cells and anchors, and its last use.
   struct Atlas {
@@ -172,9 +174,10 @@ class Renderer {
                     gpu::Color colour);
 
   // The sprite's blurred tiles for a glow sigma and dot pitch in points, from the cache or drawn,
-  // uploaded and blurred on `cb` (at most 8192 pixels a strip). Counts as a use of the entry;
-  // inserting a 33rd entry drops the least recently used one. The list is the cache's own,
-  // valid until the next call.
+  // uploaded and blurred on `cb` (at most 8192 pixels a strip; none for text taller than a strip
+  // or wider than WIDTH_LIMIT pixels, or for a strip the device cannot hold). Counts as a use of
+  // the entry; inserting a 33rd entry drops the least recently used one. The list is the cache's
+  // own, valid until the next call.
   const std::vector<Tile>& tilesFor(const TextSprite& sprite, double sigma, double pitch, gpu::CommandBuffer& cb);
   // The cache key of a sprite at a sigma.
   static std::string tileKey(const TextSprite& sprite, double sigma);

@@ -34,6 +34,11 @@ void Renderer::effect(const std::string& name, const Geometry& g, const FrameSta
   const bool isSky = name == "sky";
 
   const double u = g.fxUnit;
+  // An effect scale of 0, NaN or infinity leaves no unit to size the effect by: it draws nothing.
+  if (!(u > 0 && std::isfinite(u))) {
+    fx.reset();
+    return;
+  }
   Geo geo;
   geo.w = W / u;
   geo.h = H / u;

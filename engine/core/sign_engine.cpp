@@ -1,6 +1,8 @@
 #include "engine/core/sign_engine.h"
 
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "engine/content/samples.h"
@@ -179,12 +181,17 @@ void SignEngine::dropOffscreen() { mOffscreen.reset(); }
 
 SignEngine::Snapshot SignEngine::snapshot(double W, double H, double scale, double t, bool read) {
   if (!mGpu) return {};
+  // A still needs whole pixels the device can hold: a size or scale that is NaN, not positive or
+  // too large gives nothing, before any pixel count is taken from it.
+  const double widthPx = std::round(W * scale), heightPx = std::round(H * scale);
+  if (!(widthPx >= 1 && heightPx >= 1 && widthPx <= INT_MAX && heightPx <= INT_MAX)) return {};
+  if (!std::isfinite(t)) return {};  // no moment to draw
   if (!mOffscreen || mOffscreen->r->W != W || mOffscreen->r->H != H || mOffscreen->r->scale != scale) {
     mOffscreen.reset();
-    auto renderer = std::make_shared<Renderer>(mGpu, W, H, scale);
-    auto texture = mGpu->device->makeTexture(renderer->full.first, renderer->full.second, gpu::PixelFormat::RGBA8);
+    auto texture = mGpu->device->makeTexture(static_cast<int>(widthPx), static_cast<int>(heightPx),
+                                             gpu::PixelFormat::RGBA8);
     if (!texture) return {};
-    mOffscreen = Offscreen{renderer, texture};
+    mOffscreen = Offscreen{std::make_shared<Renderer>(mGpu, W, H, scale), texture};
   }
   Renderer& renderer = *mOffscreen->r;
   const auto& target = mOffscreen->tex;

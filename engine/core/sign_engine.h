@@ -123,7 +123,8 @@ class SignEngine : public view::Delegate {
   // Drops the renderer and texture kept between snapshots.
   void dropOffscreen();
   // Renders one frame of W × H points at `scale` at engine time t, waiting for the GPU; the image
-  // only when `read`. Nothing and zero times without GPU resources.
+  // only when `read`. Nothing and zero times without GPU resources, for a size or scale that
+  // gives no whole pixels the device can hold, or for a time that is not finite.
   Snapshot snapshot(double W, double H, double scale, double t, bool read);
   bool passTimes = false;  // time every pass of a snapshot separately
   const std::vector<PassTime>& passMs() const { return mPassMs; }

@@ -8,7 +8,8 @@
 // sign shows at engine time --t (in the zone), the current time when absent; every sign starts
 // at engine time 0, so --t is how long it has been showing. --temp is the outside temperature
 // the options carry, which a sky sign shows on its thermometer. Files are named
-// "<index>-<block id>.png" in the output folder ("renders" unless given).
+// "<index>-<block id>.png" in the output folder ("renders" unless given; a "/" in an id is
+// written "_").
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -102,6 +103,9 @@ double moment(const std::string& text, const cal::Calendar& calendar) {
   char tail = 0;
   const int got = std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d%c", &year, &month, &day, &hour, &minute, &second, &tail);
   if (got == 5 || got == 6) {
+    // Fields out of their ranges are refused before they are combined into minutes.
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 60)
+      usage("no such time \"" + text + "\"");
     const auto midnight = calendar.date(year, month, day);
     if (!midnight) usage("no such date \"" + text + "\"");
     const auto at = calendar.addMinutes(*midnight, hour * 60 + minute);
@@ -113,13 +117,24 @@ double moment(const std::string& text, const cal::Calendar& calendar) {
 
 std::optional<Library> readDocument(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in) {
+    std::cerr << "marquo-render: cannot read " << file << "\n";
+    return std::nullopt;
+  }
   std::stringstream text;
   text << in.rdbuf();
   std::string failure;
   auto library = json::parse<Library>(text.str(), &failure);
   if (!library) std::cerr << "marquo-render: " << file << " is no sign document: " << failure << "\n";
   return library;
+}
+
+// A block id as part of a file name: the document is outside input, so a path separator (or a
+// NUL) in an id becomes "_" and the file stays in the output folder.
+std::string fileSafe(std::string id) {
+  for (char& c : id)
+    if (c == '/' || c == '\0') c = '_';
+  return id;
 }
 
 }  // namespace
@@ -165,7 +180,7 @@ int main(int argc, char** argv) {
     engine.state(0, args.W, args.H, args.scale);  // the sign starts at engine time 0
     const auto shot = engine.snapshot(args.W, args.H, args.scale, args.t, true);
     std::ostringstream name;
-    name << std::setw(2) << std::setfill('0') << index << '-' << block.id << ".png";
+    name << std::setw(2) << std::setfill('0') << index << '-' << fileSafe(block.id) << ".png";
     const auto file = args.out / name.str();
     if (!shot.image || !image::writePng(*shot.image, file)) {
       std::cerr << "marquo-render: could not draw " << block.id << "\n";

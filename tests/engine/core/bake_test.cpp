@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/draw/bitmap.h"
 #include "platform/draw/canvas.h"
 
@@ -24,6 +26,16 @@ Kind box(double l, double t, double r, double b, double sharp = 1, bool soft = f
 int alphaAt(const Baked& baked, int x, int y) { return baked.image->pixel(x, y)[3]; }
 
 TEST(Bake, NothingForNoKinds) { EXPECT_FALSE(bake({}, 2)); }
+
+TEST(Bake, NonFiniteOrHugeSizesBakeNothingInsteadOfConvertingThemToPixels) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_FALSE(bake({box(-10, -10, 10, 10)}, inf));  // the blur of an effect scale of 0
+  EXPECT_FALSE(bake({box(-10, -10, 10, 10)}, nan));
+  EXPECT_FALSE(bake({box(-10, -10, 10, 10), box(0, 0, nan, 5)}, 2));
+  EXPECT_FALSE(bake({box(0, 0, 10, inf)}, 2));
+  EXPECT_FALSE(bake({box(0, 0, 10, 1e9)}, 2));  // taller than any texture
+  EXPECT_TRUE(bake({box(0, 0, 3000, 10)}, 2));  // one kind wider than a shelf still bakes
+}
 
 TEST(Bake, OneKindGetsItsMarginAndAnchor) {
   auto blurred = bake({box(-10, -10, 10, 10)}, 2);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace marquo {
 namespace {
@@ -84,6 +85,8 @@ TEST(GaussTaps, KnownKernels) {
   EXPECT_EQ(Renderer::gaussTaps(4).w.size(), 13u);
   EXPECT_EQ(Renderer::gaussTaps(4.34f).w.size(), 15u);
   EXPECT_EQ(Renderer::gaussTaps(100).w.size(), 64u);  // the radius stops at 63
+  // An infinite sigma (an infinite dot pitch) stops there too instead of converting infinity.
+  EXPECT_EQ(Renderer::gaussTaps(std::numeric_limits<float>::infinity()).w.size(), 64u);
 
   // Both forms of the kernel sum to one.
   for (float sigma : {0.01f, 0.5f, 1.0f, 4.0f, 7.5f}) {
