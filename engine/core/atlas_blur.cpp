@@ -21,10 +21,12 @@ std::vector<float> kernelOf(double sigma) {
   return weights;
 }
 
-// One direction of the blur over `count` lines of `length` samples, `step` floats apart along
-// a line and `stride` floats between lines; four channels a sample.
-void blurLines(const std::vector<float>& in, std::vector<float>& out, int count, int length, std::size_t step,
-               std::size_t stride, const std::vector<float>& weights) {
+// One direction of the blur over `count` lines of `length` samples, `step` values apart along
+// a line and `stride` values between lines; four channels a sample. `read(index)` gives a
+// value, `write(index, value)` stores a result.
+template <class Read, class Write>
+void blurLines(const Read& read, const Write& write, int count, int length, std::size_t step, std::size_t stride,
+               const std::vector<float>& weights) {
   const int r = static_cast<int>(weights.size()) - 1;
   for (int line = 0; line < count; ++line) {
     const std::size_t base = static_cast<std::size_t>(line) * stride;
@@ -33,11 +35,11 @@ void blurLines(const std::vector<float>& in, std::vector<float>& out, int count,
       for (int k = -r; k <= r; ++k) {
         const int at = std::clamp(i + k, 0, length - 1);
         const float w = weights[static_cast<std::size_t>(std::abs(k))];
-        const float* sample = &in[base + static_cast<std::size_t>(at) * step];
-        for (int c = 0; c < 4; ++c) sum[c] += w * sample[c];
+        const std::size_t sample = base + static_cast<std::size_t>(at) * step;
+        for (std::size_t c = 0; c < 4; ++c) sum[c] += w * read(sample + c);
       }
-      float* target = &out[base + static_cast<std::size_t>(i) * step];
-      for (int c = 0; c < 4; ++c) target[c] = sum[c];
+      const std::size_t target = base + static_cast<std::size_t>(i) * step;
+      for (std::size_t c = 0; c < 4; ++c) write(target + c, sum[c]);
     }
   }
 }
@@ -47,15 +49,20 @@ void blurLines(const std::vector<float>& in, std::vector<float>& out, int count,
 draw::Bitmap blurClamped(const draw::Bitmap& image, double sigma) {
   if (!(sigma > 0) || image.empty()) return image;
   const int w = image.width(), h = image.height();
-  std::vector<float> a(image.byteCount()), b(image.byteCount());
-  for (std::size_t i = 0; i < image.byteCount(); ++i) a[i] = image.data()[i];
+  // One float buffer between the two directions: rows read the bytes, columns write them.
+  std::vector<float> rows(image.byteCount());
   const auto weights = kernelOf(sigma);
   const std::size_t row = static_cast<std::size_t>(w) * 4;
-  blurLines(a, b, h, w, 4, row, weights);  // along rows
-  blurLines(b, a, w, h, row, 4, weights);  // along columns
+  const std::uint8_t* in = image.data();
+  blurLines([in](std::size_t i) { return static_cast<float>(in[i]); },
+            [&rows](std::size_t i, float value) { rows[i] = value; }, h, w, 4, row, weights);
   draw::Bitmap out(w, h);
-  for (std::size_t i = 0; i < out.byteCount(); ++i)
-    out.data()[i] = static_cast<std::uint8_t>(std::clamp(std::lround(a[i]), 0L, 255L));
+  std::uint8_t* bytes = out.data();
+  blurLines([&rows](std::size_t i) { return rows[i]; },
+            [bytes](std::size_t i, float value) {
+              bytes[i] = static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+            },
+            w, h, row, 4, weights);
   return out;
 }
 
