@@ -10,9 +10,10 @@ namespace marquo::Weather {
 double flash(double k) { return FLASH_SLOT * k + 22.5 + (hash3(k, 11, 1) - 0.5) * 15; }
 
 double nextFlash(double after) {
-  // Start a slot early so the walk can never step over the first flash at or after t.
+  // Start a slot early so the walk can never step over the first flash at or after t; it takes
+  // at most two steps. The walk is bounded because beyond 2^53 slots k + 1 equals k.
   double k = std::floor(after / FLASH_SLOT) - 1;
-  while (flash(k) < after) k += 1;
+  for (int step = 0; step < 3 && flash(k) < after; ++step) k += 1;
   return flash(k);
 }
 

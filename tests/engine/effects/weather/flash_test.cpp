@@ -43,6 +43,15 @@ TEST(FlashTimetable, NextFlashIsTheFirstAtOrAfter) {
   EXPECT_LT(next, 75);
 }
 
+TEST(FlashTimetable, NextFlashEndsForTimesBeyondWholeSlotNumbers) {
+  // Past 2^53 slots a step of one slot no longer changes the slot number; the walk still ends.
+  for (double after = 1e17; after < 1e300; after *= 1.37) {
+    SCOPED_TRACE(after);
+    EXPECT_NEAR(Weather::nextFlash(after) / after, 1, 1e-12);
+    EXPECT_NEAR(Weather::nextFlash(-after) / -after, 1, 1e-12);
+  }
+}
+
 TEST(FlashTimetable, EverySlotFlashesOnceBetweenFifteenAndThirtySeconds) {
   for (int k = -50; k <= 200; ++k) {
     double into = Weather::flash(k) - 45.0 * k;
