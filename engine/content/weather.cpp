@@ -1,6 +1,7 @@
 #include "engine/content/weather.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/json/number_text.h"
 
@@ -35,7 +36,10 @@ std::string_view name(WeatherKind kind) {
 }  // namespace Weather
 
 std::array<double, 8> WeatherPlan::weights(double t) const {
-  const double x = std::clamp((t - since) / 10.0, 0.0, 1.0);
+  // A moment that is not a number (a change time or clock of NaN) counts as long after the
+  // change, so the shares still sum to 1 instead of all becoming NaN.
+  const double tenths = (t - since) / 10.0;  // of the 10-second change
+  const double x = std::isnan(tenths) ? 1.0 : std::clamp(tenths, 0.0, 1.0);
   const double s = x * x * (3.0 - 2.0 * x);
   std::array<double, 8> shares{};
   shares[static_cast<std::size_t>(Weather::rawValue(was))] = 1.0 - s;

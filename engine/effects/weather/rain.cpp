@@ -69,7 +69,7 @@ void Rain::fill(Frame& frame) const {
 }
 
 Float4 Rain::streakXf(int j, const Frame& frame) const {
-  if (frame.wt[3] <= 0.001) return HIDE;
+  if (!(frame.wt[3] > 0.001)) return HIDE;  // as the frame fills it
   const Entry& entry = mEntries[static_cast<std::size_t>(j / 2)];
   const DropAt& at = frame.drops[static_cast<std::size_t>(entry.drop)];
   const double row = std::floor(at.row) - entry.seg + (j % 2);
@@ -79,7 +79,7 @@ Float4 Rain::streakXf(int j, const Frame& frame) const {
 }
 
 Float4 Rain::streakCol(int j, const Frame& frame) const {
-  if (frame.wt[3] <= 0.001) return HIDE;
+  if (!(frame.wt[3] > 0.001)) return HIDE;  // as the frame fills it
   const Tables& tb = tables();
   const Entry& entry = mEntries[static_cast<std::size_t>(j / 2)];
   const Drop& drop = tb.DROP[static_cast<std::size_t>(entry.d)];
@@ -98,7 +98,7 @@ Float4 Rain::streakCol(int j, const Frame& frame) const {
 }
 
 Float4 Rain::splashXf(int j, const Frame& frame) const {
-  if (frame.wt[3] <= 0.001) return HIDE;
+  if (!(frame.wt[3] > 0.001)) return HIDE;  // as the frame fills it
   const int o = mSplash[static_cast<std::size_t>(j)];
   const DropAt& at = frame.drops[static_cast<std::size_t>(mEntries[static_cast<std::size_t>(o)].drop)];
   const double secs = (at.row - static_cast<double>(mBottom)) / tables().DROP[FRONT].speed;
@@ -113,7 +113,7 @@ Float4 Rain::splashXf(int j, const Frame& frame) const {
 }
 
 Float4 Rain::splashCol(int j, const Frame& frame) const {
-  if (frame.wt[3] <= 0.001) return HIDE;
+  if (!(frame.wt[3] > 0.001)) return HIDE;  // as the frame fills it
   const Tables& tb = tables();
   const int o = mSplash[static_cast<std::size_t>(j)];
   const DropAt& at = frame.drops[static_cast<std::size_t>(mEntries[static_cast<std::size_t>(o)].drop)];

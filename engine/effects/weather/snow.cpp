@@ -127,14 +127,14 @@ Snow::Lit Snow::place(const Share& share, const Frame& frame) const {
 }
 
 Float4 Snow::xf(int j, const Frame& frame) const {
-  if (frame.wt[4] <= 0.001) return HIDE;
+  if (!(frame.wt[4] > 0.001)) return HIDE;  // as the frame fills it
   const Lit lit = place(mShares[static_cast<std::size_t>(j)], frame);
   if (lit.weight <= 0.002) return HIDE;
   return mBoard.dot(lit.x, lit.y);
 }
 
 Float4 Snow::col(int j, const Frame& frame) const {
-  if (frame.wt[4] <= 0.001) return HIDE;
+  if (!(frame.wt[4] > 0.001)) return HIDE;  // as the frame fills it
   const Share& share = mShares[static_cast<std::size_t>(j)];
   const Dot& dot = mDots[static_cast<std::size_t>(share.e)];
   const Flake& flake = mFlakes[static_cast<std::size_t>(dot.f)];

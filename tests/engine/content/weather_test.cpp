@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace marquo {
 namespace {
 
@@ -34,6 +36,13 @@ TEST(WeatherPlan, CrossFadesOverTenSeconds) {
   }
   const WeatherPlan steady(WeatherKind::rain, WeatherKind::rain, 100);
   for (const double t : {0.0, 103.0, 1000.0}) EXPECT_EQ(steady.weights(t), (std::array<double, 8>{0, 0, 0, 1, 0, 0, 0, 0}));
+}
+
+TEST(WeatherPlan, ANaNChangeTimeOrClockStillGivesSharesOfOne) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::array<double, 8> snow{0, 0, 0, 0, 1, 0, 0, 0};
+  EXPECT_EQ(WeatherPlan(WeatherKind::snow, WeatherKind::rain, nan).weights(3), snow);
+  EXPECT_EQ(WeatherPlan(WeatherKind::snow, WeatherKind::rain, 0).weights(nan), snow);
 }
 
 TEST(WeatherPlan, KeyAndSettledTime) {

@@ -78,6 +78,8 @@ TEST_F(GpuOddInput, ZeroOrNaNScalesAndDeskRowsDrawWithoutNaNPixelCounts) {
       {"fixed time huge", [](SignOptions& o) { o.fixedNow = 1e300; }},
       {"place pin out of range", [](SignOptions& o) { o.placePin = 7; }},
       {"unlit NaN", [](SignOptions& o) { o.unlit = NaN; }},
+      {"weather change at NaN", [](SignOptions& o) { o.weather = WeatherPlan(WeatherKind::rain, WeatherKind::snow, NaN); }},
+      {"weather change far ahead", [](SignOptions& o) { o.weather = WeatherPlan(WeatherKind::snow, WeatherKind::rain, 1e300); }},
   };
   for (const char* effect : {"none", "rain", "sky"}) {
     for (const auto& c : cases) {
