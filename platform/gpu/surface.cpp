@@ -52,8 +52,12 @@ void Surface::present(const Texture& texture) {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   int w = width(), h = height();
-  // The window's row 0 is its bottom: the one flip between textures and the screen.
-  glBlitFramebuffer(0, 0, texture.width(), texture.height(), 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  // The window's row 0 is its bottom: the one flip between textures and the screen. A drawable
+  // of the window's size is copied pixel for pixel (the cheaper nearest filter gives the same
+  // pixels); only a drawable of another size is filtered.
+  const bool sameSize = texture.width() == w && texture.height() == h;
+  glBlitFramebuffer(0, 0, texture.width(), texture.height(), 0, h, w, 0, GL_COLOR_BUFFER_BIT,
+                    sameSize ? GL_NEAREST : GL_LINEAR);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   eglSwapBuffers(state->display(), surface);
   // The swap travels on the device's own X connection; waiting for it there puts the frame on
