@@ -45,10 +45,13 @@ Double2 onRoundRect(double s, double x, double y, double w, double h, double r) 
 
 namespace {
 
-// A whole-number step counter, never negative, taken modulo `m`.
+// A whole-number step counter, never negative, taken modulo `m`. fmod is exact on doubles, so
+// counts beyond the integer range reduce correctly; a count that is not finite is step 0.
 std::int64_t stepMod(double steps, std::int64_t m) {
-  const auto k = static_cast<std::int64_t>(std::floor(steps));
-  return ((k % m) + m) % m;
+  double r = std::fmod(std::floor(steps), static_cast<double>(m));
+  if (!std::isfinite(r)) return 0;
+  if (r < 0) r += static_cast<double>(m);
+  return static_cast<std::int64_t>(r);
 }
 
 }  // namespace

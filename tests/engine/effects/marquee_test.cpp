@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "engine/content/colors.h"
@@ -87,6 +88,15 @@ TEST(MarqueeEffect, ChasePatternsLightTheirBulbs) {
     SCOPED_TRACE(c.t);
     for (int i = 0; i < n; ++i) ASSERT_EQ(Effects::marqueeLit(i, n, c.t), c.lit(i)) << i;
   }
+}
+
+TEST(MarqueeEffect, TimesBeyondTheIntegerRangeStillChase) {
+  // 2^60 seconds is a whole number of every step, so it lights as t = 0 does; larger and
+  // non-finite times give some pattern without converting out of range.
+  const double far = 1152921504606846976.0;
+  for (int i = 0; i < 120; ++i) EXPECT_EQ(Effects::marqueeLit(i, 120, far), i % 3 == 0) << i;
+  for (double t : {1e300, -1e300, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+    Effects::marqueeLit(7, 120, t);
 }
 
 TEST(MarqueeEffect, LitBulbsGlowAndUnlitOnesStayDim) {
