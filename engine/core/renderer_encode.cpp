@@ -96,10 +96,12 @@ std::shared_ptr<gpu::Buffer> Renderer::nextBuffer(std::size_t n) {
 
 std::shared_ptr<gpu::Texture> Renderer::dotField(std::shared_ptr<gpu::Texture>& field, const Placement& at,
                                                  gpu::CommandBuffer& cb) {
+  // Nothing for a lattice no texture can hold (a view a pixel tall and thousands wide).
+  if (!(at.columns >= 1 && at.rows >= 1 && at.columns <= 65536 && at.rows <= 65536)) return field = nullptr;
   const int columns = static_cast<int>(at.columns), rows = static_cast<int>(at.rows);
   if (!field || field->width() != columns || field->height() != rows) {
     field = shared->device->makeTexture(columns, rows, gpu::PixelFormat::RGBA16F);
-    clear(cb, {field}, fresh);
+    if (field) clear(cb, {field}, fresh);
   }
   return field;
 }
@@ -351,6 +353,11 @@ void Renderer::encode(const FrameState& st, const std::shared_ptr<gpu::Texture>&
   const Block& block = *st.block;
 
   const Placement at = Placement::of(st, *g, W, H, scale, full);
+  if (!dotField(DT, at, *cb)) {  // no dot field, no board: it shows as off
+    offFrame(st, frame, target, *cb);
+    cpuMs = millisecondsSince(start);
+    return;
+  }
   frame.grid = {-at.columns / 2, -at.rows / 2, at.columns, at.rows};
   if (block.effect == "sky")
     keepOut(g->laid, st.place, at.margin, g->motion.amp, 3 * g->blur + 0.014 * H,

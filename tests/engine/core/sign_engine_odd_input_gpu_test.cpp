@@ -108,6 +108,9 @@ TEST_F(GpuOddInput, NaNZeroOrHugeSnapshotSizesAndTimesGiveNothing) {
   EXPECT_FALSE(shoot(40, 40, NaN).image);
   EXPECT_FALSE(shoot(40, 40, 0).image);
   EXPECT_FALSE(shoot(1e9, 1e9, 1).image);
+  // A view a pixel tall and thousands wide has more dot columns than a texture holds: it draws
+  // as an empty board.
+  EXPECT_TRUE(shoot(16000, 1, 1).image);
   for (double t : {NaN, INF, -INF}) EXPECT_FALSE(shoot(40, 30, 1, t).image) << t;
   EXPECT_TRUE(shoot(40, 30, 1, 1e300).image);
   EXPECT_TRUE(shoot(40, 30, 1, 3).image);
