@@ -22,7 +22,7 @@
 #include "platform/view/window_view.h"
 
 // Xlib last: its macros clash with C++ names.
-#include <X11/Xlib.h>
+#include "tests/fakes/x_server.h"
 
 namespace marquo {
 namespace {
@@ -54,51 +54,7 @@ double steadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// A private X server on the first display number that has no lock file.
-struct XServer {
-  XServer() {
-    for (int n = 90; n < 200 && !display; ++n) {
-      if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-      name = ":" + std::to_string(n);
-      const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
-      pid = fork();
-      if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 2);
-        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr);
-        _exit(127);
-      }
-      for (int i = 0; i < 200 && !display; ++i) {
-        display = XOpenDisplay(name.c_str());
-        if (!display) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        int status = 0;
-        if (!display && waitpid(pid, &status, WNOHANG) == pid) break;  // lost the display: next
-      }
-    }
-  }
-  ~XServer() {
-    if (display) XCloseDisplay(display);
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  XServer(const XServer&) = delete;
-  XServer& operator=(const XServer&) = delete;
-
-  Window window() const {
-    const int screen = DefaultScreen(display);
-    const Window made = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, kWidth, kHeight, 0,
-                                            BlackPixel(display, screen), BlackPixel(display, screen));
-    XMapWindow(display, made);
-    XSync(display, False);
-    return made;
-  }
-
-  std::string name;
-  pid_t pid = -1;
-  Display* display = nullptr;
-};
+using fakes::XServer;
 
 struct Run {
   double cpuSeconds = 0;
@@ -173,12 +129,13 @@ void BM_RainBesideReference1920x1080(benchmark::State& state) {
   // The machines these figures are compared on run llvmpipe with four threads.
   setenv("LP_NUM_THREADS", "4", 0);
   if (access(kReference, X_OK) != 0) return state.SkipWithError("the reference GL hack is not installed");
-  XServer server;
+  const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+  XServer server(90, screen.c_str());
   if (!server.display) return state.SkipWithError("Xvfb did not start");
   Run theirs, mine;
   for (auto _ : state) {
-    theirs = reference(server, server.window());
-    mine = ours(server, server.window());
+    theirs = reference(server, server.window(kWidth, kHeight));
+    mine = ours(server, server.window(kWidth, kHeight));
   }
   if (theirs.frames <= 0) return state.SkipWithError("the reference drew no frames");
   if (mine.frames <= 0) return state.SkipWithError("the engine drew no frames");

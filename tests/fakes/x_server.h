@@ -1,12 +1,15 @@
 #pragma once
-// A private X server (Xvfb) for one test, on a display number derived from the process id and a
-// base that each test program picks apart from the others. Include after every other header:
-// Xlib's macros clash with C++ names.
+// A private X server (Xvfb) for one test or benchmark. It takes the first display number from
+// `base` + (process id mod 200) on that has no lock file and whose server comes up, so programs
+// running side by side never share one. Include after every other header: Xlib's macros clash
+// with C++ names.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -19,31 +22,64 @@ class XServer {
  public:
   // `screen` is Xvfb's screen geometry, e.g. "64x64x24".
   explicit XServer(int base, const char* screen = "64x64x24") {
-    name = ":" + std::to_string(base + getpid() % 200);
-    pid = fork();
-    if (pid == 0) {
-      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen, "-nolisten", "tcp", nullptr);
-      _exit(127);
-    }
-    // Wait, boundedly, for the server to accept connections.
-    for (int i = 0; i < 200 && !display; ++i) {
-      display = XOpenDisplay(name.c_str());
-      if (!display) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    const int first = base + getpid() % 200;
+    for (int n = first; n < first + 50 && !display; ++n) {
+      if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+      start(":" + std::to_string(n), screen);
     }
   }
   ~XServer() {
     if (display) XCloseDisplay(display);
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
+    stop();
   }
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
 
+  // A mapped top-level window of the given size, black.
+  Window window(unsigned width, unsigned height) const {
+    const int screen = DefaultScreen(display);
+    const Window made = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, width, height, 0,
+                                            BlackPixel(display, screen), BlackPixel(display, screen));
+    XMapWindow(display, made);
+    XSync(display, False);
+    return made;
+  }
+
   std::string name;
   pid_t pid = -1;
   Display* display = nullptr;
+
+ private:
+  void start(std::string displayName, const char* screen) {
+    name = std::move(displayName);
+    pid = fork();
+    if (pid == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) dup2(null, STDERR_FILENO);
+      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen, "-nolisten", "tcp", nullptr);
+      _exit(127);
+    }
+    // Wait, boundedly, for the server to accept connections; a server that died (another
+    // program took the number first) sends us on to the next number.
+    for (int i = 0; i < 200 && !display; ++i) {
+      display = XOpenDisplay(name.c_str());
+      if (display) return;
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    stop();
+  }
+  void stop() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+    pid = -1;
+  }
 };
 
 }  // namespace marquo::fakes
