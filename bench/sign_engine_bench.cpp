@@ -76,17 +76,24 @@ void BM_FrameStateStillSign(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameStateStillSign)->Unit(benchmark::kMicrosecond);
 
+// A 1920x1080 offscreen view attached to a started engine whose source names no block, so
+// the board is off and every frame after the first is skipped.
+std::shared_ptr<view::OffscreenView> emptyBoard(SignEngine& engine) {
+  SignContent off;
+  off.source = Source::block("nothing");
+  engine.setContent(off);
+  auto view = std::make_shared<view::OffscreenView>(1920, 1080, 1);
+  engine.attach(view);
+  engine.start();
+  return view;
+}
+
 // A frame whose redraw key is unchanged: the state, the key and nothing else.
 void BM_SkippedFrame(benchmark::State& state) {
   auto clocks = std::make_shared<Clocks>();
   auto engine = makeEngine(clocks);
   if (!engine->gpu()) return state.SkipWithError("no GPU");
-  SignContent off;
-  off.source = Source::block("nothing");
-  engine->setContent(off);
-  auto view = std::make_shared<view::OffscreenView>(1920, 1080, 1);
-  engine->attach(view);
-  engine->start();
+  auto view = emptyBoard(*engine);
   view->frame();
   for (auto _ : state) {
     clocks->media += 1.0 / 60;
@@ -149,12 +156,7 @@ void BM_SkippedFramesAt60PerSecond(benchmark::State& state) {
   auto clocks = std::make_shared<Clocks>();
   auto engine = std::make_unique<SignEngine>();
   if (!engine->gpu()) return state.SkipWithError("no GPU");
-  SignContent off;
-  off.source = Source::block("nothing");
-  engine->setContent(off);
-  auto view = std::make_shared<view::OffscreenView>(1920, 1080, 1);
-  engine->attach(view);
-  engine->start();
+  auto view = emptyBoard(*engine);
   view->frame();  // the one drawn frame, finished outside the measurement
   if (auto drawn = view->lastPresented()) benchmark::DoNotOptimize(drawn->readBytes());
   view::FrameLoop loop;
