@@ -80,4 +80,20 @@ struct InstU {
 };
 static_assert(sizeof(InstU) == 48);
 
+// The glow worked out on the dot lattice, 32 bytes: each lit dot glows as a Gaussian of width
+// `sigma` (full-size pixels) scaled by its share of the half-size glow picture. The glow is
+// separable on the lattice: first each lattice row's dots summed along the row, then the rows
+// within reach of a pixel summed with their weights across.
+struct GlowU {
+  float reach = 0;   // how far a dot's glow reaches, full-size pixels (three sigmas)
+  float inv2s2 = 0;  // 1 / (2 sigma²), full-size pixels
+  float dots = 0;    // how many dots of a row lie within reach of a point
+  float rows = 0;    // how many rows lie within reach of a point
+  float norm = 0;    // the gain of the row sums in the glow
+  float store = 1;   // the scale of the row sums as stored, which keeps them at most 1
+  float pad0 = 0;
+  float pad1 = 0;
+};
+static_assert(sizeof(GlowU) == 32 && offsetof(GlowU, norm) == 16);
+
 }  // namespace marquo

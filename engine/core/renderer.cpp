@@ -98,20 +98,28 @@ const std::vector<Renderer::Tile>& Renderer::tilesFor(const TextSprite& sprite, 
       const int x0 = x - pad < 1 ? 0 : x - pad;
       const int x1 = std::min(x + extent + pad, wpx);
       const int stripWidth = x1 - x0;
-      draw::Bitmap bitmap(stripWidth, hpx);
-      {
-        draw::CairoCanvas canvas(bitmap);
-        canvas.scale(scale, scale);
-        canvas.translate(-box.minX() - x0 / scale, -box.minY());
-        sprite.draw(canvas);
-      }
+      // The drawing lives only until it is uploaded, before the blurred texture is made: a
+      // strip of large text holds millions of pixels, and only the blurred one stays.
       auto drawn = shared->device->makeTexture(stripWidth, hpx, gpu::PixelFormat::RGBA8);
-      auto blurred = shared->device->makeTexture(stripWidth, hpx, gpu::PixelFormat::RGBA8);
-      if (!drawn || !blurred) {
+      if (!drawn) {
         x += extent;
         continue;
       }
-      drawn->replace(bitmap.data(), bitmap.stride());
+      {
+        draw::Bitmap bitmap(stripWidth, hpx);
+        {
+          draw::CairoCanvas canvas(bitmap);
+          canvas.scale(scale, scale);
+          canvas.translate(-box.minX() - x0 / scale, -box.minY());
+          sprite.draw(canvas);
+        }
+        drawn->replace(bitmap.data(), bitmap.stride());
+      }
+      auto blurred = shared->device->makeTexture(stripWidth, hpx, gpu::PixelFormat::RGBA8);
+      if (!blurred) {
+        x += extent;
+        continue;
+      }
       if (blur) blur->encode(cb, drawn, blurred);
       made.push_back({blurred, x0 / scale + box.minX(), box.minY(),
                       draw::Rect{static_cast<double>(x - x0), 0, static_cast<double>(extent), static_cast<double>(hpx)}});

@@ -191,6 +191,8 @@ class Renderer {
   void blur(gpu::CommandBuffer& cb, const std::shared_ptr<gpu::Texture>& src, const std::shared_ptr<gpu::Texture>& dst,
             const std::optional<std::array<float, 4>>& box = std::nullopt);
 
+  // The glow's parameters on the lattice of a frame for a blur sigma in half-size pixels.
+  static GlowU glowOnLattice(const FrameU& frame, const Placement& at, float sigma);
   // The glow kernel for a sigma in pixels (positive): radius ceil(3 sigma), at most 63.
   static Taps gaussTaps(float sigma);
 
@@ -219,6 +221,7 @@ class Renderer {
 
   std::shared_ptr<gpu::Texture> D;   // effect dot field, one texel a dot
   std::shared_ptr<gpu::Texture> DT;  // text dot field
+  std::shared_ptr<gpu::Texture> DL;  // lit dots of text and effect together, while an effect draws
   std::string geomKey;
   std::optional<Geometry> geom;
   // The block of the last geometry key and its encoded text, and the buffer the next key is
@@ -254,6 +257,9 @@ class Renderer {
   std::shared_ptr<gpu::Texture> dotField(std::shared_ptr<gpu::Texture>& field, const Placement& at,
                                          gpu::CommandBuffer& cb);
   FrameU startFrame(const FrameState& st) const;
+  // The passes "down", "bloomL" and "bloomE" for a dot pitch in pixels: the glow's kernel and
+  // box, then the glows.
+  void glowPasses(FrameU& frame, const Placement& at, double pitch, bool drawn, std::shared_ptr<gpu::CommandBuffer>& cb);
 };
 
 }  // namespace marquo

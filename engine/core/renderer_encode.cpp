@@ -322,16 +322,144 @@ void Renderer::skyLight(gpu::CommandBuffer& cb, const FrameU& frame, float sigma
     clear(cb, {Sb}, fresh);
 }
 
+GlowU Renderer::glowOnLattice(const FrameU& frame, const Placement& at, float sigma) {
+  // A dot's coverage as the dots are drawn round: full out to its radius less the rim, fading
+  // to nothing over twice the rim. Its area and spread (full-size pixels) by radial sums.
+  const double radius = 0.5 * static_cast<double>(frame.tuneF) * static_cast<double>(at.dx);
+  const double rim = std::max(static_cast<double>(frame.fine), 0.5);
+  const double outer = radius + rim;
+  double area = 0, spread = 0;
+  constexpr int STEPS = 64;
+  for (int k = 0; k < STEPS; ++k) {
+    const double rho = outer * (k + 0.5) / STEPS;
+    const double cover = std::clamp((outer - rho) * (0.5 / rim), 0.0, 1.0);
+    const double ring = 2 * std::numbers::pi * rho * outer / STEPS * cover;
+    area += ring;
+    spread += ring * rho * rho / 2;  // along one axis
+  }
+  GlowU u;
+  if (!(area > 0)) return u;
+  // The blur's variance in half-size pixels, widened by the dot's own.
+  const double halfVariance = static_cast<double>(sigma) * static_cast<double>(sigma) + spread / area / 4;
+  const double fullSigma = 2 * std::sqrt(halfVariance);
+  const double dx = at.dx, dy = at.dy;
+  u.reach = static_cast<float>(3 * fullSigma);
+  u.inv2s2 = static_cast<float>(1 / (2 * fullSigma * fullSigma));
+  // Bounded so that no lattice, however coarse or fine, asks a pixel for more reads than this.
+  constexpr double MOST = 16;
+  u.dots = static_cast<float>(std::min(MOST, std::floor(2 * static_cast<double>(u.reach) / dx) + 1));
+  u.rows = static_cast<float>(std::min(MOST, std::floor(2 * static_cast<double>(u.reach) / dy) + 1));
+  // The largest row sum (a row of dots all lit), so stored sums stay within the 8-bit range.
+  double most = 1;
+  for (int k = 1; k < static_cast<int>(u.dots); ++k) most += 2 * std::exp(-(k * dx) * (k * dx) * static_cast<double>(u.inv2s2));
+  u.store = static_cast<float>(1 / most);
+  // Each dot's glow sums to its area in half-size pixels, as the drawn dot blurred would.
+  u.norm = static_cast<float>(area / 4 / (2 * std::numbers::pi * halfVariance) * most);
+  return u;
+}
+
+void Renderer::glowPasses(FrameU& frame, const Placement& at, double pitch, bool drawn,
+                          std::shared_ptr<gpu::CommandBuffer>& cb) {
+  const auto sigma = static_cast<float>(0.5 * std::sqrt(std::max(0.0, std::pow(0.39 * pitch, 2) - 11.0 / 12.0)));
+  if (!bloom || bloom->sigma != sigma) bloom = Bloom{sigma, gaussTaps(std::max(0.01f, sigma))};
+  const auto pad = static_cast<float>(2 * (bloom->kernel.taps.size() + 2));
+  std::array<float, 4> box{1e9f, 1e9f, -1e9f, -1e9f};
+  for (const DrawnQuad& q : *drawnQuads) {
+    box[0] = std::min(box[0], q.quad.dst[0]);
+    box[1] = std::min(box[1], q.quad.dst[1]);
+    box[2] = std::max(box[2], q.quad.dst[0] + q.quad.dst[2]);
+    box[3] = std::max(box[3], q.quad.dst[1] + q.quad.dst[3]);
+  }
+  frame.bloomBox = {box[0] - pad, box[1] - pad, box[2] + pad, box[3] + pad};
+
+  // The row sums need a texel row per lattice row; a lattice finer than two pixels a row (a
+  // tiny view, where the glow's blur is under a pixel) draws its dots and blurs them instead.
+  if (at.rows > static_cast<float>(Lh->height())) {
+    auto down = drawn ? cb->render({{gpu::ColorAttachment(Lh), gpu::ColorAttachment(Eh)}}) : cb->render(pass(Lh, fresh));
+    down.setPipeline(drawn ? *shared->down2 : *shared->downL);
+    down.setFragmentBytes(0, frame);
+    if (drawn) {
+      down.setFragmentTexture(0, D ? *D : *shared->empty);
+      down.setFragmentTexture(1, *DT);
+    } else {
+      down.setFragmentTexture(0, *DT);
+    }
+    down.drawTriangle();
+    down.end();
+    cut("down", cb);
+    blur(*cb, Lh, BL, frame.bloomBox);
+    cut("bloomL", cb);
+    if (drawn) {
+      blur(*cb, Eh, BE);
+      cut("bloomE", cb);
+    }
+    return;
+  }
+
+  const GlowU u = glowOnLattice(frame, at, sigma);
+  const int rows = static_cast<int>(at.rows), columns = Lh->width();
+  // The text glow's region in half-size pixels: its box, a pixel more on every side.
+  const float k = static_cast<float>(full.first / BL->width());
+  const auto clampTo = [](float v, int most) { return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(most))); };
+  const std::array<int, 4> region{clampTo(std::floor(frame.bloomBox[0] / k - 1), BL->width()),
+                                  clampTo(std::floor(frame.bloomBox[1] / k - 1), BL->height()),
+                                  clampTo(std::ceil(frame.bloomBox[2] / k + 1), BL->width()),
+                                  clampTo(std::ceil(frame.bloomBox[3] / k + 1), BL->height())};
+  {
+    // Only the rows and columns the glows read are drawn, and nothing else of the targets is read.
+    using gpu::LoadAction;
+    auto sums = drawn ? cb->render({{gpu::ColorAttachment(Lh, LoadAction::Load), gpu::ColorAttachment(Eh, LoadAction::Load)}})
+                      : cb->render({{gpu::ColorAttachment(Lh, LoadAction::Load)}});
+    sums.setPipeline(drawn ? *shared->rows2 : *shared->rowsL);
+    sums.setFragmentBytes(0, frame);
+    sums.setFragmentBytes(1, u);
+    if (drawn) {
+      sums.setFragmentTexture(0, D ? *D : *shared->empty);
+      sums.setFragmentTexture(1, *DT);
+      sums.setScissor(0, 0, columns, rows);
+    } else {
+      sums.setFragmentTexture(0, *DT);
+      sums.setScissor(region[0], 0, region[2], rows);  // the text's row sums only where its glow shows
+    }
+    sums.drawTriangle();
+    sums.end();
+  }
+  cut("down", cb);
+
+  // The text glow only inside its box (other pixels keep what they held; the composition reads
+  // none of them), the effect glow everywhere.
+  const auto spread = [&](const std::shared_ptr<gpu::Texture>& from, const std::shared_ptr<gpu::Texture>& into,
+                          const std::optional<std::array<int, 4>>& within) {
+    auto encoder = cb->render({{gpu::ColorAttachment(into, gpu::LoadAction::Load)}});
+    encoder.setPipeline(*shared->glow);
+    encoder.setFragmentBytes(0, frame);
+    encoder.setFragmentBytes(1, u);
+    encoder.setFragmentTexture(0, *from);
+    if (within) encoder.setScissor((*within)[0], (*within)[1], (*within)[2], (*within)[3]);
+    encoder.drawTriangle();
+    encoder.end();
+  };
+  if (region[2] > region[0] && region[3] > region[1]) spread(Lh, BL, region);
+  cut("bloomL", cb);
+  if (drawn) {
+    spread(Eh, BE, std::nullopt);
+    cut("bloomE", cb);
+  }
+}
+
 void Renderer::compose(gpu::CommandBuffer& cb, const FrameU& frame, const std::shared_ptr<gpu::Texture>& target) {
   lastFrame = frame;
-  auto encoder = cb.render(pass(target, fresh));
+  // Every pixel of the target is drawn: clearing it first would only cost a pass over memory.
+  auto encoder = cb.render({{gpu::ColorAttachment(target, gpu::LoadAction::Load)}});
   encoder.setPipeline(target->format() == gpu::PixelFormat::BGRA8 ? *shared->composeBGRA : *shared->composeRGBA);
   encoder.setFragmentBytes(0, frame);
   encoder.setFragmentTexture(0, *T);
   encoder.setFragmentTexture(1, *BL);
   encoder.setFragmentTexture(2, *BE);
   encoder.setFragmentTexture(3, D ? *D : *shared->empty);
-  encoder.setFragmentTexture(4, DT ? *DT : *shared->empty);
+  // The lit dots: the text's alone, or with an effect drawn, the text and effect dots together.
+  const std::shared_ptr<gpu::Texture>& lit = frame.fx > 0 && DL ? DL : DT;
+  encoder.setFragmentTexture(4, lit ? *lit : *shared->empty);
   encoder.setFragmentTexture(5, *shared->dither);
   encoder.drawTriangle();
   encoder.end();
@@ -404,47 +532,19 @@ void Renderer::encode(const FrameState& st, const std::shared_ptr<gpu::Texture>&
   }
 
   dotField(DT, at, *cb);
-  auto dotsT = cb->render(pass(DT, fresh));
-  dotsT.setPipeline(*shared->dotsT);
-  dotsT.setFragmentBytes(0, frame);
-  dotsT.setFragmentTexture(0, *T);
-  dotsT.drawTriangle();
-  dotsT.end();
+  if (drawn) dotField(DL, at, *cb);
+  {
+    auto dotsT = drawn && DL ? cb->render({{gpu::ColorAttachment(DT), gpu::ColorAttachment(DL)}}) : cb->render(pass(DT, fresh));
+    dotsT.setPipeline(drawn && DL ? *shared->dotsT2 : *shared->dotsT);
+    dotsT.setFragmentBytes(0, frame);
+    dotsT.setFragmentTexture(0, *T);
+    if (drawn && DL) dotsT.setFragmentTexture(1, D ? *D : *shared->empty);
+    dotsT.drawTriangle();
+    dotsT.end();
+  }
   cut("dotsT", cb);
 
-  const auto sigma = static_cast<float>(
-      0.5 * std::sqrt(std::max(0.0, std::pow(0.39 * g->pitch * scale, 2) - 11.0 / 12.0)));
-  if (!bloom || bloom->sigma != sigma) bloom = Bloom{sigma, gaussTaps(std::max(0.01f, sigma))};
-  const auto pad = static_cast<float>(2 * (bloom->kernel.taps.size() + 2));
-  std::array<float, 4> box{1e9f, 1e9f, -1e9f, -1e9f};
-  for (const DrawnQuad& q : *drawnQuads) {
-    box[0] = std::min(box[0], q.quad.dst[0]);
-    box[1] = std::min(box[1], q.quad.dst[1]);
-    box[2] = std::max(box[2], q.quad.dst[0] + q.quad.dst[2]);
-    box[3] = std::max(box[3], q.quad.dst[1] + q.quad.dst[3]);
-  }
-  frame.bloomBox = {box[0] - pad, box[1] - pad, box[2] + pad, box[3] + pad};
-
-  {
-    auto down = drawn ? cb->render({{gpu::ColorAttachment(Lh), gpu::ColorAttachment(Eh)}}) : cb->render(pass(Lh, fresh));
-    down.setPipeline(drawn ? *shared->down2 : *shared->downL);
-    down.setFragmentBytes(0, frame);
-    if (drawn) {
-      down.setFragmentTexture(0, D ? *D : *shared->empty);
-      down.setFragmentTexture(1, *DT);
-    } else {
-      down.setFragmentTexture(0, *DT);
-    }
-    down.drawTriangle();
-    down.end();
-  }
-  cut("down", cb);
-  blur(*cb, Lh, BL, frame.bloomBox);
-  cut("bloomL", cb);
-  if (drawn) {
-    blur(*cb, Eh, BE);
-    cut("bloomE", cb);
-  }
+  glowPasses(frame, at, g->pitch * scale, drawn, cb);
 
   compose(*cb, frame, target);
   cut("compose", cb);

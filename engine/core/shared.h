@@ -36,8 +36,12 @@ struct Shared {
   std::shared_ptr<gpu::RenderPipeline> down2;        // text and effect downsample, two outputs
   std::shared_ptr<gpu::RenderPipeline> blurH;        // horizontal pass of the separable blur
   std::shared_ptr<gpu::RenderPipeline> blurV;        // vertical pass of the separable blur
+  std::shared_ptr<gpu::RenderPipeline> rowsL;        // the text glow's lattice row sums
+  std::shared_ptr<gpu::RenderPipeline> rows2;        // the text and effect glows' row sums, two outputs
+  std::shared_ptr<gpu::RenderPipeline> glow;         // a glow from its lattice row sums
   std::shared_ptr<gpu::RenderPipeline> dots;         // LED dot field from the effect layer
   std::shared_ptr<gpu::RenderPipeline> dotsT;        // LED dot field from the text layer
+  std::shared_ptr<gpu::RenderPipeline> dotsT2;       // the same, and the lit field of text and effect dots
   std::shared_ptr<gpu::RenderPipeline> skyDown;      // downsampled sky for the sky light
   std::shared_ptr<gpu::RenderPipeline> sprite;       // instanced effect sprites
   std::shared_ptr<gpu::RenderPipeline> field;        // an effect's full-screen field pass

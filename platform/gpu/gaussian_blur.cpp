@@ -18,13 +18,13 @@ void vBlur() {
 }
 #endif
 #ifdef FRAGMENT
-layout(std140, binding = 4) uniform Pass { vec2 dir; float count; float centre; } u;
+layout(std140, binding = 4) uniform Pass { vec2 dir; float count; float centre; vec2 shift; } u;
 layout(std430, binding = 5) readonly buffer Taps { vec2 taps[]; };
 layout(binding = 0) uniform sampler2D source;
 layout(location = 0) out vec4 colour;
 void fBlur() {
   vec2 texel = 1.0 / vec2(textureSize(source, 0));
-  vec2 uv = gl_FragCoord.xy * texel;
+  vec2 uv = (gl_FragCoord.xy + u.shift) * texel;
   vec4 sum = u.centre * texture(source, uv);
   int n = int(u.count);
   for (int i = 0; i < n; ++i) {
@@ -40,6 +40,8 @@ struct PassUniforms {
   float dir[2];
   float count;
   float centre;
+  float shift[2];  // added to a pixel's place to find it in the source
+  float pad[2];
 };
 
 }  // namespace
@@ -56,7 +58,8 @@ GaussianBlur::GaussianBlur(std::shared_ptr<Device> device, unsigned program, flo
     : mDevice(std::move(device)), mProgram(program), mSigma(sigma) {
   // Discrete weights out to 3 sigma, normalised, then paired so that one bilinear sample
   // between texels h and h + 1 takes both of their weights.
-  int r = std::max(1, static_cast<int>(std::ceil(3.0f * sigma)));
+  const int r = std::max(1, static_cast<int>(std::ceil(3.0f * sigma)));
+  mReach = r;
   std::vector<float> g(static_cast<std::size_t>(r) + 1);
   float total = 0;
   for (int i = 0; i <= r; ++i) {
@@ -73,25 +76,47 @@ GaussianBlur::GaussianBlur(std::shared_ptr<Device> device, unsigned program, flo
   }
 }
 
+int GaussianBlur::bandRows(int width) const {
+  const int margin = reach() + 1;
+  const auto rows = static_cast<long long>(BAND_BYTES / (static_cast<std::size_t>(std::max(width, 1)) * 8));
+  return static_cast<int>(std::max<long long>(MIN_BAND_ROWS, rows - 2 * margin));
+}
+
 void GaussianBlur::encode(CommandBuffer& buffer, const std::shared_ptr<Texture>& source,
                           const std::shared_ptr<Texture>& destination) {
-  if (!mMiddle || mMiddle->width() != source->width() || mMiddle->height() != source->height())
-    mMiddle = mDevice->makeTexture(source->width(), source->height(), PixelFormat::RGBA16F);
+  const int width = source->width(), height = source->height();
+  // The rows pass of a band covers the band and every row its columns pass reads above and
+  // below it.
+  const int margin = reach() + 1;
+  const int band = std::min(height, bandRows(width));
+  const bool banded = band < height;
+  const int middleRows = banded ? band + 2 * margin : height;
+  if (!mMiddle || mMiddle->width() != width || mMiddle->height() != middleRows)
+    mMiddle = mDevice->makeTexture(width, middleRows, PixelFormat::RGBA16F);
   if (!mMiddle) return;
-  const std::shared_ptr<Texture>* from[2] = {&source, &mMiddle};
-  const std::shared_ptr<Texture>* to[2] = {&mMiddle, &destination};
   auto& state = mDevice->state();
-  for (int pass = 0; pass < 2; ++pass) {
-    auto encoder = buffer.render({{{*to[pass], LoadAction::Clear, {}}}});
-    glUseProgram(mProgram);
-    glDisable(GL_BLEND);
-    PassUniforms uniforms{{pass == 0 ? 1.0f : 0.0f, pass == 0 ? 0.0f : 1.0f},
-                          static_cast<float>(mTaps.size() / 2), mCentre};
-    state->bindBytes(4, &uniforms, sizeof uniforms);
-    state->bindBytes(5, mTaps.data(), mTaps.size() * sizeof(float));
-    state->bindTextureUnit(0, (*from[pass])->glName(), true);
-    encoder.drawTriangle();
-    encoder.end();
+  const auto count = static_cast<float>(mTaps.size() / 2);
+  for (int y0 = 0; y0 < height; y0 += band) {
+    const int y1 = std::min(height, y0 + band);
+    // Row 0 of the middle holds this source row.
+    const int first = banded ? y0 - margin : 0;
+    const std::shared_ptr<Texture>* from[2] = {&source, &mMiddle};
+    const std::shared_ptr<Texture>* to[2] = {&mMiddle, &destination};
+    const float shift[2] = {static_cast<float>(first), static_cast<float>(-first)};
+    for (int pass = 0; pass < 2; ++pass) {
+      // The destination is cleared once; later bands keep it and write only their own rows.
+      const LoadAction load = pass == 1 && y0 > 0 ? LoadAction::Load : LoadAction::Clear;
+      auto encoder = buffer.render({{{*to[pass], load, {}}}});
+      glUseProgram(mProgram);
+      glDisable(GL_BLEND);
+      PassUniforms uniforms{{pass == 0 ? 1.0f : 0.0f, pass == 0 ? 0.0f : 1.0f}, count, mCentre, {0, shift[pass]}, {0, 0}};
+      state->bindBytes(4, &uniforms, sizeof uniforms);
+      state->bindBytes(5, mTaps.data(), mTaps.size() * sizeof(float));
+      state->bindTextureUnit(0, (*from[pass])->glName(), true);
+      if (pass == 1 && banded) encoder.setScissor(0, y0, width, y1);
+      encoder.drawTriangle();
+      encoder.end();
+    }
   }
 }
 

@@ -248,16 +248,12 @@ void fField() { out0 = fieldColour(vUV, fieldF.u); }
 
 // One texel a dot: the text layer at the dot's centre, with the twinkle, the snow cap (a lit
 // dot under an unlit one turns white) and the night dimming.
-void fDotsT() {
-  Frame f = frameF.f;
+vec4 textDot(Frame f) {
   vec2 st = latticeStep(f);
   vec2 ij = floor(gl_FragCoord.xy) + f.grid.xy;
   vec2 centre = dotCentre(ij, f, st);
   vec4 c = texture(tex0, centre / f.size.xy);
-  if (c.a <= 0.002) {
-    out0 = vec4(0.0);
-    return;
-  }
+  if (c.a <= 0.002) return vec4(0.0);
   float level = f.pulse;
   if (f.sparkle > 0.5) {
     float phase = hash(ij) * 6.2831853;
@@ -270,7 +266,20 @@ void fDotsT() {
     float cap = f.snow * clamp(c.a - above, 0.0, 1.0);
     c.rgb = mix(c.rgb, vec3(c.a), cap);
   }
-  out0 = c * level * f.night;
+  return c * level * f.night;
+}
+
+void fDotsT() { out0 = textDot(frameF.f); }
+
+// With an effect: the text dots, and the lit dots of the board — the text over the effect's
+// dots (tex1), or the effect over the text when it is drawn in front — so that the board reads
+// one texel a dot.
+void fDotsT2() {
+  Frame f = frameF.f;
+  vec4 text = textDot(f);
+  vec4 fx = texelFetch(tex1, ivec2(gl_FragCoord.xy), 0);
+  out0 = text;
+  out1 = f.front > 0.5 ? fx + text * (1.0 - fx.a) : text + fx * (1.0 - text.a);
 }
 
 // One texel a dot: the effect layer at the dot's centre, lit by the blurred sky light.
@@ -319,6 +328,75 @@ void fDown2() {
   out1 = fieldTexel(tex0, d.ij, f) * core;
 }
 
+// The glow worked out on the lattice. A lit dot drawn round and blurred is, to the eye, a
+// Gaussian centred on the dot: its width is the blur's widened by the dot's own, its weight the
+// dot's area. A sum of such Gaussians is separable on the lattice, and the lattice is small: the
+// dots of each row are summed along the row into a row sum (one texel per half-size column and
+// lattice row), and the glow at a half-size pixel is the row sums of the few rows within reach,
+// weighted by their distance. Each pixel reads a handful of texels where a blur reads dozens.
+struct GlowBlock {
+  float reach;      // full-size pixels
+  float inv2s2;     // 1 / (2 sigma²), full-size pixels
+  float dots;       // dots of a row within reach of a point
+  float rows;       // rows within reach of a point
+  float norm;       // gain of the row sums in the glow
+  float store;      // scale of the row sums as stored
+  vec2 pad;
+};
+layout(std140, binding = 5) uniform GlowF { GlowBlock g; } glowF;
+
+// Row sum texel (x, r): lattice row grid.y + r along half-size column x.
+vec4 rowSum(sampler2D field, Frame f, GlowBlock g) {
+  vec2 st = latticeStep(f);
+  float j = floor(gl_FragCoord.y) + f.grid.y;
+  float shift = 0.5 * odd(j);
+  float rel = gl_FragCoord.x * 2.0 - f.size.x * 0.5 - f.orbit.x;
+  float i0 = ceil((rel - g.reach) / st.x - shift);
+  vec4 sum = vec4(0.0);
+  int n = int(g.dots);
+  for (int k = 0; k < n; ++k) {
+    float i = i0 + float(k);
+    float d = rel - (i + shift) * st.x;
+    // Only dots on the view glow, as nothing beyond its edge is drawn to be blurred.
+    float x = f.size.x * 0.5 + f.orbit.x + (i + shift) * st.x;
+    float shown = x >= 0.0 && x <= f.size.x ? 1.0 : 0.0;
+    sum += (shown * exp(-d * d * g.inv2s2)) * fieldTexel(field, vec2(i, j), f);
+  }
+  return sum * g.store;
+}
+
+void fRows() { out0 = rowSum(tex0, frameF.f, glowF.g); }
+
+void fRows2() {
+  Frame f = frameF.f;
+  GlowBlock g = glowF.g;
+  out0 = rowSum(tex1, f, g);
+  out1 = rowSum(tex0, f, g);
+}
+
+// The glow at a half-size pixel from the row sums in tex0.
+void fGlow() {
+  Frame f = frameF.f;
+  GlowBlock g = glowF.g;
+  vec2 st = latticeStep(f);
+  float rel = gl_FragCoord.y * 2.0 - f.size.y * 0.5 - f.orbit.y;
+  float j0 = ceil((rel - g.reach) / st.y);
+  int x = int(gl_FragCoord.x);
+  vec4 sum = vec4(0.0);
+  int n = int(g.rows);
+  for (int k = 0; k < n; ++k) {
+    float j = j0 + float(k);
+    float d = rel - j * st.y;
+    float r = j - f.grid.y;
+    // Rows outside the lattice or off the view add nothing; their read stays inside the sums.
+    float y = f.size.y * 0.5 + f.orbit.y + j * st.y;
+    float inside = r >= 0.0 && r < f.grid.w && y >= 0.0 && y <= f.size.y ? 1.0 : 0.0;
+    vec4 row = texelFetch(tex0, ivec2(x, int(clamp(r, 0.0, f.grid.w - 1.0))), 0);
+    sum += (inside * exp(-d * d * g.inv2s2)) * row;
+  }
+  out0 = sum * g.norm;
+}
+
 // A 32nd of the effect layer for the sky light: four bilinear taps spread over the block of
 // effect pixels one output pixel covers.
 void fSkyDown() {
@@ -353,8 +431,8 @@ void fBlur() {
 }
 
 // The board. Every pixel belongs to its nearest LED: a round dot with a soft rim and a faint
-// halo of its own, dark gaps between the dots. Lit dots show the text over the effect (the
-// effect over the text when it is drawn in front); unlit dots glow at the unlit level, lit by
+// halo of its own, dark gaps between the dots. Lit dots show the board's lit field (tex4: the
+// text and effect dots together); unlit dots glow at the unlit level, lit by
 // the sky's light source; the text glow (inside its box) and the effect glow are added; the
 // dither breaks up banding before the 8-bit target.
 void fCompose() {
@@ -372,12 +450,7 @@ void fCompose() {
   vec4 lit = vec4(0.0);
   vec3 colour = vec3(0.0);
   if (bump > 0.0) {
-    vec4 textDot = fieldTexel(tex4, d.ij, f);
-    lit = textDot;
-    if (f.fx > 0.5) {
-      vec4 fxDot = fieldTexel(tex3, d.ij, f);
-      lit = f.front > 0.5 ? fxDot + textDot * (1.0 - fxDot.a) : textDot + fxDot * (1.0 - textDot.a);
-    }
+    lit = fieldTexel(tex4, d.ij, f);
     // A lit dot is a little whiter at its centre, as an LED is.
     float r = 0.5 * f.tuneF * st.x;
     float hot = core * 0.15 * clamp(1.0 - d.dist * (1.0 / max(r, 1.0)), 0.0, 1.0);

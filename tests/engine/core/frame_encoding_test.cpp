@@ -69,6 +69,80 @@ TEST_F(GpuBoard, LitDotsSitOnTheHexLatticeWhereTheTextIsAndNowhereElse) {
 }
 
 
+// The glows are worked out on the dot lattice. They must match what they stand for: the lit
+// dots drawn round at half size and blurred with the glow's Gaussian kernel, drawn here as the
+// reference — the text glow inside its box, the effect glow everywhere. Where the half-size
+// picture resolves the dots the two agree pixel by pixel; on a finer lattice the reference
+// beats against the half-size pixels, and only the light they spread agrees. A view too small to
+// hold the lattice's row sums takes the reference path itself.
+TEST_F(GpuBoard, GlowsMatchTheLitDotsDrawnRoundAndBlurred) {
+  struct Case {
+    double W, H, scale;
+    std::int64_t dots;
+    bool resolved;  // the dots lie at least four half-size pixels apart
+  };
+  for (const Case& c : {Case{960, 540, 1, 5, true}, Case{640, 360, 2, 4, true}, Case{320, 180, 2, 3, false},
+                        Case{48, 24, 1, 1, false}}) {
+    SCOPED_TRACE(std::to_string(c.W) + " x " + std::to_string(c.H) + " dots " + std::to_string(c.dots));
+    Renderer renderer(sShared, c.W, c.H, c.scale);
+    FrameState st = frameOf(stillBlock("HI"), renderer);
+    st.block->effect = "star";
+    st.look->block.effect = "star";
+    st.look->dots = c.dots;
+    draw(renderer, st);
+    ASSERT_TRUE(renderer.D && renderer.DT);
+    ASSERT_EQ(c.resolved, 1.075 * renderer.geom->pitch * renderer.scale >= 8);
+    const std::vector<float> glowL = renderer.BL->readFloats(), glowE = renderer.BE->readFloats();
+
+    const FrameU frame = renderer.lastFrame;
+    auto cb = sShared->queue->commandBuffer();
+    auto down = cb->render({{gpu::ColorAttachment(renderer.Lh), gpu::ColorAttachment(renderer.Eh)}});
+    down.setPipeline(*sShared->down2);
+    down.setFragmentBytes(0, frame);
+    down.setFragmentTexture(0, *renderer.D);
+    down.setFragmentTexture(1, *renderer.DT);
+    down.drawTriangle();
+    down.end();
+    renderer.blur(*cb, renderer.Lh, renderer.BL, frame.bloomBox);
+    renderer.blur(*cb, renderer.Eh, renderer.BE);
+    cb->commit();
+    cb->waitUntilCompleted();
+    const std::vector<float> referenceL = renderer.BL->readFloats(), referenceE = renderer.BE->readFloats();
+
+    const int w = renderer.BL->width(), h = renderer.BL->height();
+    const auto compare = [&](const std::vector<float>& got, const std::vector<float>& want, int x0, int y0, int x1,
+                             int y1) {
+      double most = 0, apart = 0, light = 0, reference = 0;
+      for (int y = std::max(0, y0); y < std::min(h, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(w, x1); ++x)
+          for (std::size_t k = 0; k < 4; ++k) {
+            const std::size_t i = (static_cast<std::size_t>(y * w + x)) * 4 + k;
+            const auto a = static_cast<double>(got[i]), b = static_cast<double>(want[i]);
+            most = std::max(most, std::fabs(a - b));
+            apart += std::fabs(a - b);
+            light += a;
+            reference += b;
+          }
+      ASSERT_GT(reference, 0);
+      EXPECT_NEAR(light, reference, 0.03 * reference);
+      if (c.resolved) {
+        EXPECT_LE(most, 0.1);
+        EXPECT_LE(apart, 0.08 * reference);
+      }
+    };
+    const auto [bx0, by0, bx1, by1] = frame.bloomBox;
+    {
+      SCOPED_TRACE("text glow");
+      compare(glowL, referenceL, static_cast<int>(bx0 / 2), static_cast<int>(by0 / 2), static_cast<int>(bx1 / 2),
+              static_cast<int>(by1 / 2));
+    }
+    {
+      SCOPED_TRACE("effect glow");
+      compare(glowE, referenceE, 0, 0, w, h);
+    }
+  }
+}
+
 TEST_F(GpuBoard, MirroredBoardIsTheMirrorImageOfTheBoard) {
   Renderer plain(sShared, 320, 180, 2), mirrored(sShared, 320, 180, 2);
   FrameState st = frameOf(stillBlock("Fg"), plain);

@@ -343,5 +343,59 @@ TEST_F(GpuGaussianBlur, ReadsZeroOutsideTheSource) {
   EXPECT_FALSE(GaussianBlur::make(device, 0));
 }
 
+// A source taller than one band is blurred band by band; the result must match one blur of
+// the whole source (a discrete Gaussian with zero outside), seams included.
+TEST_F(GpuGaussianBlur, TallSourcesBlurInBandsWithoutSeams) {
+  constexpr int W = 2048, H = 600;
+  constexpr float SIGMA = 3;
+  auto blur = GaussianBlur::make(device, SIGMA);
+  ASSERT_TRUE(blur);
+  ASSERT_LT(blur->bandRows(W) * 2, H);  // at least three bands
+  std::vector<std::uint8_t> pixels(W * H * 4, 0);
+  std::uint32_t seed = 12345;
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    pixels[i] = (seed >> 24) < 40 ? 255 : 0;
+  }
+  auto source = device->makeTexture(W, H, PixelFormat::RGBA8);
+  source->replace(pixels.data(), W * 4);
+  auto target = device->makeTexture(W, H, PixelFormat::RGBA8);
+  auto cb = queue->commandBuffer();
+  blur->encode(*cb, source, target);
+  cb->commit();
+  const auto out = target->readBytes();
+
+  const int r = blur->reach();
+  std::vector<float> g(static_cast<std::size_t>(r) + 1);
+  float total = 0;
+  for (int i = 0; i <= r; ++i) {
+    g[static_cast<std::size_t>(i)] = std::exp(-static_cast<float>(i * i) / (2 * SIGMA * SIGMA));
+    total += (i == 0 ? 1.0f : 2.0f) * g[static_cast<std::size_t>(i)];
+  }
+  auto at = [](int x, int y, int c) { return static_cast<std::size_t>((y * W + x) * 4 + c); };
+  std::vector<float> rows(pixels.size(), 0);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      for (int k = -r; k <= r; ++k) {
+        if (x + k < 0 || x + k >= W) continue;
+        const float w = g[static_cast<std::size_t>(std::abs(k))] / total;
+        for (int c = 0; c < 4; ++c) rows[at(x, y, c)] += w * pixels[at(x + k, y, c)];
+      }
+  int worst = 0, worstRow = -1;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      for (int c = 0; c < 4; ++c) {
+        float sum = 0;
+        for (int k = -r; k <= r; ++k)
+          if (y + k >= 0 && y + k < H) sum += g[static_cast<std::size_t>(std::abs(k))] / total * rows[at(x, y + k, c)];
+        const int error = std::abs(static_cast<int>(std::lround(sum)) - out[at(x, y, c)]);
+        if (error > worst) {
+          worst = error;
+          worstRow = y;
+        }
+      }
+  EXPECT_LE(worst, 3) << "at row " << worstRow;
+}
+
 }  // namespace
 }  // namespace marquo::gpu
