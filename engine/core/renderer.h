@@ -221,6 +221,7 @@ class Renderer {
 
   std::shared_ptr<gpu::Texture> D;   // effect dot field, one texel a dot
   std::shared_ptr<gpu::Texture> DT;  // text dot field
+  std::shared_ptr<gpu::Texture> DL;  // lit dots of text and effect together, while an effect draws
   std::string geomKey;
   std::optional<Geometry> geom;
   // The block of the last geometry key and its encoded text, and the buffer the next key is

@@ -398,11 +398,18 @@ void Renderer::glowPasses(FrameU& frame, const Placement& at, double pitch, bool
 
   const GlowU u = glowOnLattice(frame, at, sigma);
   const int rows = static_cast<int>(at.rows), columns = Lh->width();
-  // The text's row sums only where its glow can show: the columns of the glow box.
-  const auto left = static_cast<int>(std::clamp(std::floor(frame.bloomBox[0] / 2 - 1), 0.0f, static_cast<float>(columns)));
-  const auto right = static_cast<int>(std::clamp(std::ceil(frame.bloomBox[2] / 2 + 1), 0.0f, static_cast<float>(columns)));
+  // The text glow's region in half-size pixels: its box, a pixel more on every side.
+  const float k = static_cast<float>(full.first / BL->width());
+  const auto clampTo = [](float v, int most) { return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(most))); };
+  const std::array<int, 4> region{clampTo(std::floor(frame.bloomBox[0] / k - 1), BL->width()),
+                                  clampTo(std::floor(frame.bloomBox[1] / k - 1), BL->height()),
+                                  clampTo(std::ceil(frame.bloomBox[2] / k + 1), BL->width()),
+                                  clampTo(std::ceil(frame.bloomBox[3] / k + 1), BL->height())};
   {
-    auto sums = drawn ? cb->render({{gpu::ColorAttachment(Lh), gpu::ColorAttachment(Eh)}}) : cb->render(pass(Lh, fresh));
+    // Only the rows and columns the glows read are drawn, and nothing else of the targets is read.
+    using gpu::LoadAction;
+    auto sums = drawn ? cb->render({{gpu::ColorAttachment(Lh, LoadAction::Load), gpu::ColorAttachment(Eh, LoadAction::Load)}})
+                      : cb->render({{gpu::ColorAttachment(Lh, LoadAction::Load)}});
     sums.setPipeline(drawn ? *shared->rows2 : *shared->rowsL);
     sums.setFragmentBytes(0, frame);
     sums.setFragmentBytes(1, u);
@@ -412,7 +419,7 @@ void Renderer::glowPasses(FrameU& frame, const Placement& at, double pitch, bool
       sums.setScissor(0, 0, columns, rows);
     } else {
       sums.setFragmentTexture(0, *DT);
-      sums.setScissor(left, 0, right, rows);
+      sums.setScissor(region[0], 0, region[2], rows);  // the text's row sums only where its glow shows
     }
     sums.drawTriangle();
     sums.end();
@@ -422,22 +429,16 @@ void Renderer::glowPasses(FrameU& frame, const Placement& at, double pitch, bool
   // The text glow only inside its box (other pixels keep what they held; the composition reads
   // none of them), the effect glow everywhere.
   const auto spread = [&](const std::shared_ptr<gpu::Texture>& from, const std::shared_ptr<gpu::Texture>& into,
-                          const std::optional<std::array<int, 4>>& region) {
-    auto encoder = cb->render({{gpu::ColorAttachment(into, region ? gpu::LoadAction::Load : gpu::LoadAction::Clear)}});
+                          const std::optional<std::array<int, 4>>& within) {
+    auto encoder = cb->render({{gpu::ColorAttachment(into, gpu::LoadAction::Load)}});
     encoder.setPipeline(*shared->glow);
     encoder.setFragmentBytes(0, frame);
     encoder.setFragmentBytes(1, u);
     encoder.setFragmentTexture(0, *from);
-    if (region) encoder.setScissor((*region)[0], (*region)[1], (*region)[2], (*region)[3]);
+    if (within) encoder.setScissor((*within)[0], (*within)[1], (*within)[2], (*within)[3]);
     encoder.drawTriangle();
     encoder.end();
   };
-  const float k = static_cast<float>(full.first / BL->width());
-  const auto clampTo = [](float v, int most) { return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(most))); };
-  const std::array<int, 4> region{clampTo(std::floor(frame.bloomBox[0] / k - 1), BL->width()),
-                                  clampTo(std::floor(frame.bloomBox[1] / k - 1), BL->height()),
-                                  clampTo(std::ceil(frame.bloomBox[2] / k + 1), BL->width()),
-                                  clampTo(std::ceil(frame.bloomBox[3] / k + 1), BL->height())};
   if (region[2] > region[0] && region[3] > region[1]) spread(Lh, BL, region);
   cut("bloomL", cb);
   if (drawn) {
@@ -448,14 +449,17 @@ void Renderer::glowPasses(FrameU& frame, const Placement& at, double pitch, bool
 
 void Renderer::compose(gpu::CommandBuffer& cb, const FrameU& frame, const std::shared_ptr<gpu::Texture>& target) {
   lastFrame = frame;
-  auto encoder = cb.render(pass(target, fresh));
+  // Every pixel of the target is drawn: clearing it first would only cost a pass over memory.
+  auto encoder = cb.render({{gpu::ColorAttachment(target, gpu::LoadAction::Load)}});
   encoder.setPipeline(target->format() == gpu::PixelFormat::BGRA8 ? *shared->composeBGRA : *shared->composeRGBA);
   encoder.setFragmentBytes(0, frame);
   encoder.setFragmentTexture(0, *T);
   encoder.setFragmentTexture(1, *BL);
   encoder.setFragmentTexture(2, *BE);
   encoder.setFragmentTexture(3, D ? *D : *shared->empty);
-  encoder.setFragmentTexture(4, DT ? *DT : *shared->empty);
+  // The lit dots: the text's alone, or with an effect drawn, the text and effect dots together.
+  const std::shared_ptr<gpu::Texture>& lit = frame.fx > 0 && DL ? DL : DT;
+  encoder.setFragmentTexture(4, lit ? *lit : *shared->empty);
   encoder.setFragmentTexture(5, *shared->dither);
   encoder.drawTriangle();
   encoder.end();
@@ -528,12 +532,16 @@ void Renderer::encode(const FrameState& st, const std::shared_ptr<gpu::Texture>&
   }
 
   dotField(DT, at, *cb);
-  auto dotsT = cb->render(pass(DT, fresh));
-  dotsT.setPipeline(*shared->dotsT);
-  dotsT.setFragmentBytes(0, frame);
-  dotsT.setFragmentTexture(0, *T);
-  dotsT.drawTriangle();
-  dotsT.end();
+  if (drawn) dotField(DL, at, *cb);
+  {
+    auto dotsT = drawn && DL ? cb->render({{gpu::ColorAttachment(DT), gpu::ColorAttachment(DL)}}) : cb->render(pass(DT, fresh));
+    dotsT.setPipeline(drawn && DL ? *shared->dotsT2 : *shared->dotsT);
+    dotsT.setFragmentBytes(0, frame);
+    dotsT.setFragmentTexture(0, *T);
+    if (drawn && DL) dotsT.setFragmentTexture(1, D ? *D : *shared->empty);
+    dotsT.drawTriangle();
+    dotsT.end();
+  }
   cut("dotsT", cb);
 
   glowPasses(frame, at, g->pitch * scale, drawn, cb);

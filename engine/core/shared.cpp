@@ -108,6 +108,7 @@ std::shared_ptr<Shared> Shared::make(std::shared_ptr<gpu::Device> device, const 
       {&Shared::glow, "vFull", "fGlow", {PixelFormat::RGBA8}, false},
       {&Shared::dots, "vFull", "fDots", {PixelFormat::RGBA16F}, false},
       {&Shared::dotsT, "vFull", "fDotsT", {PixelFormat::RGBA16F}, false},
+      {&Shared::dotsT2, "vFull", "fDotsT2", {PixelFormat::RGBA16F, PixelFormat::RGBA16F}, false},
       {&Shared::skyDown, "vFull", "fSkyDown", {PixelFormat::RGBA16F}, false},
       {&Shared::composeBGRA, "vFull", "fCompose", {PixelFormat::BGRA8}, false},
       {&Shared::composeRGBA, "vFull", "fCompose", {PixelFormat::RGBA8}, false},

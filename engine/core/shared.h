@@ -41,6 +41,7 @@ struct Shared {
   std::shared_ptr<gpu::RenderPipeline> glow;         // a glow from its lattice row sums
   std::shared_ptr<gpu::RenderPipeline> dots;         // LED dot field from the effect layer
   std::shared_ptr<gpu::RenderPipeline> dotsT;        // LED dot field from the text layer
+  std::shared_ptr<gpu::RenderPipeline> dotsT2;       // the same, and the lit field of text and effect dots
   std::shared_ptr<gpu::RenderPipeline> skyDown;      // downsampled sky for the sky light
   std::shared_ptr<gpu::RenderPipeline> sprite;       // instanced effect sprites
   std::shared_ptr<gpu::RenderPipeline> field;        // an effect's full-screen field pass

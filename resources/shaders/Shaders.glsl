@@ -248,16 +248,12 @@ void fField() { out0 = fieldColour(vUV, fieldF.u); }
 
 // One texel a dot: the text layer at the dot's centre, with the twinkle, the snow cap (a lit
 // dot under an unlit one turns white) and the night dimming.
-void fDotsT() {
-  Frame f = frameF.f;
+vec4 textDot(Frame f) {
   vec2 st = latticeStep(f);
   vec2 ij = floor(gl_FragCoord.xy) + f.grid.xy;
   vec2 centre = dotCentre(ij, f, st);
   vec4 c = texture(tex0, centre / f.size.xy);
-  if (c.a <= 0.002) {
-    out0 = vec4(0.0);
-    return;
-  }
+  if (c.a <= 0.002) return vec4(0.0);
   float level = f.pulse;
   if (f.sparkle > 0.5) {
     float phase = hash(ij) * 6.2831853;
@@ -270,7 +266,20 @@ void fDotsT() {
     float cap = f.snow * clamp(c.a - above, 0.0, 1.0);
     c.rgb = mix(c.rgb, vec3(c.a), cap);
   }
-  out0 = c * level * f.night;
+  return c * level * f.night;
+}
+
+void fDotsT() { out0 = textDot(frameF.f); }
+
+// With an effect: the text dots, and the lit dots of the board — the text over the effect's
+// dots (tex1), or the effect over the text when it is drawn in front — so that the board reads
+// one texel a dot.
+void fDotsT2() {
+  Frame f = frameF.f;
+  vec4 text = textDot(f);
+  vec4 fx = texelFetch(tex1, ivec2(gl_FragCoord.xy), 0);
+  out0 = text;
+  out1 = f.front > 0.5 ? fx + text * (1.0 - fx.a) : text + fx * (1.0 - text.a);
 }
 
 // One texel a dot: the effect layer at the dot's centre, lit by the blurred sky light.
@@ -422,8 +431,8 @@ void fBlur() {
 }
 
 // The board. Every pixel belongs to its nearest LED: a round dot with a soft rim and a faint
-// halo of its own, dark gaps between the dots. Lit dots show the text over the effect (the
-// effect over the text when it is drawn in front); unlit dots glow at the unlit level, lit by
+// halo of its own, dark gaps between the dots. Lit dots show the board's lit field (tex4: the
+// text and effect dots together); unlit dots glow at the unlit level, lit by
 // the sky's light source; the text glow (inside its box) and the effect glow are added; the
 // dither breaks up banding before the 8-bit target.
 void fCompose() {
@@ -441,12 +450,7 @@ void fCompose() {
   vec4 lit = vec4(0.0);
   vec3 colour = vec3(0.0);
   if (bump > 0.0) {
-    vec4 textDot = fieldTexel(tex4, d.ij, f);
-    lit = textDot;
-    if (f.fx > 0.5) {
-      vec4 fxDot = fieldTexel(tex3, d.ij, f);
-      lit = f.front > 0.5 ? fxDot + textDot * (1.0 - fxDot.a) : textDot + fxDot * (1.0 - textDot.a);
-    }
+    lit = fieldTexel(tex4, d.ij, f);
     // A lit dot is a little whiter at its centre, as an LED is.
     float r = 0.5 * f.tuneF * st.x;
     float hot = core * 0.15 * clamp(1.0 - d.dist * (1.0 / max(r, 1.0)), 0.0, 1.0);
