@@ -77,6 +77,7 @@ DeviceState::~DeviceState() {
   if (mRing) glDeleteBuffers(1, &mRing);
   if (mSampler) glDeleteSamplers(1, &mSampler);
   if (mZeroSampler) glDeleteSamplers(1, &mZeroSampler);
+  if (mRingSampler) glDeleteSamplers(1, &mRingSampler);
   if (mVertexArray) glDeleteVertexArrays(1, &mVertexArray);
   eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   tCurrent = nullptr;
@@ -160,6 +161,12 @@ bool DeviceState::start() {
   glSamplerParameteri(mZeroSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
   glSamplerParameteri(mZeroSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
   glSamplerParameterfv(mZeroSampler, GL_TEXTURE_BORDER_COLOR, zero);
+  glCreateSamplers(1, &mRingSampler);
+  glSamplerParameteri(mRingSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glSamplerParameteri(mRingSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(mRingSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+  glSamplerParameteri(mRingSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glSamplerParameterfv(mRingSampler, GL_TEXTURE_BORDER_COLOR, zero);
 
   GLint uniformAlign = 256, storageAlign = 256;
   glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &uniformAlign);
@@ -261,6 +268,11 @@ void DeviceState::bindBytes(GLuint binding, const void* bytes, std::size_t lengt
 void DeviceState::bindTextureUnit(GLuint unit, GLuint texture, bool zeroOutside) {
   glBindTextureUnit(unit, texture);
   glBindSampler(unit, zeroOutside ? mZeroSampler : mSampler);
+}
+
+void DeviceState::bindTextureUnitRingOfRows(GLuint unit, GLuint texture) {
+  glBindTextureUnit(unit, texture);
+  glBindSampler(unit, mRingSampler);
 }
 
 GLuint DeviceState::shader(GLenum stage, const std::string& entry, const std::string& source, std::string* error,

@@ -63,6 +63,9 @@ class DeviceState {
   // Binds a texture for sampling with linear filtering; `zeroOutside` makes reads beyond the
   // edge transparent black instead of clamping them to the edge.
   void bindTextureUnit(GLuint unit, GLuint texture, bool zeroOutside = false);
+  // The same, transparent black beyond the left and right edges, and the rows repeating: the
+  // row below the last is row 0 (a ring of rows).
+  void bindTextureUnitRingOfRows(GLuint unit, GLuint texture);
   // A linked program of the layer's own (vertex and fragment entries of `source`), made once
   // per device and kept as long as the device.
   GLuint program(const std::string& source, const std::string& vertex, const std::string& fragment);
@@ -91,6 +94,7 @@ class DeviceState {
   GLuint mVertexArray = 0;
   GLuint mSampler = 0;
   GLuint mZeroSampler = 0;
+  GLuint mRingSampler = 0;
   std::map<std::string, GLuint> mPrograms;
   GLuint mRing = 0;
   std::size_t mRingSize = 0;
