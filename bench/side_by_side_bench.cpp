@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/process_cpu.h"
 #include "engine/content/samples.h"
 #include "engine/core/sign_engine.h"
 #include "platform/view/window_view.h"
@@ -27,28 +28,11 @@
 namespace marquo {
 namespace {
 
+using bench::cpuSeconds;
+
 constexpr const char* kReference = "/usr/libexec/xscreensaver/glmatrix";
 constexpr int kWidth = 1920, kHeight = 1080;
 constexpr double kWarmUpSeconds = 1.5, kRunSeconds = 6;
-
-// User plus system CPU seconds of a process, every thread included; -1 when unreadable.
-double cpuSeconds(pid_t pid) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-  std::FILE* file = std::fopen(path.c_str(), "r");
-  if (!file) return -1;
-  char text[1024] = {};
-  const std::size_t size = std::fread(text, 1, sizeof text - 1, file);
-  std::fclose(file);
-  const std::string line(text, size);
-  const auto close = line.rfind(')');
-  if (close == std::string::npos) return -1;
-  // After the name: the state, then 10 fields, then utime and stime (clock ticks).
-  unsigned long long user = 0, system = 0;
-  if (std::sscanf(line.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user,
-                  &system) != 2)
-    return -1;
-  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 double steadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

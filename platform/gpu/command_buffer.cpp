@@ -14,13 +14,18 @@ constexpr int MAX_FRAGMENT_TEXTURES = 6;
 
 // ---- render encoder
 
-RenderEncoder::RenderEncoder(std::shared_ptr<DeviceState> device, unsigned framebuffer) : mDevice(std::move(device)) {
+RenderEncoder::RenderEncoder(std::shared_ptr<DeviceState> device, unsigned framebuffer, bool window, int height)
+    : mDevice(std::move(device)), mWindow(window), mHeight(height) {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
   glBindVertexArray(mDevice->emptyVertexArray());
 }
 
 RenderEncoder::RenderEncoder(RenderEncoder&& other) noexcept
-    : mDevice(std::move(other.mDevice)), mOpen(other.mOpen), mScissor(other.mScissor) {
+    : mDevice(std::move(other.mDevice)),
+      mOpen(other.mOpen),
+      mScissor(other.mScissor),
+      mWindow(other.mWindow),
+      mHeight(other.mHeight) {
   other.mOpen = false;
 }
 
@@ -30,7 +35,7 @@ RenderEncoder::~RenderEncoder() {
 
 void RenderEncoder::setPipeline(const RenderPipeline& pipeline) {
   mDevice->bind();
-  glUseProgram(pipeline.mProgram);
+  glUseProgram(pipeline.program(mWindow));
   if (pipeline.mDesc.blending) {
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
@@ -67,6 +72,11 @@ void RenderEncoder::setFragmentTexture(int index, const Texture& texture) {
 
 void RenderEncoder::setScissor(int x0, int y0, int x1, int y1) {
   mDevice->bind();
+  if (mWindow) {  // the rows from the top, as the window counts them from its bottom
+    std::swap(y0, y1);
+    y0 = mHeight - y0;
+    y1 = mHeight - y1;
+  }
   x0 = std::max(0, x0);
   y0 = std::max(0, y0);
   glEnable(GL_SCISSOR_TEST);
@@ -162,11 +172,20 @@ void CommandBuffer::begin() {
 RenderEncoder CommandBuffer::render(const RenderPass& pass) {
   assert(mStatus == Status::Encoding && !pass.colors.empty() && pass.colors.size() <= 2);
   begin();
-  std::vector<GLuint> textures;
-  for (const auto& color : pass.colors) textures.push_back(color.texture->glName());
-  GLuint framebuffer = mDevice->framebuffer(textures);
-  RenderEncoder encoder(mDevice, framebuffer);
   const Texture& first = *pass.colors[0].texture;
+  // A window target is drawn in its window's framebuffer 0, with clip space turned over.
+  const bool window = first.isWindow();
+  assert(!window || pass.colors.size() == 1);
+  GLuint framebuffer = 0;
+  if (window) {
+    mDevice->bindWindow(static_cast<EGLSurface>(first.windowSurface()));
+  } else {
+    std::vector<GLuint> textures;
+    for (const auto& color : pass.colors) textures.push_back(color.texture->glName());
+    framebuffer = mDevice->framebuffer(textures);
+  }
+  mDevice->turnClipSpace(window);
+  RenderEncoder encoder(mDevice, framebuffer, window, first.height());
   glViewport(0, 0, first.width(), first.height());
   glDisable(GL_BLEND);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -139,26 +140,63 @@ std::shared_ptr<Texture> Device::makeTexture(int width, int height, PixelFormat 
 }
 
 void Texture::replace(const void* bytes, std::size_t bytesPerRow) {
-  mDevice->bind();
   auto [format, type] = transferFormat(mFormat);
+  if (mWindow) {
+    // Through a texture of its own, copied in with the flip.
+    if (!mDevice->bindWindow(static_cast<EGLSurface>(mWindow.get()))) return;
+    GLuint staging = 0;
+    glCreateTextures(GL_TEXTURE_2D, 1, &staging);
+    glTextureStorage2D(staging, 1, internalFormat(mFormat), mWidth, mHeight);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(bytesPerRow / bytesPerPixel(mFormat)));
+    glTextureSubImage2D(staging, 0, 0, 0, mWidth, mHeight, format, type, bytes);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    mDevice->copyToWindow(staging, mWidth, mHeight, mWidth, mHeight);
+    mDevice->release(GlObject::Texture, staging);  // with the framebuffer made for it
+    return;
+  }
+  mDevice->bind();
   glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(bytesPerRow / bytesPerPixel(mFormat)));
   glTextureSubImage2D(mName, 0, 0, 0, mWidth, mHeight, format, type, bytes);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
+namespace {
+
+// Reads a texture, or the back buffer of a window target with its rows turned to run from the
+// top, into `out` (`pixelBytes` a pixel).
+void readImage(DeviceState& device, const Texture& texture, GLenum format, GLenum type, std::size_t pixelBytes,
+               void* out) {
+  const auto rowBytes = static_cast<std::size_t>(texture.width()) * pixelBytes;
+  const std::size_t size = rowBytes * static_cast<std::size_t>(texture.height());
+  if (!texture.isWindow()) {
+    device.bind();
+    glGetTextureImage(texture.glName(), 0, format, type, static_cast<GLsizei>(size), out);
+    return;
+  }
+  if (!device.bindWindow(static_cast<EGLSurface>(texture.windowSurface()))) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glReadnPixels(0, 0, texture.width(), texture.height(), format, type, static_cast<GLsizei>(size), out);
+  auto* bytes = static_cast<std::uint8_t*>(out);
+  for (int top = 0, bottom = texture.height() - 1; top < bottom; ++top, --bottom)
+    std::swap_ranges(bytes + static_cast<std::size_t>(top) * rowBytes,
+                     bytes + static_cast<std::size_t>(top + 1) * rowBytes,
+                     bytes + static_cast<std::size_t>(bottom) * rowBytes);
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> Texture::readBytes() const {
-  mDevice->bind();
   auto [format, type] = transferFormat(mFormat);
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(mWidth) * static_cast<std::size_t>(mHeight) *
                                   bytesPerPixel(mFormat));
-  glGetTextureImage(mName, 0, format, type, static_cast<GLsizei>(bytes.size()), bytes.data());
+  readImage(*mDevice, *this, format, type, bytesPerPixel(mFormat), bytes.data());
   return bytes;
 }
 
 std::vector<float> Texture::readFloats() const {
-  mDevice->bind();
   std::vector<float> values(static_cast<std::size_t>(mWidth) * static_cast<std::size_t>(mHeight) * 4);
-  glGetTextureImage(mName, 0, GL_RGBA, GL_FLOAT, static_cast<GLsizei>(values.size() * sizeof(float)), values.data());
+  readImage(*mDevice, *this, GL_RGBA, GL_FLOAT, 4 * sizeof(float), values.data());
   return values;
 }
 
@@ -191,13 +229,30 @@ std::shared_ptr<Library> Device::makeLibrary(std::string source, std::string* er
   mState->bind();
   for (GLenum stage : {GLenum{GL_VERTEX_SHADER}, GLenum{GL_FRAGMENT_SHADER}, GLenum{GL_COMPUTE_SHADER}})
     if (!mState->shader(stage, "", source, error)) return nullptr;
-  return std::shared_ptr<Library>(new Library(std::move(source)));
+  return std::shared_ptr<Library>(new Library(std::make_shared<const std::string>(std::move(source))));
 }
 
-RenderPipeline::RenderPipeline(std::shared_ptr<DeviceState> device, unsigned program, RenderPipelineDesc desc)
-    : mDevice(std::move(device)), mProgram(program), mDesc(std::move(desc)) {}
+RenderPipeline::RenderPipeline(std::shared_ptr<DeviceState> device, unsigned program, RenderPipelineDesc desc,
+                               std::shared_ptr<const std::string> source)
+    : mDevice(std::move(device)), mProgram(program), mDesc(std::move(desc)), mSource(std::move(source)) {}
 
-RenderPipeline::~RenderPipeline() { mDevice->release(GlObject::Program, mProgram); }
+RenderPipeline::~RenderPipeline() {
+  mDevice->release(GlObject::Program, mProgram);
+  if (mWindowProgram != mProgram) mDevice->release(GlObject::Program, mWindowProgram);
+}
+
+unsigned RenderPipeline::program(bool window) const {
+  if (!window) return mProgram;
+  if (!mWindowProgram) {
+    // The same entries, compiled once more with fragment coordinates from the window's top; the
+    // vertex shader is the cached one. Should that ever fail, the texture program still draws.
+    GLuint vertex = mDevice->shader(GL_VERTEX_SHADER, mDesc.vertex, *mSource, nullptr);
+    GLuint fragment = mDevice->shader(GL_FRAGMENT_SHADER, mDesc.fragment, *mSource, nullptr, true);
+    mWindowProgram = vertex && fragment ? linkProgram({vertex, fragment}, nullptr) : 0;
+    if (!mWindowProgram) mWindowProgram = mProgram;
+  }
+  return mWindowProgram;
+}
 
 std::shared_ptr<RenderPipeline> Device::makeRenderPipeline(const Library& library, const RenderPipelineDesc& desc,
                                                            std::string* error) {
@@ -212,7 +267,7 @@ std::shared_ptr<RenderPipeline> Device::makeRenderPipeline(const Library& librar
   if (!fragment) return nullptr;
   GLuint program = linkProgram({vertex, fragment}, error);
   if (!program) return nullptr;
-  return std::shared_ptr<RenderPipeline>(new RenderPipeline(mState, program, desc));
+  return std::shared_ptr<RenderPipeline>(new RenderPipeline(mState, program, desc, library.mSource));
 }
 
 ComputePipeline::ComputePipeline(std::shared_ptr<DeviceState> device, unsigned program)

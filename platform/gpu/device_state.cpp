@@ -77,6 +77,7 @@ DeviceState::~DeviceState() {
   if (mRing) glDeleteBuffers(1, &mRing);
   if (mSampler) glDeleteSamplers(1, &mSampler);
   if (mZeroSampler) glDeleteSamplers(1, &mZeroSampler);
+  if (mRingSampler) glDeleteSamplers(1, &mRingSampler);
   if (mVertexArray) glDeleteVertexArrays(1, &mVertexArray);
   eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   tCurrent = nullptr;
@@ -89,10 +90,55 @@ DeviceState::~DeviceState() {
 void DeviceState::bind() {
   if (tCurrent != this) {
     eglBindAPI(EGL_OPENGL_API);
-    eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, mContext);
+    if (!eglMakeCurrent(mDisplay, mWindow, mWindow, mContext)) {
+      mWindow = EGL_NO_SURFACE;
+      eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, mContext);
+    }
     tCurrent = this;
   }
   drain();
+}
+
+bool DeviceState::bindWindow(EGLSurface surface) {
+  if (tCurrent == this && mWindow == surface) {
+    drain();
+    return true;
+  }
+  eglBindAPI(EGL_OPENGL_API);
+  const bool bound = eglMakeCurrent(mDisplay, surface, surface, mContext) == EGL_TRUE;
+  if (bound) {
+    mWindow = surface;
+    tCurrent = this;
+  } else {
+    mWindow = EGL_NO_SURFACE;
+    tCurrent = nullptr;
+  }
+  bind();
+  return bound;
+}
+
+void DeviceState::forgetWindow(EGLSurface surface) {
+  if (mWindow != surface) return;
+  mWindow = EGL_NO_SURFACE;
+  if (tCurrent == this) eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, mContext);
+}
+
+void DeviceState::copyToWindow(GLuint texture, int width, int height, int windowWidth, int windowHeight) {
+  GLuint source = framebuffer({texture});
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  // The window's row 0 is its bottom. A texture of the window's size is copied pixel for pixel
+  // (the cheaper nearest filter gives the same pixels); only one of another size is filtered.
+  const bool sameSize = width == windowWidth && height == windowHeight;
+  glBlitFramebuffer(0, 0, width, height, 0, windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT,
+                    sameSize ? GL_NEAREST : GL_LINEAR);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+}
+
+void DeviceState::turnClipSpace(bool window) {
+  if (mClipTurned == window) return;
+  glClipControl(window ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+  mClipTurned = window;
 }
 
 bool DeviceState::start() {
@@ -115,6 +161,12 @@ bool DeviceState::start() {
   glSamplerParameteri(mZeroSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
   glSamplerParameteri(mZeroSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
   glSamplerParameterfv(mZeroSampler, GL_TEXTURE_BORDER_COLOR, zero);
+  glCreateSamplers(1, &mRingSampler);
+  glSamplerParameteri(mRingSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glSamplerParameteri(mRingSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(mRingSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+  glSamplerParameteri(mRingSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glSamplerParameterfv(mRingSampler, GL_TEXTURE_BORDER_COLOR, zero);
 
   GLint uniformAlign = 256, storageAlign = 256;
   glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &uniformAlign);
@@ -218,8 +270,14 @@ void DeviceState::bindTextureUnit(GLuint unit, GLuint texture, bool zeroOutside)
   glBindSampler(unit, zeroOutside ? mZeroSampler : mSampler);
 }
 
-GLuint DeviceState::shader(GLenum stage, const std::string& entry, const std::string& source, std::string* error) {
-  std::string key = std::string(STAGE_DEFINE[stageIndex(stage)]) + "\n" + entry + "\n" + source;
+void DeviceState::bindTextureUnitRingOfRows(GLuint unit, GLuint texture) {
+  glBindTextureUnit(unit, texture);
+  glBindSampler(unit, mRingSampler);
+}
+
+GLuint DeviceState::shader(GLenum stage, const std::string& entry, const std::string& source, std::string* error,
+                           bool fromTop) {
+  std::string key = std::string(STAGE_DEFINE[stageIndex(stage)]) + (fromTop ? " top\n" : "\n") + entry + "\n" + source;
   auto found = mShaders.find(key);
   if (found != mShaders.end()) return found->second;
 
@@ -227,6 +285,7 @@ GLuint DeviceState::shader(GLenum stage, const std::string& entry, const std::st
   text += STAGE_DEFINE[stageIndex(stage)];
   text += "\n";
   if (!entry.empty()) text += "#define ENTRY_" + entry + "\n";
+  if (fromTop && stage == GL_FRAGMENT_SHADER) text += "layout(origin_upper_left) in vec4 gl_FragCoord;\n";
   text += "#line 1\n" + source + "\n";
   if (!entry.empty()) text += "void main() { " + entry + "(); }\n";
   else text += "const int WHOLE_SOURCE = 1;\n";  // a stage with no code of its own is still valid

@@ -34,8 +34,21 @@ class DeviceState {
   DeviceState(const DeviceState&) = delete;
   DeviceState& operator=(const DeviceState&) = delete;
 
-  // Makes the context current on this thread (without a surface) and deletes released names.
+  // Makes the context current on this thread (with the window surface last bound, if any) and
+  // deletes released names.
   void bind();
+  // Makes the context current with a window's surface, so that framebuffer 0 is its back
+  // buffer; the surface stays current until another is bound or it is forgotten. False when EGL
+  // refuses it (the window is gone): the context is then current without a surface.
+  bool bindWindow(EGLSurface surface);
+  // Before a window surface is destroyed: the context lets go of it if it holds it.
+  void forgetWindow(EGLSurface surface);
+  // Copies a texture of width × height into the bound window's back buffer of windowWidth ×
+  // windowHeight, its top row at the window's top (filtered when the sizes differ).
+  void copyToWindow(GLuint texture, int width, int height, int windowWidth, int windowHeight);
+  // Turns clip space over for a window target, whose rows count from the bottom (and back for a
+  // texture), so that clip y = -1 is the top row of either.
+  void turnClipSpace(bool window);
   // Any thread: the name is deleted on the device's thread at its next bind.
   void release(GlObject kind, GLuint name);
   void releaseSync(GLsync sync);
@@ -50,13 +63,19 @@ class DeviceState {
   // Binds a texture for sampling with linear filtering; `zeroOutside` makes reads beyond the
   // edge transparent black instead of clamping them to the edge.
   void bindTextureUnit(GLuint unit, GLuint texture, bool zeroOutside = false);
+  // The same, transparent black beyond the left and right edges, and the rows repeating: the
+  // row below the last is row 0 (a ring of rows).
+  void bindTextureUnitRingOfRows(GLuint unit, GLuint texture);
   // A linked program of the layer's own (vertex and fragment entries of `source`), made once
   // per device and kept as long as the device.
   GLuint program(const std::string& source, const std::string& vertex, const std::string& fragment);
   GLuint emptyVertexArray() const { return mVertexArray; }
 
   // A compiled shader of one stage and entry (empty entry: the whole source, no main), cached.
-  GLuint shader(GLenum stage, const std::string& entry, const std::string& source, std::string* error);
+  // `fromTop`: a fragment shader for a window target, whose gl_FragCoord counts rows from the
+  // window's top as a texture target's does.
+  GLuint shader(GLenum stage, const std::string& entry, const std::string& source, std::string* error,
+                bool fromTop = false);
 
   EGLDisplay display() const { return mDisplay; }
   EGLConfig config() const { return mConfig; }
@@ -70,9 +89,12 @@ class DeviceState {
   EGLConfig mConfig;
   EGLContext mContext;
   void* mX11Display;
+  EGLSurface mWindow = EGL_NO_SURFACE;
+  bool mClipTurned = false;
   GLuint mVertexArray = 0;
   GLuint mSampler = 0;
   GLuint mZeroSampler = 0;
+  GLuint mRingSampler = 0;
   std::map<std::string, GLuint> mPrograms;
   GLuint mRing = 0;
   std::size_t mRingSize = 0;

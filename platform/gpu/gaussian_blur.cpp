@@ -85,38 +85,48 @@ int GaussianBlur::bandRows(int width) const {
 void GaussianBlur::encode(CommandBuffer& buffer, const std::shared_ptr<Texture>& source,
                           const std::shared_ptr<Texture>& destination) {
   const int width = source->width(), height = source->height();
-  // The rows pass of a band covers the band and every row its columns pass reads above and
-  // below it.
+  // The rows pass writes the intermediate as a ring of rows, source row s at row s mod `ring`.
+  // Each band's columns pass reads the band's rows and `margin` rows above and below it; the
+  // rows pass of a band adds only the rows not yet there, so no row is blurred twice. Rows
+  // beyond the source's top and bottom come out transparent black, as the edge needs.
   const int margin = reach() + 1;
   const int band = std::min(height, bandRows(width));
-  const bool banded = band < height;
-  const int middleRows = banded ? band + 2 * margin : height;
-  if (!mMiddle || mMiddle->width() != width || mMiddle->height() != middleRows)
-    mMiddle = mDevice->makeTexture(width, middleRows, PixelFormat::RGBA16F);
+  const int ring = band + 2 * margin;
+  if (!mMiddle || mMiddle->width() != width || mMiddle->height() != ring)
+    mMiddle = mDevice->makeTexture(width, ring, PixelFormat::RGBA16F);
   if (!mMiddle) return;
   auto& state = mDevice->state();
-  const auto count = static_cast<float>(mTaps.size() / 2);
+  const auto taps = static_cast<float>(mTaps.size() / 2);
+  auto bind = [&](float dx, float dy, float shift) {
+    glUseProgram(mProgram);
+    glDisable(GL_BLEND);
+    const PassUniforms uniforms{{dx, dy}, taps, mCentre, {0, shift}, {0, 0}};
+    state->bindBytes(4, &uniforms, sizeof uniforms);
+    state->bindBytes(5, mTaps.data(), mTaps.size() * sizeof(float));
+  };
+  int done = -margin;  // the rows pass has written the source rows before this one
   for (int y0 = 0; y0 < height; y0 += band) {
     const int y1 = std::min(height, y0 + band);
-    // Row 0 of the middle holds this source row.
-    const int first = banded ? y0 - margin : 0;
-    const std::shared_ptr<Texture>* from[2] = {&source, &mMiddle};
-    const std::shared_ptr<Texture>* to[2] = {&mMiddle, &destination};
-    const float shift[2] = {static_cast<float>(first), static_cast<float>(-first)};
-    for (int pass = 0; pass < 2; ++pass) {
-      // The destination is cleared once; later bands keep it and write only their own rows.
-      const LoadAction load = pass == 1 && y0 > 0 ? LoadAction::Load : LoadAction::Clear;
-      auto encoder = buffer.render({{{*to[pass], load, {}}}});
-      glUseProgram(mProgram);
-      glDisable(GL_BLEND);
-      PassUniforms uniforms{{pass == 0 ? 1.0f : 0.0f, pass == 0 ? 0.0f : 1.0f}, count, mCentre, {0, shift[pass]}, {0, 0}};
-      state->bindBytes(4, &uniforms, sizeof uniforms);
-      state->bindBytes(5, mTaps.data(), mTaps.size() * sizeof(float));
-      state->bindTextureUnit(0, (*from[pass])->glName(), true);
-      if (pass == 1 && banded) encoder.setScissor(0, y0, width, y1);
-      encoder.drawTriangle();
-      encoder.end();
+    {
+      auto rows = buffer.render({{{mMiddle, LoadAction::Load}}});
+      while (done < y1 + margin) {
+        const int at = ((done % ring) + ring) % ring;
+        const int rowsNow = std::min(y1 + margin - done, ring - at);
+        bind(1, 0, static_cast<float>(done - at));
+        state->bindTextureUnit(0, source->glName(), true);
+        rows.setScissor(0, at, width, at + rowsNow);
+        rows.drawTriangle();
+        done += rowsNow;
+      }
+      rows.end();
     }
+    // The destination is cleared once; later bands keep it and write only their own rows.
+    auto columns = buffer.render({{{destination, y0 == 0 ? LoadAction::Clear : LoadAction::Load, {}}}});
+    bind(0, 1, 0);
+    state->bindTextureUnitRingOfRows(0, mMiddle->glName());
+    columns.setScissor(0, y0, width, y1);
+    columns.drawTriangle();
+    columns.end();
   }
 }
 

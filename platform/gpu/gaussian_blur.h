@@ -4,8 +4,9 @@
 // kernel reaches 3 sigma on either side of a pixel. Used on the device's thread.
 //
 // The intermediate of the two passes is kept small: a tall source is blurred in bands of rows,
-// each band's rows pass writing only the band and the rows its columns pass reaches, so the
-// intermediate holds about BAND_BYTES whatever the source's height.
+// the intermediate a ring of rows that holds one band and the rows its columns pass reaches
+// (about BAND_BYTES, whatever the source's height). Every row is blurred along once, as
+// without bands.
 #include <cstddef>
 #include <memory>
 #include <vector>

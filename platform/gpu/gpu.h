@@ -10,8 +10,11 @@
 //
 // Coordinates: row 0 of every texture is the top, in uploads, read-backs, render targets and
 // sampling alike (texture coordinate y = 0 is row 0, and gl_FragCoord.y counts rows from the
-// top). Only presenting to a window flips. Colours are stored as given: there is no sRGB
-// conversion anywhere in the framebuffer.
+// top). A window's back buffer (a window target, see Surface) counts its rows from the bottom:
+// the layer makes the one flip between the two as it draws into a window target (its pipelines
+// get fragment coordinates from the top and a clip space turned over), so a pass draws the same
+// picture into either. Colours are stored as given: there is no sRGB conversion anywhere in the
+// framebuffer.
 //
 // Work is sent to the GPU as it is encoded; `commit` marks the end of a command buffer, after
 // which its completion can be waited for and its GPU times read.
@@ -42,9 +45,15 @@ struct Color {
 
 class Device;
 class DeviceState;  // the GL side, private to the layer
+class Surface;
 
 // A two-dimensional texture without mipmaps, usable for sampling, image writes in compute and
 // as a render target.
+//
+// A window target (`isWindow`, made by a Surface) is the back buffer of a window rather than a
+// texture of its own: a render pass draws straight into it (alone, as the only colour
+// attachment), `replace` and the read-backs reach its pixels rows from the top like any
+// texture's, but it is never sampled nor used in compute.
 class Texture {
  public:
   ~Texture();
@@ -65,11 +74,16 @@ class Texture {
   std::vector<float> readFloats() const;
 
   unsigned glName() const { return mName; }
+  bool isWindow() const { return mWindow != nullptr; }
+  // The EGL window surface of a window target (nothing for a texture).
+  void* windowSurface() const { return mWindow.get(); }
 
  private:
   friend class Device;
+  friend class Surface;
   Texture(std::shared_ptr<DeviceState> device, unsigned name, int width, int height, PixelFormat format);
   std::shared_ptr<DeviceState> mDevice;
+  std::shared_ptr<void> mWindow;  // the window surface, kept alive while the target lives
   unsigned mName;
   int mWidth;
   int mHeight;
@@ -110,12 +124,12 @@ class Buffer {
 // - fragment output i is colour attachment i.
 class Library {
  public:
-  const std::string& source() const { return mSource; }
+  const std::string& source() const { return *mSource; }
 
  private:
   friend class Device;
-  explicit Library(std::string source) : mSource(std::move(source)) {}
-  std::string mSource;
+  explicit Library(std::shared_ptr<const std::string> source) : mSource(std::move(source)) {}
+  std::shared_ptr<const std::string> mSource;  // shared with its render pipelines
 };
 
 struct RenderPipelineDesc {
@@ -135,10 +149,16 @@ class RenderPipeline {
  private:
   friend class Device;
   friend class RenderEncoder;
-  RenderPipeline(std::shared_ptr<DeviceState> device, unsigned program, RenderPipelineDesc desc);
+  RenderPipeline(std::shared_ptr<DeviceState> device, unsigned program, RenderPipelineDesc desc,
+                 std::shared_ptr<const std::string> source);
+  // The program for a texture target, or for a window target (its fragment coordinates counted
+  // from the window's top), the latter compiled at its first use.
+  unsigned program(bool window) const;
   std::shared_ptr<DeviceState> mDevice;
   unsigned mProgram;
   RenderPipelineDesc mDesc;
+  std::shared_ptr<const std::string> mSource;
+  mutable unsigned mWindowProgram = 0;
 };
 
 class ComputePipeline {
@@ -206,10 +226,12 @@ class RenderEncoder {
 
  private:
   friend class CommandBuffer;
-  RenderEncoder(std::shared_ptr<DeviceState> device, unsigned framebuffer);
+  RenderEncoder(std::shared_ptr<DeviceState> device, unsigned framebuffer, bool window, int height);
   std::shared_ptr<DeviceState> mDevice;
   bool mOpen = true;
   bool mScissor = false;
+  bool mWindow;  // drawing into a window target, whose rows count from the bottom
+  int mHeight;
 };
 
 class ComputeEncoder {

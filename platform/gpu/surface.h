@@ -1,8 +1,8 @@
 #pragma once
-// A window's surface: the frames of a view are drawn into an offscreen drawable texture (bgra8,
-// row 0 at the top like every texture) and presented into an X11 window, where the one flip of
-// the layer happens. Needs a device made after `Device::useX11Display`. Used on the device's
-// thread.
+// A window's surface: the frames of a view are drawn straight into the window's back buffer, a
+// window target that the layer draws with the same coordinates as any texture (row 0 at the
+// top), and presenting swaps it onto the screen: no copy of the frame is made on the way. Needs a
+// device made after `Device::useX11Display`. Used on the device's thread.
 #include <memory>
 
 #include "platform/gpu/gpu.h"
@@ -21,17 +21,20 @@ class Surface {
   int width() const;
   int height() const;
 
-  // The texture to draw a frame into, bgra8 of the given size, kept while the size stays.
+  // The window target to draw a frame into, bgra8 of the given size (the window's), kept while
+  // the size stays.
   std::shared_ptr<Texture> drawable(int width, int height);
-  // Shows the texture in the window (its top row at the top) and swaps. Call after the frame's
-  // command buffer is committed.
+  // Shows a frame in the window and swaps: the window target as it was drawn, or any other
+  // texture copied in (its top row at the top, filtered when its size is not the window's).
+  // Call after the frame's command buffer is committed.
   void present(const Texture& texture);
 
  private:
-  Surface(std::shared_ptr<Device> device, void* surface);
+  Surface(std::shared_ptr<Device> device, std::shared_ptr<void> surface);
   std::shared_ptr<Device> mDevice;
-  void* mSurface;
+  std::shared_ptr<void> mSurface;  // the EGL window surface, shared with the window targets
   std::shared_ptr<Texture> mDrawable;
+  bool mIntervalSet = false;
 };
 
 }  // namespace marquo::gpu

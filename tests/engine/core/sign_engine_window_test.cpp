@@ -51,5 +51,59 @@ TEST(GpuSignEngineWindow, DrawsTheBoardIntoAnX11WindowAtItsFrameRate) {
   engine->detach(*view);
 }
 
+// The frame a window shows is the frame a snapshot of the same moment draws, pixel for pixel and
+// the right way up (the sign stands off centre, so a frame upside down differs).
+TEST(GpuSignEngineWindow, ShowsTheSnapshotOfTheSameFrame) {
+  fakes::XServer server(480, "256x256x24");
+  ASSERT_TRUE(server.display) << "Xvfb did not start";
+  constexpr int kW = 192, kH = 128;
+  const Window window = server.window(kW, kH);
+
+  gpu::Device::useX11Display(server.name);
+  auto clocks = std::make_shared<ManualClocks>();
+  auto engine = makeEngine(clocks);
+  gpu::Device::useX11Display(std::nullopt);
+  ASSERT_TRUE(engine->gpu());
+  SignOptions options = engine->options();
+  options.timeZone = "UTC";
+  options.battery = false;
+  engine->setOptions(options);
+  SignContent content;
+  content.library.blocks = {stillBlock("a", "Pq")};
+  content.source = Source::block("a");
+  engine->setContent(content);
+
+  auto view = view::WindowView::make(engine->device(), window, 2);
+  ASSERT_TRUE(view);
+  engine->attach(view);
+  engine->start();
+  const double startedAt = clocks->media;
+  clocks->media += 2.5;
+  view->frame();
+  const auto shot = engine->snapshot(kW / 2.0, kH / 2.0, 2, clocks->media - startedAt, true);
+  ASSERT_TRUE(shot.image);
+  ASSERT_EQ(shot.image->width(), kW);
+
+  XImage* image = XGetImage(server.display, window, 0, 0, kW, kH, AllPlanes, ZPixmap);
+  ASSERT_TRUE(image);
+  auto rgb = [&](int x, int y) {
+    const auto p = shot.image->pixel(x, y);
+    return static_cast<unsigned long>(p[0]) << 16 | static_cast<unsigned long>(p[1]) << 8 | p[2];
+  };
+  int differ = 0, differFlipped = 0, lit = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const unsigned long shown = XGetPixel(image, x, y) & 0xFFFFFF;
+      differ += shown != rgb(x, y);
+      differFlipped += shown != rgb(x, kH - 1 - y);
+      lit += (shown >> 16 & 0xFF) > 128;
+    }
+  XDestroyImage(image);
+  EXPECT_GT(lit, 50);  // the text's dots are lit
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(differFlipped, 50);
+  engine->detach(*view);
+}
+
 }  // namespace
 }  // namespace marquo

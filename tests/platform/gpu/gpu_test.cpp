@@ -359,11 +359,11 @@ TEST_F(GpuGaussianBlur, TallSourcesBlurInBandsWithoutSeams) {
   }
   auto source = device->makeTexture(W, H, PixelFormat::RGBA8);
   source->replace(pixels.data(), W * 4);
-  auto target = device->makeTexture(W, H, PixelFormat::RGBA8);
+  auto target = device->makeTexture(W, H, PixelFormat::RGBA32F);
   auto cb = queue->commandBuffer();
   blur->encode(*cb, source, target);
   cb->commit();
-  const auto out = target->readBytes();
+  const auto out = target->readFloats();
 
   const int r = blur->reach();
   std::vector<float> g(static_cast<std::size_t>(r) + 1);
@@ -381,20 +381,21 @@ TEST_F(GpuGaussianBlur, TallSourcesBlurInBandsWithoutSeams) {
         const float w = g[static_cast<std::size_t>(std::abs(k))] / total;
         for (int c = 0; c < 4; ++c) rows[at(x, y, c)] += w * pixels[at(x + k, y, c)];
       }
-  int worst = 0, worstRow = -1;
+  float worst = 0;
+  int worstRow = -1;
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x)
       for (int c = 0; c < 4; ++c) {
         float sum = 0;
         for (int k = -r; k <= r; ++k)
           if (y + k >= 0 && y + k < H) sum += g[static_cast<std::size_t>(std::abs(k))] / total * rows[at(x, y + k, c)];
-        const int error = std::abs(static_cast<int>(std::lround(sum)) - out[at(x, y, c)]);
+        const float error = std::abs(sum - 255 * out[at(x, y, c)]);
         if (error > worst) {
           worst = error;
           worstRow = y;
         }
       }
-  EXPECT_LE(worst, 3) << "at row " << worstRow;
+  EXPECT_LE(worst, 0.25f) << "at row " << worstRow;  // in levels of 255
 }
 
 }  // namespace

@@ -6,6 +6,55 @@
 
 namespace {
 using marquo::fakes::XServer;
+
+// A gradient over the whole target from the fragment coordinates, a quad placed in clip space
+// over the top left quarter, and a scissored fill of the top right corner: each of them lands upside down if a window
+// target's rows were taken the wrong way round.
+constexpr const char* kPasses = R"(
+#ifdef VERTEX
+void vFull() {
+  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+void vTopLeft() {
+  vec2 p = vec2(gl_VertexID & 1, gl_VertexID >> 1);
+  gl_Position = vec4(p - 1.0, 0.0, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+layout(location = 0) out vec4 out0;
+void fGradient() { out0 = vec4(gl_FragCoord.xy / 8.0, 0.0, 1.0); }
+void fBlue() { out0 = vec4(0.0, 0.0, 1.0, 1.0); }
+#endif
+)";
+
+void drawPasses(marquo::gpu::Device& device, const std::shared_ptr<marquo::gpu::Texture>& target) {
+  using namespace marquo::gpu;
+  auto library = device.makeLibrary(kPasses);
+  ASSERT_TRUE(library);
+  auto gradient = device.makeRenderPipeline(*library, {"vFull", "fGradient", {PixelFormat::BGRA8}});
+  auto blue = device.makeRenderPipeline(*library, {"vTopLeft", "fBlue", {PixelFormat::BGRA8}});
+  auto fill = device.makeRenderPipeline(*library, {"vFull", "fBlue", {PixelFormat::BGRA8}});
+  ASSERT_TRUE(gradient && blue && fill);
+  auto cb = device.makeQueue()->commandBuffer();
+  auto encoder = cb->render({{ColorAttachment(target, LoadAction::Clear, {0, 0, 0, 1})}});
+  encoder.setPipeline(*gradient);
+  encoder.drawTriangle();
+  encoder.setPipeline(*blue);
+  encoder.drawStrip(4);
+  encoder.setScissor(6, 0, 8, 2);  // the top right corner
+  encoder.setPipeline(*fill);
+  encoder.drawTriangle();
+  encoder.end();
+  cb->commit();
+  cb->waitUntilCompleted();
+}
+
+// The pixel at (x, y) of a bgra8 image of width 8, as 0xRRGGBB.
+unsigned long rgbAt(const std::vector<std::uint8_t>& bytes, int x, int y) {
+  const auto* p = &bytes[static_cast<std::size_t>((y * 8 + x) * 4)];
+  return static_cast<unsigned long>(p[2]) << 16 | static_cast<unsigned long>(p[1]) << 8 | p[0];
+}
 }  // namespace
 
 namespace marquo::gpu {
@@ -48,6 +97,45 @@ TEST(GpuSurface, PresentsWithTheTopRowAtTheWindowTop) {
   surface.reset();
   device.reset();
   XDestroyWindow(server.display, window);
+}
+
+TEST(GpuSurface, DrawsIntoTheWindowTargetRightSideUp) {
+  XServer server(150);
+  ASSERT_TRUE(server.display) << "Xvfb did not start";
+  Window window = server.window(8, 8);
+  auto device = Device::make(server.name);
+  ASSERT_TRUE(device);
+  auto surface = Surface::make(device, window);
+  ASSERT_TRUE(surface);
+  auto target = surface->drawable(8, 8);
+  ASSERT_TRUE(target && target->isWindow());
+  auto texture = device->makeTexture(8, 8, PixelFormat::BGRA8);
+  ASSERT_FALSE(texture->isWindow());
+
+  // The same passes give the same pixels, rows from the top, in a texture and in the window.
+  drawPasses(*device, texture);
+  drawPasses(*device, target);
+  const auto drawn = texture->readBytes();
+  EXPECT_EQ(rgbAt(drawn, 0, 0), 0x0000FFu);  // the clip-space quad, top left
+  EXPECT_EQ(rgbAt(drawn, 3, 3), 0x0000FFu);
+  EXPECT_EQ(rgbAt(drawn, 7, 7), 0xEFEF00u);  // the gradient: (7.5, 7.5) / 8 at the bottom right
+  EXPECT_EQ(rgbAt(drawn, 0, 7), 0x10EF00u);
+  EXPECT_EQ(rgbAt(drawn, 7, 0), 0x0000FFu);  // the scissored corner
+  EXPECT_EQ(rgbAt(drawn, 6, 1), 0x0000FFu);
+  EXPECT_EQ(rgbAt(drawn, 5, 0), 0xAF1000u);
+  EXPECT_EQ(target->readBytes(), drawn);
+
+  surface->present(*target);
+  XImage* image = XGetImage(server.display, window, 0, 0, 8, 8, AllPlanes, ZPixmap);
+  ASSERT_TRUE(image);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(XGetPixel(image, x, y) & 0xFFFFFF, rgbAt(drawn, x, y)) << x << "," << y;
+  XDestroyImage(image);
+
+  // A target that outlives its surface keeps the window surface alive until it goes.
+  surface.reset();
+  drawPasses(*device, target);
+  EXPECT_EQ(target->readBytes(), drawn);
 }
 
 }  // namespace marquo::gpu
