@@ -96,4 +96,25 @@ struct GlowU {
 };
 static_assert(sizeof(GlowU) == 32 && offsetof(GlowU, norm) == 16);
 
+// What the board's composition works out once a frame, 64 bytes (from the frame block).
+struct ComposeU {
+  std::array<float, 2> step{1, 1};     // lattice spacing, pixels
+  std::array<float, 2> inverse{1, 1};  // its inverse
+  std::array<float, 2> centre{0, 0};   // dot (0, 0), pixels
+  float radius = 0;                    // dot radius, pixels
+  float rim = 1;                       // 0.5 / the soft rim's width
+  float bump = 0;                      // fall-off of a lit dot's own halo, per spacing squared
+  float halo = 0;                      // strength of that halo
+  float hot = 1;                       // 1 / the radius the white centre spreads over
+  float unlit = 0;                     // unlit level, night dimming included
+  float light = 0;                     // sky light: strength, halved and dimmed
+  float reach = 1;                     // 1 / its radius
+  float glow = 0;                      // gain of the glow texel read
+  float pad = 0;
+
+  // The block of a frame whose lattice spacing is `step`.
+  static ComposeU of(const FrameU& frame, std::array<float, 2> step);
+};
+static_assert(sizeof(ComposeU) == 64 && offsetof(ComposeU, radius) == 24 && offsetof(ComposeU, glow) == 56);
+
 }  // namespace marquo

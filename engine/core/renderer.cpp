@@ -98,10 +98,10 @@ const std::vector<Renderer::Tile>& Renderer::tilesFor(const TextSprite& sprite, 
       const int x0 = x - pad < 1 ? 0 : x - pad;
       const int x1 = std::min(x + extent + pad, wpx);
       const int stripWidth = x1 - x0;
-      // The drawing lives only until it is uploaded, before the blurred texture is made: a
-      // strip of large text holds millions of pixels, and only the blurred one stays.
-      auto drawn = shared->device->makeTexture(stripWidth, hpx, gpu::PixelFormat::RGBA8);
-      if (!drawn) {
+      // A strip of large text holds millions of pixels: the drawing lives only until it is
+      // uploaded, and the texture it goes into is blurred in place.
+      auto blurred = shared->device->makeTexture(stripWidth, hpx, gpu::PixelFormat::RGBA8);
+      if (!blurred) {
         x += extent;
         continue;
       }
@@ -113,14 +113,9 @@ const std::vector<Renderer::Tile>& Renderer::tilesFor(const TextSprite& sprite, 
           canvas.translate(-box.minX() - x0 / scale, -box.minY());
           sprite.draw(canvas);
         }
-        drawn->replace(bitmap.data(), bitmap.stride());
+        blurred->replace(bitmap.data(), bitmap.stride());
       }
-      auto blurred = shared->device->makeTexture(stripWidth, hpx, gpu::PixelFormat::RGBA8);
-      if (!blurred) {
-        x += extent;
-        continue;
-      }
-      if (blur) blur->encode(cb, drawn, blurred);
+      if (blur) blur->encode(cb, blurred, blurred);
       made.push_back({blurred, x0 / scale + box.minX(), box.minY(),
                       draw::Rect{static_cast<double>(x - x0), 0, static_cast<double>(extent), static_cast<double>(hpx)}});
       x += extent;

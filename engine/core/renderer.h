@@ -208,6 +208,9 @@ class Renderer {
   std::shared_ptr<gpu::Texture> BL;  // blurred text glow
   std::shared_ptr<gpu::Texture> BE;  // blurred effect glow
   std::shared_ptr<gpu::Texture> Bm;  // intermediate of the two-pass blur
+  // The board's whole glow while an effect draws: the effect glow and, inside its box, the text
+  // glow, each at its gain (half size, made on first need).
+  std::shared_ptr<gpu::Texture> BW;
   std::shared_ptr<gpu::Texture> S;   // downsampled sky for the sky light, a 32nd
   std::shared_ptr<gpu::Texture> Sb;  // blurred sky light, a 32nd
   std::optional<LightBlur> lightBlur;

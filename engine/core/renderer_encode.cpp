@@ -27,6 +27,23 @@ bool hidden(const Float4& v) { return v[0] == 0 && v[1] == 0 && v[2] == 0 && v[3
 
 }  // namespace
 
+ComposeU ComposeU::of(const FrameU& frame, std::array<float, 2> step) {
+  ComposeU c;
+  c.step = step;
+  c.inverse = {1 / step[0], 1 / step[1]};
+  c.centre = {frame.size[0] / 2 + frame.orbit[0], frame.size[1] / 2 + frame.orbit[1]};
+  c.radius = 0.5f * frame.tuneF * step[0];
+  c.rim = 0.5f / std::max(frame.fine, 0.5f);
+  c.bump = frame.tuneD * 0.5f;
+  c.halo = frame.tuneC;
+  c.hot = 1 / std::max(c.radius, 1.0f);
+  c.unlit = frame.unlit * frame.night;
+  c.light = frame.light[3] > 0 ? frame.light[3] * 0.5f * frame.night : 0;
+  c.reach = 1 / std::max(frame.light[2], 1.0f);
+  c.glow = frame.tuneA;
+  return c;
+}
+
 Renderer::~Renderer() = default;
 
 FrameU Renderer::startFrame(const FrameState& st) const {
@@ -427,22 +444,29 @@ void Renderer::glowPasses(FrameU& frame, const Placement& at, double pitch, bool
   cut("down", cb);
 
   // The text glow only inside its box (other pixels keep what they held; the composition reads
-  // none of them), the effect glow everywhere.
-  const auto spread = [&](const std::shared_ptr<gpu::Texture>& from, const std::shared_ptr<gpu::Texture>& into,
-                          const std::optional<std::array<int, 4>>& within) {
-    auto encoder = cb->render({{gpu::ColorAttachment(into, gpu::LoadAction::Load)}});
+  // none of them); the effect glow everywhere, with the board's whole glow beside it.
+  if (region[2] > region[0] && region[3] > region[1]) {
+    auto encoder = cb->render({{gpu::ColorAttachment(BL, gpu::LoadAction::Load)}});
     encoder.setPipeline(*shared->glow);
     encoder.setFragmentBytes(0, frame);
     encoder.setFragmentBytes(1, u);
-    encoder.setFragmentTexture(0, *from);
-    if (within) encoder.setScissor((*within)[0], (*within)[1], (*within)[2], (*within)[3]);
+    encoder.setFragmentTexture(0, *Lh);
+    encoder.setScissor(region[0], region[1], region[2], region[3]);
     encoder.drawTriangle();
     encoder.end();
-  };
-  if (region[2] > region[0] && region[3] > region[1]) spread(Lh, BL, region);
+  }
   cut("bloomL", cb);
   if (drawn) {
-    spread(Eh, BE, std::nullopt);
+    if (!BW) BW = shared->device->makeTexture(BE->width(), BE->height(), gpu::PixelFormat::RGBA16F);
+    auto encoder = BW ? cb->render({{gpu::ColorAttachment(BE, gpu::LoadAction::Load), gpu::ColorAttachment(BW, gpu::LoadAction::Load)}})
+                      : cb->render({{gpu::ColorAttachment(BE, gpu::LoadAction::Load)}});
+    encoder.setPipeline(BW ? *shared->glowFx : *shared->glow);
+    encoder.setFragmentBytes(0, frame);
+    encoder.setFragmentBytes(1, u);
+    encoder.setFragmentTexture(0, *Eh);
+    encoder.setFragmentTexture(1, *BL);
+    encoder.drawTriangle();
+    encoder.end();
     cut("bloomE", cb);
   }
 }
@@ -451,11 +475,23 @@ void Renderer::compose(gpu::CommandBuffer& cb, const FrameU& frame, const std::s
   lastFrame = frame;
   // Every pixel of the target is drawn: clearing it first would only cost a pass over memory.
   auto encoder = cb.render({{gpu::ColorAttachment(target, gpu::LoadAction::Load)}});
-  encoder.setPipeline(target->format() == gpu::PixelFormat::BGRA8 ? *shared->composeBGRA : *shared->composeRGBA);
+  // With an effect the board reads its whole glow, else the text glow inside its box.
+  const bool whole = frame.fx > 0 && BW;
+  const bool bgra = target->format() == gpu::PixelFormat::BGRA8;
+  if (!whole)
+    encoder.setPipeline(*(bgra ? shared->composeBGRA : shared->composeRGBA));
+  else if (frame.light[3] > 0)
+    encoder.setPipeline(*(bgra ? shared->composeSkyBGRA : shared->composeSkyRGBA));
+  else
+    encoder.setPipeline(*(bgra ? shared->composeFxBGRA : shared->composeFxRGBA));
   encoder.setFragmentBytes(0, frame);
+  const float dx = frame.pitch * 1.075f;
+  float dy = 0.866f * dx;
+  if (std::fabs(dx - std::round(dx)) <= 0.01f) dy = std::round(dy);
+  encoder.setFragmentBytes(1, ComposeU::of(frame, {dx, dy}));
   encoder.setFragmentTexture(0, *T);
   encoder.setFragmentTexture(1, *BL);
-  encoder.setFragmentTexture(2, *BE);
+  encoder.setFragmentTexture(2, whole ? *BW : *BE);
   encoder.setFragmentTexture(3, D ? *D : *shared->empty);
   // The lit dots: the text's alone, or with an effect drawn, the text and effect dots together.
   const std::shared_ptr<gpu::Texture>& lit = frame.fx > 0 && DL ? DL : DT;

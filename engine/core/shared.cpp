@@ -106,12 +106,17 @@ std::shared_ptr<Shared> Shared::make(std::shared_ptr<gpu::Device> device, const 
       {&Shared::rowsL, "vFull", "fRows", {PixelFormat::RGBA8}, false},
       {&Shared::rows2, "vFull", "fRows2", {PixelFormat::RGBA8, PixelFormat::RGBA8}, false},
       {&Shared::glow, "vFull", "fGlow", {PixelFormat::RGBA8}, false},
+      {&Shared::glowFx, "vFull", "fGlowFx", {PixelFormat::RGBA8, PixelFormat::RGBA16F}, false},
       {&Shared::dots, "vFull", "fDots", {PixelFormat::RGBA16F}, false},
       {&Shared::dotsT, "vFull", "fDotsT", {PixelFormat::RGBA16F}, false},
       {&Shared::dotsT2, "vFull", "fDotsT2", {PixelFormat::RGBA16F, PixelFormat::RGBA16F}, false},
       {&Shared::skyDown, "vFull", "fSkyDown", {PixelFormat::RGBA16F}, false},
       {&Shared::composeBGRA, "vFull", "fCompose", {PixelFormat::BGRA8}, false},
       {&Shared::composeRGBA, "vFull", "fCompose", {PixelFormat::RGBA8}, false},
+      {&Shared::composeFxBGRA, "vFull", "fComposeFx", {PixelFormat::BGRA8}, false},
+      {&Shared::composeFxRGBA, "vFull", "fComposeFx", {PixelFormat::RGBA8}, false},
+      {&Shared::composeSkyBGRA, "vFull", "fComposeSky", {PixelFormat::BGRA8}, false},
+      {&Shared::composeSkyRGBA, "vFull", "fComposeSky", {PixelFormat::RGBA8}, false},
   };
   for (const auto& row : rows)
     (*shared).*row.field = device->makeRenderPipeline(*library, {row.vertex, row.fragment, row.colors, row.blending});

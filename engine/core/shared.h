@@ -39,6 +39,7 @@ struct Shared {
   std::shared_ptr<gpu::RenderPipeline> rowsL;        // the text glow's lattice row sums
   std::shared_ptr<gpu::RenderPipeline> rows2;        // the text and effect glows' row sums, two outputs
   std::shared_ptr<gpu::RenderPipeline> glow;         // a glow from its lattice row sums
+  std::shared_ptr<gpu::RenderPipeline> glowFx;       // the effect glow, and the board's whole glow
   std::shared_ptr<gpu::RenderPipeline> dots;         // LED dot field from the effect layer
   std::shared_ptr<gpu::RenderPipeline> dotsT;        // LED dot field from the text layer
   std::shared_ptr<gpu::RenderPipeline> dotsT2;       // the same, and the lit field of text and effect dots
@@ -47,6 +48,10 @@ struct Shared {
   std::shared_ptr<gpu::RenderPipeline> field;        // an effect's full-screen field pass
   std::shared_ptr<gpu::RenderPipeline> composeBGRA;  // final composition into a view's drawable
   std::shared_ptr<gpu::RenderPipeline> composeRGBA;  // final composition into a snapshot
+  std::shared_ptr<gpu::RenderPipeline> composeFxBGRA;  // the same, of a board with an effect
+  std::shared_ptr<gpu::RenderPipeline> composeFxRGBA;
+  std::shared_ptr<gpu::RenderPipeline> composeSkyBGRA;  // and of one whose effect lights the unlit dots
+  std::shared_ptr<gpu::RenderPipeline> composeSkyRGBA;
   std::shared_ptr<gpu::ComputePipeline> blurC;       // the small-kernel glow blur
   std::shared_ptr<gpu::Texture> empty;               // 1 × 1 rgba8, all bytes 0
   std::shared_ptr<const draw::Bitmap> emptyImage;    // 1 × 1 transparent image

@@ -88,7 +88,9 @@ void GaussianBlur::encode(CommandBuffer& buffer, const std::shared_ptr<Texture>&
   // The rows pass writes the intermediate as a ring of rows, source row s at row s mod `ring`.
   // Each band's columns pass reads the band's rows and `margin` rows above and below it; the
   // rows pass of a band adds only the rows not yet there, so no row is blurred twice. Rows
-  // beyond the source's top and bottom come out transparent black, as the edge needs.
+  // beyond the source's top and bottom come out transparent black, as the edge needs. A band's
+  // rows are written only after every source row up to `margin` below it has been read, so
+  // the source may be the destination.
   const int margin = reach() + 1;
   const int band = std::min(height, bandRows(width));
   const int ring = band + 2 * margin;
@@ -120,8 +122,8 @@ void GaussianBlur::encode(CommandBuffer& buffer, const std::shared_ptr<Texture>&
       }
       rows.end();
     }
-    // The destination is cleared once; later bands keep it and write only their own rows.
-    auto columns = buffer.render({{{destination, y0 == 0 ? LoadAction::Clear : LoadAction::Load, {}}}});
+    // Each band writes only its own rows, and every row of the destination is some band's.
+    auto columns = buffer.render({{{destination, LoadAction::Load}}});
     bind(0, 1, 0);
     state->bindTextureUnitRingOfRows(0, mMiddle->glName());
     columns.setScissor(0, y0, width, y1);

@@ -29,7 +29,8 @@ class GaussianBlur {
   int reach() const { return mReach; }
   // The rows of a band for a source `width` pixels wide.
   int bandRows(int width) const;
-  // Encodes the blur of `source` into `destination` (equal sizes) onto `buffer`.
+  // Encodes the blur of `source` into `destination` (equal sizes, or the same texture: a blur
+  // in place) onto `buffer`.
   void encode(CommandBuffer& buffer, const std::shared_ptr<Texture>& source,
               const std::shared_ptr<Texture>& destination);
 

@@ -195,9 +195,9 @@ vec2 dotCentre(vec2 ij, Frame f, vec2 st) {
 // between two rows, and its nearest dot is in one of them.
 struct Dot { vec2 ij; float dist; };
 
-Dot nearestDot(vec2 p, Frame f, vec2 st) {
-  vec2 rel = p - f.size.xy * 0.5 - f.orbit;
-  vec2 cell = rel * (1.0 / st);
+// The same for a position relative to the lattice's dot (0, 0), with the spacing's inverse.
+Dot nearestDotTo(vec2 rel, vec2 st, vec2 inv) {
+  vec2 cell = rel * inv;
   float j = floor(cell.y);
   float shift = 0.5 * odd(j);
   float i = floor(cell.x - shift + 0.5);
@@ -212,6 +212,8 @@ Dot nearestDot(vec2 p, Frame f, vec2 st) {
   d.dist = sqrt(min(da, db));
   return d;
 }
+
+Dot nearestDot(vec2 p, Frame f, vec2 st) { return nearestDotTo(p - f.size.xy * 0.5 - f.orbit, st, 1.0 / st); }
 
 // The dot field's texel of dot (i, j); transparent outside the lattice.
 vec4 fieldTexel(sampler2D field, vec2 ij, Frame f) {
@@ -375,7 +377,7 @@ void fRows2() {
 }
 
 // The glow at a half-size pixel from the row sums in tex0.
-void fGlow() {
+vec4 glowFromRows() {
   Frame f = frameF.f;
   GlowBlock g = glowF.g;
   vec2 st = latticeStep(f);
@@ -394,7 +396,20 @@ void fGlow() {
     vec4 row = texelFetch(tex0, ivec2(x, int(clamp(r, 0.0, f.grid.w - 1.0))), 0);
     sum += (inside * exp(-d * d * g.inv2s2)) * row;
   }
-  out0 = sum * g.norm;
+  return sum * g.norm;
+}
+
+void fGlow() { out0 = glowFromRows(); }
+
+// The effect glow, and the board's whole glow: the effect's and, inside its box, the text's
+// (tex1, drawn just before), each at its gain, so that the board reads one glow texel.
+void fGlowFx() {
+  Frame f = frameF.f;
+  vec4 effect = glowFromRows();
+  vec3 text = texelFetch(tex1, ivec2(gl_FragCoord.xy), 0).rgb;
+  float inside = inBox(gl_FragCoord.xy * 2.0, f.bloomBox) ? 1.0 : 0.0;
+  out0 = effect;
+  out1 = vec4(effect.rgb * (f.tuneB * f.tuneG / 4.3) + text * (inside * f.tuneA), 1.0);
 }
 
 // A 32nd of the effect layer for the sky light: four bilinear taps spread over the block of
@@ -430,49 +445,68 @@ void fBlur() {
   out0 = sum;
 }
 
+// What the board's composition works out once a frame (ComposeU in the renderer).
+struct ComposeBlock {
+  vec2 step;        // lattice spacing, pixels
+  vec2 inverse;     // its inverse
+  vec2 centre;      // dot (0, 0), pixels
+  float radius;     // dot radius, pixels
+  float rim;        // 0.5 / the soft rim's width
+  float bump;       // fall-off of a lit dot's own halo, per spacing squared
+  float halo;       // strength of that halo
+  float hot;        // 1 / the radius the white centre spreads over
+  float unlit;      // unlit level, night dimming included
+  float light;      // sky light: strength, halved and dimmed
+  float reach;      // 1 / its radius
+  float glow;       // gain of the glow texel read
+  float pad;
+};
+layout(std140, binding = 5) uniform ComposeF { ComposeBlock c; } composeF;
+
 // The board. Every pixel belongs to its nearest LED: a round dot with a soft rim and a faint
 // halo of its own, dark gaps between the dots. Lit dots show the board's lit field (tex4: the
-// text and effect dots together); unlit dots glow at the unlit level, lit by
-// the sky's light source; the text glow (inside its box) and the effect glow are added; the
-// dither breaks up banding before the 8-bit target.
+// text and effect dots together); unlit dots glow at the unlit level, lit by the sky's light
+// source (in the sky's variant); the glow is added — with an effect the board's whole glow (tex2), else the text glow
+// inside its box (tex1); the dither breaks up banding before the 8-bit target.
 void fCompose() {
   Frame f = frameF.f;
-  vec2 st = latticeStep(f);
+  ComposeBlock c = composeF.c;
   vec2 full = gl_FragCoord.xy;
-  Dot d = nearestDot(full, f, st);
-  float core = dotCore(d.dist, f, st);
+  Dot d = nearestDotTo(full - c.centre, c.step, c.inverse);
+  float core = clamp((c.radius - d.dist) * c.rim + 0.5, 0.0, 1.0);
   // A lit dot's own halo: a smooth bump that falls to nothing half a spacing from its centre
-  // (close to exp(-tuneD q²) near the dot). Beyond it a pixel is in the dark gap, and reads no
-  // dot at all.
-  float q = d.dist * (1.0 / st.x);
-  float bump = max(0.0, 1.0 - q * q * (f.tuneD * 0.5));
-  float halo = f.tuneC * bump * bump;
-  vec4 lit = vec4(0.0);
-  vec3 colour = vec3(0.0);
-  if (bump > 0.0) {
-    lit = fieldTexel(tex4, d.ij, f);
-    // A lit dot is a little whiter at its centre, as an LED is.
-    float r = 0.5 * f.tuneF * st.x;
-    float hot = core * 0.15 * clamp(1.0 - d.dist * (1.0 / max(r, 1.0)), 0.0, 1.0);
-    colour = lit.rgb * (core + halo) + vec3(lit.a * hot * max(lit.r, max(lit.g, lit.b)));
-  }
+  // (close to exp(-tuneD q²) near the dot). Beyond it a pixel is in the dark gap.
+  float q = d.dist * c.inverse.x;
+  float bump = max(0.0, 1.0 - q * q * c.bump);
+  vec4 lit = fieldTexel(tex4, d.ij, f) * (bump > 0.0 ? 1.0 : 0.0);
+  // A lit dot is a little whiter at its centre, as an LED is.
+  float hot = core * 0.15 * clamp(1.0 - d.dist * c.hot, 0.0, 1.0);
+  vec3 colour = lit.rgb * (core + c.halo * bump * bump) + vec3(lit.a * hot * max(lit.r, max(lit.g, lit.b)));
 
-  vec3 unlit = vec3(f.unlit * f.night);
-  if (f.light.w > 0.0) {
-    float k = clamp(1.0 - length(full - f.light.xy) / max(f.light.z, 1.0), 0.0, 1.0);
-    unlit += f.lightColor.rgb * f.light.w * k * k * 0.5 * f.night;
-  }
+  vec3 unlit = vec3(c.unlit);
+#ifdef ENTRY_fComposeSky
+  float k = clamp(1.0 - length(full - f.light.xy) * c.reach, 0.0, 1.0);
+  unlit += f.lightColor.rgb * (c.light * k * k);
+#endif
   colour += unlit * core * (1.0 - lit.a);
 
   // The glows are smooth at half size: each full-size pixel reads its own half-size texel.
   ivec2 halfTexel = ivec2(full) >> 1;
-  if (inBox(full, f.bloomBox)) colour += texelFetch(tex1, halfTexel, 0).rgb * f.tuneA;
-  if (f.fx > 0.5) colour += texelFetch(tex2, halfTexel, 0).rgb * (f.tuneB * f.tuneG / 4.3);
+#if defined(ENTRY_fComposeFx) || defined(ENTRY_fComposeSky)
+  colour += texelFetch(tex2, halfTexel, 0).rgb;
+#else
+  colour += texelFetch(tex1, halfTexel, 0).rgb * (inBox(full, f.bloomBox) ? c.glow : 0.0);
+#endif
 
   vec3 noise = texelFetch(tex5, ivec2(full) & 63, 0).rgb;
   colour += noise / 255.0;
   out0 = vec4(clamp(colour, 0.0, 1.0), 1.0);
 }
+
+// The same with an effect drawn, and with an effect that lights the unlit dots (the sky's light
+// source): each reads only what it shows, as software GL runs every branch of a shader.
+void fComposeFx() { fCompose(); }
+void fComposeSky() { fCompose(); }
 #endif
 
 // ---- compute stage

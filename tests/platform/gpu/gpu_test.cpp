@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <tuple>
 
 #include "platform/gpu/gaussian_blur.h"
 
@@ -344,7 +345,8 @@ TEST_F(GpuGaussianBlur, ReadsZeroOutsideTheSource) {
 }
 
 // A source taller than one band is blurred band by band; the result must match one blur of
-// the whole source (a discrete Gaussian with zero outside), seams included.
+// the whole source (a discrete Gaussian with zero outside), seams included, whether it goes
+// into another texture or back into the source.
 TEST_F(GpuGaussianBlur, TallSourcesBlurInBandsWithoutSeams) {
   constexpr int W = 2048, H = 600;
   constexpr float SIGMA = 3;
@@ -357,13 +359,6 @@ TEST_F(GpuGaussianBlur, TallSourcesBlurInBandsWithoutSeams) {
     seed = seed * 1664525u + 1013904223u;
     pixels[i] = (seed >> 24) < 40 ? 255 : 0;
   }
-  auto source = device->makeTexture(W, H, PixelFormat::RGBA8);
-  source->replace(pixels.data(), W * 4);
-  auto target = device->makeTexture(W, H, PixelFormat::RGBA32F);
-  auto cb = queue->commandBuffer();
-  blur->encode(*cb, source, target);
-  cb->commit();
-  const auto out = target->readFloats();
 
   const int r = blur->reach();
   std::vector<float> g(static_cast<std::size_t>(r) + 1);
@@ -373,7 +368,7 @@ TEST_F(GpuGaussianBlur, TallSourcesBlurInBandsWithoutSeams) {
     total += (i == 0 ? 1.0f : 2.0f) * g[static_cast<std::size_t>(i)];
   }
   auto at = [](int x, int y, int c) { return static_cast<std::size_t>((y * W + x) * 4 + c); };
-  std::vector<float> rows(pixels.size(), 0);
+  std::vector<float> rows(pixels.size(), 0), expected(pixels.size(), 0);
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x)
       for (int k = -r; k <= r; ++k) {
@@ -381,21 +376,36 @@ TEST_F(GpuGaussianBlur, TallSourcesBlurInBandsWithoutSeams) {
         const float w = g[static_cast<std::size_t>(std::abs(k))] / total;
         for (int c = 0; c < 4; ++c) rows[at(x, y, c)] += w * pixels[at(x + k, y, c)];
       }
-  float worst = 0;
-  int worstRow = -1;
   for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x)
-      for (int c = 0; c < 4; ++c) {
-        float sum = 0;
-        for (int k = -r; k <= r; ++k)
-          if (y + k >= 0 && y + k < H) sum += g[static_cast<std::size_t>(std::abs(k))] / total * rows[at(x, y + k, c)];
-        const float error = std::abs(sum - 255 * out[at(x, y, c)]);
-        if (error > worst) {
-          worst = error;
-          worstRow = y;
-        }
-      }
-  EXPECT_LE(worst, 0.25f) << "at row " << worstRow;  // in levels of 255
+    for (int k = -r; k <= r; ++k) {
+      if (y + k < 0 || y + k >= H) continue;
+      const float w = g[static_cast<std::size_t>(std::abs(k))] / total;
+      for (int x = 0; x < W; ++x)
+        for (int c = 0; c < 4; ++c) expected[at(x, y, c)] += w * rows[at(x, y + k, c)];
+    }
+  // The largest difference from the expected levels (of 255), and the row where it is.
+  auto worst = [&](const std::vector<float>& levels) {
+    std::pair<float, int> most{0, -1};
+    for (std::size_t i = 0; i < levels.size(); ++i)
+      if (std::abs(levels[i] - expected[i]) > most.first)
+        most = {std::abs(levels[i] - expected[i]), static_cast<int>(i / (W * 4))};
+    return most;
+  };
+
+  auto source = device->makeTexture(W, H, PixelFormat::RGBA8);
+  source->replace(pixels.data(), W * 4);
+  auto target = device->makeTexture(W, H, PixelFormat::RGBA32F);
+  auto cb = queue->commandBuffer();
+  blur->encode(*cb, source, target);
+  blur->encode(*cb, source, source);
+  cb->commit();
+  std::vector<float> levels = target->readFloats();
+  for (float& level : levels) level *= 255;
+  auto [error, row] = worst(levels);
+  EXPECT_LE(error, 0.25f) << "into another texture, at row " << row;
+  const auto bytes = source->readBytes();
+  std::tie(error, row) = worst(std::vector<float>(bytes.begin(), bytes.end()));
+  EXPECT_LE(error, 0.55f) << "in place, at row " << row;  // rounded to whole levels
 }
 
 }  // namespace
