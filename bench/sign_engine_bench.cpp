@@ -177,6 +177,9 @@ void BM_SampleFrame1920x1080(benchmark::State& state) {
   engine->setContent(SignContent{library, Source::block(block.id), std::nullopt});
   engine->restart();
   double t = 30, gpuMs = 0, cpuMs = 0;
+  // The first frames make the text tiles and compile the shaders' variants: drawn before the
+  // measurement, which would otherwise stop after that one slow frame. The peak includes them.
+  for (int i = 0; i < 3; ++i) engine->snapshot(1920, 1080, 1, t += 1.0 / 60, false);
   for (auto _ : state) {
     t += 1.0 / 60;
     const auto shot = engine->snapshot(1920, 1080, 1, t, false);
