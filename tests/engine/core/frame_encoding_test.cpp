@@ -391,6 +391,30 @@ TEST_F(GpuBoard, SkyFramesRecordTheSunAndItsLight) {
   EXPECT_GT(renderer.lastFrame.light[3], 0);
   ASSERT_TRUE(Effects::keepOut);
   EXPECT_EQ(Effects::keepOut->now.size(), 1u);  // no temperature, no thermometer
+
+  // The light brightens the board round the sun and nothing beyond its reach: the same board
+  // composed again without it differs only there.
+  FrameU dark = renderer.lastFrame;
+  dark.light[3] = 0;
+  auto target = sShared->device->makeTexture(renderer.full.first, renderer.full.second, gpu::PixelFormat::RGBA8);
+  auto cb = sShared->queue->commandBuffer();
+  renderer.compose(*cb, dark, target);
+  cb->commit();
+  cb->waitUntilCompleted();
+  const Picture unlit{target->width(), target->height(), target->readBytes()};
+  const auto [lx, ly, reach, strength] = renderer.lastFrame.light;
+  double near = 0, nearUnlit = 0;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      const double distance = std::hypot(x + 0.5 - static_cast<double>(lx), y + 0.5 - static_cast<double>(ly));
+      if (distance > static_cast<double>(reach) + 1) {
+        ASSERT_EQ(picture.at(x, y), unlit.at(x, y)) << x << "," << y;
+      } else if (distance < static_cast<double>(reach) / 2) {
+        near += picture.at(x, y);
+        nearUnlit += unlit.at(x, y);
+      }
+    }
+  EXPECT_GT(near, nearUnlit);
 }
 
 }  // namespace
