@@ -2,7 +2,7 @@
 // frame, either straight into the window target and swapped, or into a texture of its own that
 // is then copied into the window and swapped; and, for scale, the pass alone into a texture with
 // nothing presented. Counters: cpu_ms per frame, the process's every thread plus the X server's,
-// from /proc.
+// from /proc, and the X server's share of it.
 #include <benchmark/benchmark.h>
 
 #include "bench/process_cpu.h"
@@ -68,14 +68,15 @@ void run(benchmark::State& state, Present present) {
       surface->present(*target);
   };
   for (int i = 0; i < 10; ++i) frame();  // shaders compiled, buffers made
-  const double cpu0 = bench::cpuSeconds(getpid()) + bench::cpuSeconds(server.pid);
+  const double ours0 = bench::cpuSeconds(getpid()), server0 = bench::cpuSeconds(server.pid);
   double frames = 0;
   for (auto _ : state) {
     frame();
     ++frames;
   }
-  const double cpu1 = bench::cpuSeconds(getpid()) + bench::cpuSeconds(server.pid);
-  state.counters["cpu_ms"] = 1000 * (cpu1 - cpu0) / frames;
+  const double ours = bench::cpuSeconds(getpid()) - ours0, inServer = bench::cpuSeconds(server.pid) - server0;
+  state.counters["cpu_ms"] = 1000 * (ours + inServer) / frames;
+  state.counters["x_server_cpu_ms"] = 1000 * inServer / frames;
 }
 
 void BM_FullScreenPassNotPresented(benchmark::State& state) { run(state, Present::NotShown); }

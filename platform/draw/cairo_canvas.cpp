@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -73,20 +74,26 @@ void copyIn(const Bitmap& from, cairo_surface_t* to) {
   cairo_surface_mark_dirty(to);
 }
 
-void copyOut(cairo_surface_t* from, Bitmap& to) {
-  cairo_surface_flush(from);
-  const unsigned char* data = cairo_image_surface_get_data(from);
-  int stride = cairo_image_surface_get_stride(from);
-  for (int y = 0; y < to.height(); ++y) {
-    std::uint8_t* dst = to.data() + static_cast<std::size_t>(y) * to.stride();
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    for (int x = 0; x < to.width(); ++x, dst += 4) {
-      std::uint32_t v = row[x];
-      dst[0] = static_cast<std::uint8_t>(v >> 16);
-      dst[1] = static_cast<std::uint8_t>(v >> 8);
-      dst[2] = static_cast<std::uint8_t>(v);
-      dst[3] = static_cast<std::uint8_t>(v >> 24);
-    }
+// The bitmap's own bytes rewritten between R, G, B, A bytes and Cairo's native-endian ARGB32
+// words, in place: the canvas draws straight into the bitmap's memory.
+void toCairoLayout(Bitmap& bitmap) {
+  std::uint8_t* p = bitmap.data();
+  for (std::size_t i = 0; i < bitmap.byteCount(); i += 4) {
+    const std::uint32_t word =
+        (std::uint32_t{p[i + 3]} << 24) | (std::uint32_t{p[i]} << 16) | (std::uint32_t{p[i + 1]} << 8) | p[i + 2];
+    std::memcpy(p + i, &word, 4);
+  }
+}
+
+void toBitmapLayout(Bitmap& bitmap) {
+  std::uint8_t* p = bitmap.data();
+  for (std::size_t i = 0; i < bitmap.byteCount(); i += 4) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, p + i, 4);
+    p[i] = static_cast<std::uint8_t>(word >> 16);
+    p[i + 1] = static_cast<std::uint8_t>(word >> 8);
+    p[i + 2] = static_cast<std::uint8_t>(word);
+    p[i + 3] = static_cast<std::uint8_t>(word >> 24);
   }
 }
 
@@ -105,14 +112,21 @@ void setColor(cairo_t* cr, const Color& c, double alpha) { cairo_set_source_rgba
 
 CairoCanvas::CairoCanvas(Bitmap& target) : mTarget(target) {
   if (target.empty()) return;
-  mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, target.width(), target.height());
+  // The bitmap's rows are exactly as wide as Cairo's ARGB32 rows (4 bytes a pixel), so the
+  // surface is the bitmap's memory itself, without a second copy of the picture.
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, target.width());
+  if (stride < 0 || static_cast<std::size_t>(stride) != target.stride()) {
+    logFailure("cairo_format_stride_for_width", CAIRO_STATUS_INVALID_STRIDE);
+    return;
+  }
+  mSurface = cairo_image_surface_create_for_data(target.data(), CAIRO_FORMAT_ARGB32, target.width(), target.height(),
+                                                 stride);
   if (cairo_status_t status = cairo_surface_status(mSurface); status != CAIRO_STATUS_SUCCESS) {
     logFailure("cairo_image_surface_create", status);
     cairo_surface_destroy(mSurface);
     mSurface = nullptr;
     return;
   }
-  copyIn(target, mSurface);
   mContext = cairo_create(mSurface);
   if (cairo_status_t status = cairo_status(mContext); status != CAIRO_STATUS_SUCCESS) {
     logFailure("cairo_create", status);
@@ -137,7 +151,17 @@ void CairoCanvas::flush() {
   if (cairo_status_t status = cairo_status(mContext); status != CAIRO_STATUS_SUCCESS) {
     logFailure("drawing", status);
   }
-  copyOut(mSurface, mTarget);
+  if (!mInCairoLayout) return;
+  cairo_surface_flush(mSurface);
+  toBitmapLayout(mTarget);
+  mInCairoLayout = false;
+}
+
+void CairoCanvas::enterCairoLayout() {
+  if (mInCairoLayout) return;
+  toCairoLayout(mTarget);
+  cairo_surface_mark_dirty(mSurface);
+  mInCairoLayout = true;
 }
 
 void CairoCanvas::save() {
@@ -219,6 +243,7 @@ void CairoCanvas::paintShadow(Draw& draw) {
 template <typename Draw>
 void CairoCanvas::paint(Draw&& draw) {
   if (!mContext) return;
+  enterCairoLayout();
   bool clear = mState.blend == Blend::Clear;
   if (!clear && mState.shadow.color.a > 0) paintShadow(draw);
   cairo_save(mContext);

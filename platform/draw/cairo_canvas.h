@@ -1,8 +1,9 @@
 #pragma once
-// The canvas that draws into a `Bitmap` with Cairo. Drawing goes into Cairo's own surface and
-// is written back into the bitmap (RGBA8 premultiplied) by `flush` and when the canvas is
-// destroyed, so the bitmap must outlive the canvas and is only read after one of those. The
-// canvas starts from the bitmap's current pixels. Shadows are our own (alpha blur), see canvas.h.
+// The canvas that draws into a `Bitmap` with Cairo. Cairo draws in the bitmap's own memory,
+// whose bytes are in Cairo's pixel layout while drawing goes on; `flush` and the canvas's end
+// put them back as RGBA8 premultiplied, so the bitmap must outlive the canvas and is only read
+// after one of those (drawing after a flush carries on). The canvas starts from the bitmap's
+// current pixels. Shadows are our own (alpha blur), see canvas.h.
 // A bitmap Cairo cannot make a surface for (too large) gives a canvas that draws nothing and
 // logs the failure once.
 #include <memory>
@@ -65,7 +66,11 @@ class CairoCanvas final : public Canvas {
   template <typename Draw>
   void paintShadow(Draw& draw);
 
+  // Turns the bitmap's bytes into Cairo's layout before the first drawing after a flush.
+  void enterCairoLayout();
+
   Bitmap& mTarget;
+  bool mInCairoLayout = false;
   cairo_surface_t* mSurface = nullptr;
   cairo_t* mContext = nullptr;
   State mState;

@@ -1,6 +1,7 @@
 #pragma once
-// A view on an X11 window: the frame is drawn into the window surface's drawable texture and
-// presented into the window. The window belongs to the caller; the view follows its size.
+// A view on an X11 window: the frame is drawn straight into the window's back buffer (the
+// surface's window target, drawn the right way up by the GPU layer) and presenting swaps it onto
+// the screen. The window belongs to the caller; the view follows its size.
 #include <memory>
 
 #include "platform/gpu/surface.h"

@@ -79,7 +79,9 @@ TEST(GpuSignEngineWindow, ShowsTheSnapshotOfTheSameFrame) {
   engine->start();
   const double startedAt = clocks->media;
   clocks->media += 2.5;
-  view->frame();
+  view::FrameLoop loop(60, [&clocks] { return clocks->media; });
+  loop.add(view);
+  ASSERT_EQ(loop.beat(), 1);
   const auto shot = engine->snapshot(kW / 2.0, kH / 2.0, 2, clocks->media - startedAt, true);
   ASSERT_TRUE(shot.image);
   ASSERT_EQ(shot.image->width(), kW);

@@ -159,6 +159,17 @@ TEST(CairoCanvas, KeepsTheBitmapsPixelsItStartsFrom) {
   bitmap.setPixel(1, 1, {10, 20, 30, 40});
   { CairoCanvas canvas(bitmap); }
   EXPECT_EQ(bitmap.pixel(1, 1), (Pixel{10, 20, 30, 40}));
+  // Drawn over, and again after a flush: what was there and what each step drew all stay.
+  {
+    CairoCanvas canvas(bitmap);
+    canvas.fillRect({2, 0, 1, 1}, RED);
+    canvas.flush();
+    EXPECT_EQ(bitmap.pixel(2, 0), (Pixel{255, 0, 0, 255}));
+    canvas.fillRect({3, 0, 1, 1}, BLUE);
+  }
+  EXPECT_EQ(bitmap.pixel(1, 1), (Pixel{10, 20, 30, 40}));
+  EXPECT_EQ(bitmap.pixel(2, 0), (Pixel{255, 0, 0, 255}));
+  EXPECT_EQ(bitmap.pixel(3, 0), (Pixel{0, 0, 255, 255}));
 }
 
 TEST(RecordingCanvas, KeepsEveryCallWithItsStateForExactGeometry) {
