@@ -177,9 +177,10 @@ void BM_SampleFrame1920x1080(benchmark::State& state) {
   engine->setContent(SignContent{library, Source::block(block.id), std::nullopt});
   engine->restart();
   double t = 30, gpuMs = 0, cpuMs = 0;
-  // The first frames make the text tiles and compile the shaders' variants: drawn before the
-  // measurement, which would otherwise stop after that one slow frame. The peak includes them.
-  for (int i = 0; i < 3; ++i) engine->snapshot(1920, 1080, 1, t += 1.0 / 60, false);
+  // The first frame lays the sign out, rasterises its text, bakes its effect (a still that is
+  // read bakes at once) and has the driver compile the shaders it uses: that is the time to the
+  // first frame, not a frame's.
+  engine->snapshot(1920, 1080, 1, t, true);
   for (auto _ : state) {
     t += 1.0 / 60;
     const auto shot = engine->snapshot(1920, 1080, 1, t, false);
