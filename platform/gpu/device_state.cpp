@@ -340,6 +340,24 @@ GLuint linkProgram(std::initializer_list<GLuint> shaders, std::string* error) {
   return program;
 }
 
+std::shared_ptr<LinkedProgram> DeviceState::linked(const std::shared_ptr<const std::string>& source,
+                                                   const std::string& vertex, const std::string& fragment,
+                                                   std::string* error) {
+  auto key = std::make_tuple(source.get(), vertex, fragment);
+  if (auto found = mLinked.find(key); found != mLinked.end()) {
+    if (auto alive = found->second.lock()) return alive;
+  }
+  GLuint vertexShader = shader(GL_VERTEX_SHADER, vertex, *source, error);
+  if (!vertexShader) return nullptr;
+  GLuint fragmentShader = shader(GL_FRAGMENT_SHADER, fragment, *source, error);
+  if (!fragmentShader) return nullptr;
+  GLuint name = linkProgram({vertexShader, fragmentShader}, error);
+  if (!name) return nullptr;
+  auto made = std::make_shared<LinkedProgram>(shared_from_this(), source, vertex, fragment, name);
+  mLinked[std::move(key)] = made;
+  return made;
+}
+
 GLuint DeviceState::program(const std::string& source, const std::string& vertex, const std::string& fragment) {
   std::string key = vertex + "\n" + fragment + "\n" + source;
   auto found = mPrograms.find(key);
