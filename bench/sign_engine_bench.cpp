@@ -1,7 +1,7 @@
 // The engine's per-frame work: resolving a frame's state, a skipped still frame, whole frames of
 // the sample signs at 1920 × 1080 (process CPU, every llvmpipe thread included), the time to
-// the first frame, and the peak memory while drawing. The counter "allocs" is the number of
-// heap allocations per frame on the engine's thread.
+// the first frame, and the peak memory while drawing (a few frames, and minutes of frames).
+// The counter "allocs" is the number of heap allocations per frame on the engine's thread.
 // The allocation counter replaces operator new but keeps the library's delete.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <benchmark/benchmark.h>
@@ -177,6 +177,10 @@ void BM_SampleFrame1920x1080(benchmark::State& state) {
   engine->setContent(SignContent{library, Source::block(block.id), std::nullopt});
   engine->restart();
   double t = 30, gpuMs = 0, cpuMs = 0;
+  // The first frame lays the sign out, rasterises its text, bakes its effect (a still that is
+  // read bakes at once) and has the driver compile the shaders it uses: that is the time to the
+  // first frame, not a frame's.
+  engine->snapshot(1920, 1080, 1, t, true);
   for (auto _ : state) {
     t += 1.0 / 60;
     const auto shot = engine->snapshot(1920, 1080, 1, t, false);
@@ -190,6 +194,24 @@ void BM_SampleFrame1920x1080(benchmark::State& state) {
   state.SetLabel(block.effect);
 }
 BENCHMARK(BM_SampleFrame1920x1080)->DenseRange(0, 11)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The peak memory of a sample sign shown for minutes at 1920 × 1080: one frame a second for
+// three minutes, so that a clock's changing digits fill the text tile cache and a new minute
+// replaces its time. One sample per process, as the frame case.
+void BM_SampleMinutes1920x1080(benchmark::State& state) {
+  auto clocks = std::make_shared<Clocks>();
+  static auto engine = makeEngine(clocks);
+  if (!engine->gpu()) return state.SkipWithError("no GPU");
+  const Library library = Samples::library("en", 1.79e12);
+  const Block& block = library.blocks.at(static_cast<std::size_t>(state.range(0)));
+  engine->setContent(SignContent{library, Source::block(block.id), std::nullopt});
+  engine->restart();
+  for (auto _ : state)
+    for (double t = 30; t < 210; t += 1) engine->snapshot(1920, 1080, 1, t, false);
+  state.counters["peak_MB"] = peakMegabytes();
+  state.SetLabel(block.effect);
+}
+BENCHMARK(BM_SampleMinutes1920x1080)->DenseRange(0, 11)->Iterations(1)->Unit(benchmark::kSecond);
 
 // A new engine (GPU device, shaders, pipelines) up to its first 1920 × 1080 still.
 void BM_TimeToFirstFrame(benchmark::State& state) {

@@ -260,6 +260,8 @@ class Renderer {
   std::shared_ptr<gpu::Texture> dotField(std::shared_ptr<gpu::Texture>& field, const Placement& at,
                                          gpu::CommandBuffer& cb);
   FrameU startFrame(const FrameState& st) const;
+  // The board's whole glow, made on first need (nothing when the device refuses it).
+  const std::shared_ptr<gpu::Texture>& wholeGlow();
   // The passes "down", "bloomL" and "bloomE" for a dot pitch in pixels: the glow's kernel and
   // box, then the glows.
   void glowPasses(FrameU& frame, const Placement& at, double pitch, bool drawn, std::shared_ptr<gpu::CommandBuffer>& cb);

@@ -375,6 +375,11 @@ GlowU Renderer::glowOnLattice(const FrameU& frame, const Placement& at, float si
   return u;
 }
 
+const std::shared_ptr<gpu::Texture>& Renderer::wholeGlow() {
+  if (!BW) BW = shared->device->makeTexture(BE->width(), BE->height(), gpu::PixelFormat::RGBA16F);
+  return BW;
+}
+
 void Renderer::glowPasses(FrameU& frame, const Placement& at, double pitch, bool drawn,
                           std::shared_ptr<gpu::CommandBuffer>& cb) {
   const auto sigma = static_cast<float>(0.5 * std::sqrt(std::max(0.0, std::pow(0.39 * pitch, 2) - 11.0 / 12.0)));
@@ -408,6 +413,15 @@ void Renderer::glowPasses(FrameU& frame, const Placement& at, double pitch, bool
     cut("bloomL", cb);
     if (drawn) {
       blur(*cb, Eh, BE);
+      if (wholeGlow()) {
+        auto encoder = cb->render({{gpu::ColorAttachment(BW, gpu::LoadAction::Load)}});
+        encoder.setPipeline(*shared->whole);
+        encoder.setFragmentBytes(0, frame);
+        encoder.setFragmentTexture(0, *BE);
+        encoder.setFragmentTexture(1, *BL);
+        encoder.drawTriangle();
+        encoder.end();
+      }
       cut("bloomE", cb);
     }
     return;
@@ -457,8 +471,7 @@ void Renderer::glowPasses(FrameU& frame, const Placement& at, double pitch, bool
   }
   cut("bloomL", cb);
   if (drawn) {
-    if (!BW) BW = shared->device->makeTexture(BE->width(), BE->height(), gpu::PixelFormat::RGBA16F);
-    auto encoder = BW ? cb->render({{gpu::ColorAttachment(BE, gpu::LoadAction::Load), gpu::ColorAttachment(BW, gpu::LoadAction::Load)}})
+    auto encoder = wholeGlow() ? cb->render({{gpu::ColorAttachment(BE, gpu::LoadAction::Load), gpu::ColorAttachment(BW, gpu::LoadAction::Load)}})
                       : cb->render({{gpu::ColorAttachment(BE, gpu::LoadAction::Load)}});
     encoder.setPipeline(BW ? *shared->glowFx : *shared->glow);
     encoder.setFragmentBytes(0, frame);

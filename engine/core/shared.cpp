@@ -107,6 +107,7 @@ std::shared_ptr<Shared> Shared::make(std::shared_ptr<gpu::Device> device, const 
       {&Shared::rows2, "vFull", "fRows2", {PixelFormat::RGBA8, PixelFormat::RGBA8}, false},
       {&Shared::glow, "vFull", "fGlow", {PixelFormat::RGBA8}, false},
       {&Shared::glowFx, "vFull", "fGlowFx", {PixelFormat::RGBA8, PixelFormat::RGBA16F}, false},
+      {&Shared::whole, "vFull", "fWhole", {PixelFormat::RGBA16F}, false},
       {&Shared::dots, "vFull", "fDots", {PixelFormat::RGBA16F}, false},
       {&Shared::dotsT, "vFull", "fDotsT", {PixelFormat::RGBA16F}, false},
       {&Shared::dotsT2, "vFull", "fDotsT2", {PixelFormat::RGBA16F, PixelFormat::RGBA16F}, false},

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <malloc.h>
 
 namespace marquo::gpu {
 
@@ -31,6 +32,19 @@ std::string infoLog(GLuint name, void (*getValue)(GLuint, GLenum, GLint*),
   std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
   getLog(name, length, nullptr, log.data());
   return log.c_str();
+}
+
+// On a software rasterizer every texture and render target is a block of the process's heap.
+// The C library maps a large block on its own only while the block is above its mapping
+// threshold, a threshold that rises to the size of every mapped block freed: after the first
+// big texture goes, textures of a few megabytes are carved from the heap, and what they leave
+// when they are released (a tile replaced, a blur's intermediate) stays resident as holes. A
+// fixed threshold keeps every block from a quarter of a megabyte up mapped, so a released
+// texture gives its memory back at once.
+void keepLargeBlocksMapped() {
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (!renderer || (!std::strstr(renderer, "llvmpipe") && !std::strstr(renderer, "softpipe"))) return;
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 }
 
 }  // namespace
@@ -150,6 +164,7 @@ bool DeviceState::start() {
   glGetIntegerv(GL_MAJOR_VERSION, &major);
   glGetIntegerv(GL_MINOR_VERSION, &minor);
   if (major < 4 || (major == 4 && minor < 5)) return false;
+  keepLargeBlocksMapped();
 
   glCreateVertexArrays(1, &mVertexArray);
   glCreateSamplers(1, &mSampler);
@@ -326,6 +341,24 @@ GLuint linkProgram(std::initializer_list<GLuint> shaders, std::string* error) {
     return 0;
   }
   return program;
+}
+
+std::shared_ptr<LinkedProgram> DeviceState::linked(const std::shared_ptr<const std::string>& source,
+                                                   const std::string& vertex, const std::string& fragment,
+                                                   std::string* error) {
+  auto key = std::make_tuple(source.get(), vertex, fragment);
+  if (auto found = mLinked.find(key); found != mLinked.end()) {
+    if (auto alive = found->second.lock()) return alive;
+  }
+  GLuint vertexShader = shader(GL_VERTEX_SHADER, vertex, *source, error);
+  if (!vertexShader) return nullptr;
+  GLuint fragmentShader = shader(GL_FRAGMENT_SHADER, fragment, *source, error);
+  if (!fragmentShader) return nullptr;
+  GLuint name = linkProgram({vertexShader, fragmentShader}, error);
+  if (!name) return nullptr;
+  auto made = std::make_shared<LinkedProgram>(shared_from_this(), source, vertex, fragment, name);
+  mLinked[std::move(key)] = made;
+  return made;
 }
 
 GLuint DeviceState::program(const std::string& source, const std::string& vertex, const std::string& fragment) {

@@ -403,14 +403,20 @@ void fGlow() { out0 = glowFromRows(); }
 
 // The effect glow, and the board's whole glow: the effect's and, inside its box, the text's
 // (tex1, drawn just before), each at its gain, so that the board reads one glow texel.
-void fGlowFx() {
-  Frame f = frameF.f;
-  vec4 effect = glowFromRows();
+vec4 wholeGlow(vec3 effect, Frame f) {
   vec3 text = texelFetch(tex1, ivec2(gl_FragCoord.xy), 0).rgb;
   float inside = inBox(gl_FragCoord.xy * 2.0, f.bloomBox) ? 1.0 : 0.0;
-  out0 = effect;
-  out1 = vec4(effect.rgb * (f.tuneB * f.tuneG / 4.3) + text * (inside * f.tuneA), 1.0);
+  return vec4(effect * (f.tuneB * f.tuneG / 4.3) + text * (inside * f.tuneA), 1.0);
 }
+
+void fGlowFx() {
+  vec4 effect = glowFromRows();
+  out0 = effect;
+  out1 = wholeGlow(effect.rgb, frameF.f);
+}
+
+// The same from glows already blurred: the effect's in tex0, the text's in tex1.
+void fWhole() { out0 = wholeGlow(texelFetch(tex0, ivec2(gl_FragCoord.xy), 0).rgb, frameF.f); }
 
 // A 32nd of the effect layer for the sky light: four bilinear taps spread over the block of
 // effect pixels one output pixel covers.

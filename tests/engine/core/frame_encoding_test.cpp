@@ -93,8 +93,28 @@ TEST_F(GpuBoard, GlowsMatchTheLitDotsDrawnRoundAndBlurred) {
     ASSERT_TRUE(renderer.D && renderer.DT);
     ASSERT_EQ(c.resolved, 1.075 * renderer.geom->pitch * renderer.scale >= 8);
     const std::vector<float> glowL = renderer.BL->readFloats(), glowE = renderer.BE->readFloats();
-
     const FrameU frame = renderer.lastFrame;
+
+    // The board reads the two glows summed at their gains, the text's inside its box only.
+    {
+      ASSERT_TRUE(renderer.BW);
+      const std::vector<float> whole = renderer.BW->readFloats();
+      const int w = renderer.BW->width();
+      double most = 0;
+      for (int y = 0; y < renderer.BW->height(); ++y)
+        for (int x = 0; x < w; ++x) {
+          const double fx = 2 * x + 1, fy = 2 * y + 1;
+          const bool inside = fx >= static_cast<double>(frame.bloomBox[0]) && fy >= static_cast<double>(frame.bloomBox[1]) &&
+                              fx <= static_cast<double>(frame.bloomBox[2]) && fy <= static_cast<double>(frame.bloomBox[3]);
+          for (std::size_t k = 0; k < 3; ++k) {
+            const std::size_t i = static_cast<std::size_t>(y * w + x) * 4 + k;
+            const double want = 0.6 * static_cast<double>(glowE[i]) + (inside ? 1.65 * static_cast<double>(glowL[i]) : 0);
+            most = std::max(most, std::fabs(static_cast<double>(whole[i]) - want));
+          }
+        }
+      EXPECT_LE(most, 0.005) << "the board's whole glow";
+    }
+
     auto cb = sShared->queue->commandBuffer();
     auto down = cb->render({{gpu::ColorAttachment(renderer.Lh), gpu::ColorAttachment(renderer.Eh)}});
     down.setPipeline(*sShared->down2);
@@ -391,6 +411,30 @@ TEST_F(GpuBoard, SkyFramesRecordTheSunAndItsLight) {
   EXPECT_GT(renderer.lastFrame.light[3], 0);
   ASSERT_TRUE(Effects::keepOut);
   EXPECT_EQ(Effects::keepOut->now.size(), 1u);  // no temperature, no thermometer
+
+  // The light brightens the board round the sun and nothing beyond its reach: the same board
+  // composed again without it differs only there.
+  FrameU dark = renderer.lastFrame;
+  dark.light[3] = 0;
+  auto target = sShared->device->makeTexture(renderer.full.first, renderer.full.second, gpu::PixelFormat::RGBA8);
+  auto cb = sShared->queue->commandBuffer();
+  renderer.compose(*cb, dark, target);
+  cb->commit();
+  cb->waitUntilCompleted();
+  const Picture unlit{target->width(), target->height(), target->readBytes()};
+  const auto [lx, ly, reach, strength] = renderer.lastFrame.light;
+  double near = 0, nearUnlit = 0;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      const double distance = std::hypot(x + 0.5 - static_cast<double>(lx), y + 0.5 - static_cast<double>(ly));
+      if (distance > static_cast<double>(reach) + 1) {
+        ASSERT_EQ(picture.at(x, y), unlit.at(x, y)) << x << "," << y;
+      } else if (distance < static_cast<double>(reach) / 2) {
+        near += picture.at(x, y);
+        nearUnlit += unlit.at(x, y);
+      }
+    }
+  EXPECT_GT(near, nearUnlit);
 }
 
 }  // namespace
