@@ -76,6 +76,7 @@ std::shared_ptr<Device> Device::make(const std::optional<std::string>& x11Displa
     }
   }
   auto fail = [&]() -> std::shared_ptr<Device> {
+    if (x11 && display != EGL_NO_DISPLAY) eglTerminate(display);  // the connection's own display
     closeX11(x11);
     return nullptr;
   };

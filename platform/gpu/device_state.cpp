@@ -98,8 +98,11 @@ DeviceState::~DeviceState() {
   eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   tCurrent = nullptr;
   eglDestroyContext(mDisplay, mContext);
-  // The EGL display is shared by every device on it and stays initialised; an X11 connection
-  // is the device's own.
+  // The offscreen EGL display is shared by every device on it and stays initialised. An X11
+  // connection is the device's own, and so is the EGL display made on it: it is terminated
+  // before the connection closes, for EGL knows displays by the connection's address, and a
+  // later connection at the same address must not meet the state of this one.
+  if (mX11Display) eglTerminate(mDisplay);
   closeX11(mX11Display);
 }
 
