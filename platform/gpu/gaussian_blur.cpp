@@ -90,10 +90,13 @@ void GaussianBlur::encode(CommandBuffer& buffer, const std::shared_ptr<Texture>&
   // rows pass of a band adds only the rows not yet there, so no row is blurred twice. Rows
   // beyond the source's top and bottom come out transparent black, as the edge needs. A band's
   // rows are written only after every source row up to `margin` below it has been read, so
-  // the source may be the destination.
+  // the source may be the destination. A source that a ring would not make smaller is one
+  // band: the intermediate is then as tall as the source, and reads beyond it see zero.
   const int margin = reach() + 1;
-  const int band = std::min(height, bandRows(width));
-  const int ring = band + 2 * margin;
+  const bool banded = bandRows(width) + 2 * margin < height;
+  const int band = banded ? bandRows(width) : height;
+  const int lead = banded ? margin : 0;  // the rows above and below a band that it reads
+  const int ring = band + 2 * lead;
   if (!mMiddle || mMiddle->width() != width || mMiddle->height() != ring)
     mMiddle = mDevice->makeTexture(width, ring, PixelFormat::RGBA16F);
   if (!mMiddle) return;
@@ -106,14 +109,14 @@ void GaussianBlur::encode(CommandBuffer& buffer, const std::shared_ptr<Texture>&
     state->bindBytes(4, &uniforms, sizeof uniforms);
     state->bindBytes(5, mTaps.data(), mTaps.size() * sizeof(float));
   };
-  int done = -margin;  // the rows pass has written the source rows before this one
+  int done = -lead;  // the rows pass has written the source rows before this one
   for (int y0 = 0; y0 < height; y0 += band) {
     const int y1 = std::min(height, y0 + band);
     {
       auto rows = buffer.render({{{mMiddle, LoadAction::Load}}});
-      while (done < y1 + margin) {
+      while (done < y1 + lead) {
         const int at = ((done % ring) + ring) % ring;
-        const int rowsNow = std::min(y1 + margin - done, ring - at);
+        const int rowsNow = std::min(y1 + lead - done, ring - at);
         bind(1, 0, static_cast<float>(done - at));
         state->bindTextureUnit(0, source->glName(), true);
         rows.setScissor(0, at, width, at + rowsNow);
@@ -125,7 +128,10 @@ void GaussianBlur::encode(CommandBuffer& buffer, const std::shared_ptr<Texture>&
     // Each band writes only its own rows, and every row of the destination is some band's.
     auto columns = buffer.render({{{destination, LoadAction::Load}}});
     bind(0, 1, 0);
-    state->bindTextureUnitRingOfRows(0, mMiddle->glName());
+    if (banded)
+      state->bindTextureUnitRingOfRows(0, mMiddle->glName());
+    else
+      state->bindTextureUnit(0, mMiddle->glName(), true);
     columns.setScissor(0, y0, width, y1);
     columns.drawTriangle();
     columns.end();
