@@ -13,7 +13,9 @@ namespace {
 // thread keeps to one device.
 thread_local DeviceState* tCurrent = nullptr;
 
-constexpr std::size_t RING_BYTES = 4u << 20;
+// A frame binds a few kilobytes of inline bytes; the ring holds a hundred frames of them or more
+// before it starts again from the top (every byte of it stays resident once written).
+constexpr std::size_t RING_BYTES = 1u << 20;
 constexpr const char* STAGE_DEFINE[] = {"VERTEX", "FRAGMENT", "COMPUTE"};
 
 int stageIndex(GLenum stage) {
