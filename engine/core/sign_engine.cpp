@@ -3,7 +3,6 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 #include "engine/content/samples.h"
 #include "engine/text/font_files.h"
@@ -233,12 +232,9 @@ SignEngine::Snapshot SignEngine::snapshot(double W, double H, double scale, doub
   mBodies = renderer.bodies;
 
   if (read) {
-    const auto bytes = target->readBytes();
-    draw::Bitmap image(target->width(), target->height());
-    if (bytes.size() == image.byteCount()) {
-      std::memcpy(image.data(), bytes.data(), bytes.size());
-      shot.image = std::move(image);
-    }
+    // The read-back becomes the image's own pixels, not a copy of them.
+    draw::Bitmap image(target->width(), target->height(), target->readBytes());
+    if (!image.empty()) shot.image = std::move(image);
   }
   shot.cpuMs = renderer.cpuMs;
   return shot;

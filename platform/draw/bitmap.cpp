@@ -1,6 +1,7 @@
 #include "platform/draw/bitmap.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace marquo::draw {
 
@@ -12,6 +13,15 @@ Bitmap::Bitmap(int width, int height)
     mWidth = mHeight = 0;
     mPixels.clear();
   }
+}
+
+Bitmap::Bitmap(int width, int height, std::vector<std::uint8_t>&& pixels) {
+  if (width <= 0 || height <= 0 ||
+      pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+    return;
+  mWidth = width;
+  mHeight = height;
+  mPixels = std::move(pixels);
 }
 
 Bitmap::Pixel Bitmap::pixel(int x, int y) const {

@@ -17,6 +17,9 @@ class Bitmap {
   Bitmap() = default;
   // Sizes below 0 count as 0.
   Bitmap(int width, int height);
+  // Takes over `pixels` (width × height × 4 bytes, rows from the top) without copying them; a
+  // vector of another length gives an empty bitmap.
+  Bitmap(int width, int height, std::vector<std::uint8_t>&& pixels);
 
   int width() const { return mWidth; }
   int height() const { return mHeight; }

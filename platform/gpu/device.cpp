@@ -76,6 +76,7 @@ std::shared_ptr<Device> Device::make(const std::optional<std::string>& x11Displa
     }
   }
   auto fail = [&]() -> std::shared_ptr<Device> {
+    if (x11 && display != EGL_NO_DISPLAY) eglTerminate(display);  // the connection's own display
     closeX11(x11);
     return nullptr;
   };
@@ -232,26 +233,28 @@ std::shared_ptr<Library> Device::makeLibrary(std::string source, std::string* er
   return std::shared_ptr<Library>(new Library(std::make_shared<const std::string>(std::move(source))));
 }
 
-RenderPipeline::RenderPipeline(std::shared_ptr<DeviceState> device, unsigned program, RenderPipelineDesc desc,
-                               std::shared_ptr<const std::string> source)
-    : mDevice(std::move(device)), mProgram(program), mDesc(std::move(desc)), mSource(std::move(source)) {}
+RenderPipeline::RenderPipeline(std::shared_ptr<LinkedProgram> linked, RenderPipelineDesc desc)
+    : mLinked(std::move(linked)), mDesc(std::move(desc)) {}
 
-RenderPipeline::~RenderPipeline() {
-  mDevice->release(GlObject::Program, mProgram);
-  if (mWindowProgram != mProgram) mDevice->release(GlObject::Program, mWindowProgram);
+RenderPipeline::~RenderPipeline() = default;
+
+LinkedProgram::~LinkedProgram() {
+  device->release(GlObject::Program, program);
+  if (windowProgram != program) device->release(GlObject::Program, windowProgram);
 }
 
 unsigned RenderPipeline::program(bool window) const {
-  if (!window) return mProgram;
-  if (!mWindowProgram) {
+  LinkedProgram& linked = *mLinked;
+  if (!window) return linked.program;
+  if (!linked.windowProgram) {
     // The same entries, compiled once more with fragment coordinates from the window's top; the
     // vertex shader is the cached one. Should that ever fail, the texture program still draws.
-    GLuint vertex = mDevice->shader(GL_VERTEX_SHADER, mDesc.vertex, *mSource, nullptr);
-    GLuint fragment = mDevice->shader(GL_FRAGMENT_SHADER, mDesc.fragment, *mSource, nullptr, true);
-    mWindowProgram = vertex && fragment ? linkProgram({vertex, fragment}, nullptr) : 0;
-    if (!mWindowProgram) mWindowProgram = mProgram;
+    GLuint vertex = linked.device->shader(GL_VERTEX_SHADER, linked.vertex, *linked.source, nullptr);
+    GLuint fragment = linked.device->shader(GL_FRAGMENT_SHADER, linked.fragment, *linked.source, nullptr, true);
+    linked.windowProgram = vertex && fragment ? linkProgram({vertex, fragment}, nullptr) : 0;
+    if (!linked.windowProgram) linked.windowProgram = linked.program;
   }
-  return mWindowProgram;
+  return linked.windowProgram;
 }
 
 std::shared_ptr<RenderPipeline> Device::makeRenderPipeline(const Library& library, const RenderPipelineDesc& desc,
@@ -261,13 +264,9 @@ std::shared_ptr<RenderPipeline> Device::makeRenderPipeline(const Library& librar
     return nullptr;
   }
   mState->bind();
-  GLuint vertex = mState->shader(GL_VERTEX_SHADER, desc.vertex, library.source(), error);
-  if (!vertex) return nullptr;
-  GLuint fragment = mState->shader(GL_FRAGMENT_SHADER, desc.fragment, library.source(), error);
-  if (!fragment) return nullptr;
-  GLuint program = linkProgram({vertex, fragment}, error);
-  if (!program) return nullptr;
-  return std::shared_ptr<RenderPipeline>(new RenderPipeline(mState, program, desc, library.mSource));
+  auto linked = mState->linked(library.mSource, desc.vertex, desc.fragment, error);
+  if (!linked) return nullptr;
+  return std::shared_ptr<RenderPipeline>(new RenderPipeline(std::move(linked), desc));
 }
 
 ComputePipeline::ComputePipeline(std::shared_ptr<DeviceState> device, unsigned program)

@@ -13,7 +13,9 @@ namespace {
 // thread keeps to one device.
 thread_local DeviceState* tCurrent = nullptr;
 
-constexpr std::size_t RING_BYTES = 4u << 20;
+// A frame binds a few kilobytes of inline bytes; the ring holds a hundred frames of them or more
+// before it starts again from the top (every byte of it stays resident once written).
+constexpr std::size_t RING_BYTES = 1u << 20;
 constexpr const char* STAGE_DEFINE[] = {"VERTEX", "FRAGMENT", "COMPUTE"};
 
 int stageIndex(GLenum stage) {
@@ -96,8 +98,11 @@ DeviceState::~DeviceState() {
   eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   tCurrent = nullptr;
   eglDestroyContext(mDisplay, mContext);
-  // The EGL display is shared by every device on it and stays initialised; an X11 connection
-  // is the device's own.
+  // The offscreen EGL display is shared by every device on it and stays initialised. An X11
+  // connection is the device's own, and so is the EGL display made on it: it is terminated
+  // before the connection closes, for EGL knows displays by the connection's address, and a
+  // later connection at the same address must not meet the state of this one.
+  if (mX11Display) eglTerminate(mDisplay);
   closeX11(mX11Display);
 }
 
@@ -338,6 +343,24 @@ GLuint linkProgram(std::initializer_list<GLuint> shaders, std::string* error) {
     return 0;
   }
   return program;
+}
+
+std::shared_ptr<LinkedProgram> DeviceState::linked(const std::shared_ptr<const std::string>& source,
+                                                   const std::string& vertex, const std::string& fragment,
+                                                   std::string* error) {
+  auto key = std::make_tuple(source.get(), vertex, fragment);
+  if (auto found = mLinked.find(key); found != mLinked.end()) {
+    if (auto alive = found->second.lock()) return alive;
+  }
+  GLuint vertexShader = shader(GL_VERTEX_SHADER, vertex, *source, error);
+  if (!vertexShader) return nullptr;
+  GLuint fragmentShader = shader(GL_FRAGMENT_SHADER, fragment, *source, error);
+  if (!fragmentShader) return nullptr;
+  GLuint name = linkProgram({vertexShader, fragmentShader}, error);
+  if (!name) return nullptr;
+  auto made = std::make_shared<LinkedProgram>(shared_from_this(), source, vertex, fragment, name);
+  mLinked[std::move(key)] = made;
+  return made;
 }
 
 GLuint DeviceState::program(const std::string& source, const std::string& vertex, const std::string& fragment) {

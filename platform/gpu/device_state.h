@@ -10,8 +10,10 @@
 #include <cstddef>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -27,7 +29,27 @@ GLuint linkProgram(std::initializer_list<GLuint> shaders, std::string* error);
 // The format and type that `replace` and `readBytes` use for the byte layout of a format.
 std::pair<GLenum, GLenum> transferFormat(PixelFormat format);
 
-class DeviceState {
+// The GL programs of render pipelines made from one library's source and one pair of entry
+// functions: the program for texture targets and, made at its first use, the one for window
+// targets. Released with the last pipeline that holds it, on any thread.
+struct LinkedProgram {
+  LinkedProgram(std::shared_ptr<DeviceState> owner, std::shared_ptr<const std::string> text, std::string vertexEntry,
+                std::string fragmentEntry, GLuint linked)
+      : device(std::move(owner)), source(std::move(text)), vertex(std::move(vertexEntry)),
+        fragment(std::move(fragmentEntry)), program(linked) {}
+  ~LinkedProgram();
+  LinkedProgram(const LinkedProgram&) = delete;
+  LinkedProgram& operator=(const LinkedProgram&) = delete;
+
+  std::shared_ptr<DeviceState> device;
+  std::shared_ptr<const std::string> source;
+  std::string vertex;
+  std::string fragment;
+  GLuint program;
+  GLuint windowProgram = 0;
+};
+
+class DeviceState : public std::enable_shared_from_this<DeviceState> {
  public:
   DeviceState(EGLDisplay display, EGLConfig config, EGLContext context, void* x11Display);
   ~DeviceState();
@@ -70,6 +92,10 @@ class DeviceState {
   // per device and kept as long as the device.
   GLuint program(const std::string& source, const std::string& vertex, const std::string& fragment);
   GLuint emptyVertexArray() const { return mVertexArray; }
+  // The linked program of a library's `vertex` and `fragment` entries, shared while any pipeline
+  // holds it; nothing (and the log in `error`) when an entry does not compile or they do not link.
+  std::shared_ptr<LinkedProgram> linked(const std::shared_ptr<const std::string>& source, const std::string& vertex,
+                                        const std::string& fragment, std::string* error);
 
   // A compiled shader of one stage and entry (empty entry: the whole source, no main), cached.
   // `fromTop`: a fragment shader for a window target, whose gl_FragCoord counts rows from the
@@ -96,6 +122,8 @@ class DeviceState {
   GLuint mZeroSampler = 0;
   GLuint mRingSampler = 0;
   std::map<std::string, GLuint> mPrograms;
+  // Keyed by the library's source (the address held alive by the entry's program) and entries.
+  std::map<std::tuple<const std::string*, std::string, std::string>, std::weak_ptr<LinkedProgram>> mLinked;
   GLuint mRing = 0;
   std::size_t mRingSize = 0;
   std::size_t mRingAt = 0;

@@ -44,7 +44,8 @@ struct Color {
 };
 
 class Device;
-class DeviceState;  // the GL side, private to the layer
+class DeviceState;    // the GL side, private to the layer
+struct LinkedProgram;  // a pipeline's GL programs, shared by pipelines of the same entries
 class Surface;
 
 // A two-dimensional texture without mipmaps, usable for sampling, image writes in compute and
@@ -149,16 +150,14 @@ class RenderPipeline {
  private:
   friend class Device;
   friend class RenderEncoder;
-  RenderPipeline(std::shared_ptr<DeviceState> device, unsigned program, RenderPipelineDesc desc,
-                 std::shared_ptr<const std::string> source);
+  RenderPipeline(std::shared_ptr<LinkedProgram> linked, RenderPipelineDesc desc);
   // The program for a texture target, or for a window target (its fragment coordinates counted
   // from the window's top), the latter compiled at its first use.
   unsigned program(bool window) const;
-  std::shared_ptr<DeviceState> mDevice;
-  unsigned mProgram;
+  // GL programs know nothing of the attachments' formats or of blending, so pipelines of the
+  // same library and entry functions share one.
+  std::shared_ptr<LinkedProgram> mLinked;
   RenderPipelineDesc mDesc;
-  std::shared_ptr<const std::string> mSource;
-  mutable unsigned mWindowProgram = 0;
 };
 
 class ComputePipeline {

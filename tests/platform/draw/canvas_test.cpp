@@ -172,6 +172,16 @@ TEST(CairoCanvas, KeepsTheBitmapsPixelsItStartsFrom) {
   EXPECT_EQ(bitmap.pixel(3, 0), (Pixel{0, 0, 255, 255}));
 }
 
+TEST(Bitmap, TakesOverPixelsOnlyOfItsOwnSize) {
+  std::vector<std::uint8_t> pixels(2 * 3 * 4, 0);
+  pixels[(2 * 2 + 1) * 4] = 7;  // (1, 2), red
+  const Bitmap taken(2, 3, std::move(pixels));
+  EXPECT_EQ(taken.pixel(1, 2), (Pixel{7, 0, 0, 0}));
+  EXPECT_EQ(taken.byteCount(), 24u);
+  EXPECT_TRUE(Bitmap(2, 3, std::vector<std::uint8_t>(23)).empty());
+  EXPECT_TRUE(Bitmap(0, 3, std::vector<std::uint8_t>()).empty());
+}
+
 TEST(RecordingCanvas, KeepsEveryCallWithItsStateForExactGeometry) {
   RecordingCanvas canvas(100, 50);
   canvas.save();

@@ -188,6 +188,30 @@ TEST_F(GpuDevice, ClearLoadAndPremultipliedBlending) {
   EXPECT_EQ(std::vector<float>(values.begin(), values.begin() + 4), (std::vector<float>{0.5f, 0, 0, 0.5f}));
 }
 
+// Pipelines of the same entries share their GL program; releasing one, or all of them and
+// making the entries again, leaves a pipeline that draws.
+TEST_F(GpuDevice, PipelinesOfTheSameEntriesOutliveEachOther) {
+  auto paint = [&](const std::shared_ptr<RenderPipeline>& with, PixelFormat format, float red) {
+    auto target = device->makeTexture(1, 1, format);
+    auto cb = queue->commandBuffer();
+    auto encoder = cb->render({{{target}}});
+    encoder.setPipeline(*with);
+    const float colour[4] = {red, 0, 0, 1};
+    encoder.setFragmentBytes(0, colour);
+    encoder.drawTriangle();
+    encoder.end();
+    cb->commit();
+    return target->readFloats()[0];
+  };
+  auto bytes = pipeline("vFull", "fPaint", {PixelFormat::RGBA8});
+  auto floats = pipeline("vFull", "fPaint", {PixelFormat::RGBA32F});
+  bytes.reset();
+  EXPECT_FLOAT_EQ(paint(floats, PixelFormat::RGBA32F, 0.25f), 0.25f);
+  floats.reset();
+  auto again = pipeline("vFull", "fPaint", {PixelFormat::RGBA8});
+  EXPECT_NEAR(paint(again, PixelFormat::RGBA8, 1.0f), 1.0f, 1e-6f);
+}
+
 TEST_F(GpuDevice, TwoColourAttachments) {
   auto first = device->makeTexture(2, 2, PixelFormat::RGBA8);
   auto second = device->makeTexture(2, 2, PixelFormat::RGBA8);

@@ -138,4 +138,25 @@ TEST(GpuSurface, DrawsIntoTheWindowTargetRightSideUp) {
   EXPECT_EQ(target->readBytes(), drawn);
 }
 
+// Devices on an X server made one after another, each once the last has gone (a view detached
+// and attached again), each present into the window.
+TEST(GpuSurface, DevicesMadeOneAfterAnotherEachPresent) {
+  XServer server(160);
+  ASSERT_TRUE(server.display) << "Xvfb did not start";
+  Window window = server.window(8, 8);
+  for (int round = 0; round < 4; ++round) {
+    auto device = Device::make(server.name);
+    ASSERT_TRUE(device);
+    auto surface = Surface::make(device, window);
+    ASSERT_TRUE(surface);
+    auto target = surface->drawable(8, 8);
+    drawPasses(*device, target);
+    surface->present(*target);
+    XImage* image = XGetImage(server.display, window, 0, 0, 8, 8, AllPlanes, ZPixmap);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(XGetPixel(image, 7, 0) & 0xFFFFFF, 0x0000FFu) << round;
+    XDestroyImage(image);
+  }
+}
+
 }  // namespace marquo::gpu
