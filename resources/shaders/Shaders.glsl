@@ -472,8 +472,9 @@ layout(std140, binding = 5) uniform ComposeF { ComposeBlock c; } composeF;
 // The board. Every pixel belongs to its nearest LED: a round dot with a soft rim and a faint
 // halo of its own, dark gaps between the dots. Lit dots show the board's lit field (tex4: the
 // text and effect dots together); unlit dots glow at the unlit level, lit by the sky's light
-// source (in the sky's variant); the glow is added — with an effect the board's whole glow (tex2), else the text glow
-// inside its box (tex1); the dither breaks up banding before the 8-bit target.
+// source (in the sky's variant); the glow is added — with an effect the board's whole glow
+// (tex2), else the text glow inside its box (tex1); the dither breaks up banding before the
+// 8-bit target.
 void fCompose() {
   Frame f = frameF.f;
   ComposeBlock c = composeF.c;

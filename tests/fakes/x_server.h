@@ -5,6 +5,7 @@
 // with C++ names.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,8 +55,14 @@ class XServer {
     name = std::move(displayName);
     pid = fork();
     if (pid == 0) {
+      // The server goes with the program that started it, even one that crashed, and keeps
+      // none of its output open.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
       const int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) dup2(null, STDERR_FILENO);
+      if (null >= 0) {
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+      }
       execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen, "-nolisten", "tcp", nullptr);
       _exit(127);
     }
