@@ -229,7 +229,7 @@ void Renderer::effectPasses(const FrameState& st, const Geometry& g, const Place
   encoder.emplace(cb->render(pass(E, fresh)));
   if (fx->def.field) {
     const FieldUniforms uniforms = fx->def.field(fx->geo, st.t, fx->wall, fx->day);
-    encoder->setPipeline(*shared->field);
+    encoder->setPipeline(shared->fieldOf(uniforms.kind));
     encoder->setVertexBytes(0, uniforms);
     encoder->setVertexBytes(1, sprite);
     encoder->setVertexBytes(2, frame);

@@ -99,6 +99,10 @@ std::shared_ptr<Shared> Shared::make(std::shared_ptr<gpu::Device> device, const 
       {&Shared::quad, "vQuad", "fQuad", {PixelFormat::RGBA8}, true},
       {&Shared::sprite, "vSprite", "fSprite", {PixelFormat::RGBA16F}, true},
       {&Shared::field, "vField", "fField", {PixelFormat::RGBA16F}, true},
+      {&Shared::fieldBeams, "vField", "fFieldBeams", {PixelFormat::RGBA16F}, true},
+      {&Shared::fieldAurora, "vField", "fFieldAurora", {PixelFormat::RGBA16F}, true},
+      {&Shared::fieldSky, "vField", "fFieldSky", {PixelFormat::RGBA16F}, true},
+      {&Shared::fieldSnow, "vField", "fFieldSnow", {PixelFormat::RGBA16F}, true},
       {&Shared::downL, "vFull", "fDownL", {PixelFormat::RGBA8}, false},
       {&Shared::down2, "vFull", "fDown2", {PixelFormat::RGBA8, PixelFormat::RGBA8}, false},
       {&Shared::blurH, "vFull", "fBlur", {PixelFormat::RGBA16F}, false},
@@ -135,6 +139,16 @@ std::shared_ptr<Shared> Shared::make(std::shared_ptr<gpu::Device> device, const 
   auto noise = ditherNoise();
   shared->dither->replace(noise.data(), DITHER_SIZE * 16);
   return shared;
+}
+
+const gpu::RenderPipeline& Shared::fieldOf(int kind) const {
+  switch (kind) {
+    case 1: return *fieldBeams;
+    case 2: return *fieldAurora;
+    case 3: return *fieldSky;
+    case 4: return *fieldSnow;
+    default: return *field;
+  }
 }
 
 std::shared_ptr<gpu::Texture> Shared::texture(const draw::Bitmap& image) const {

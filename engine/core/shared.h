@@ -47,6 +47,13 @@ struct Shared {
   std::shared_ptr<gpu::RenderPipeline> skyDown;      // downsampled sky for the sky light
   std::shared_ptr<gpu::RenderPipeline> sprite;       // instanced effect sprites
   std::shared_ptr<gpu::RenderPipeline> field;        // an effect's full-screen field pass
+  // The same for one kind of field each: beams, aurora, sky gradient, snow haze (kinds 1 to 4).
+  std::shared_ptr<gpu::RenderPipeline> fieldBeams;
+  std::shared_ptr<gpu::RenderPipeline> fieldAurora;
+  std::shared_ptr<gpu::RenderPipeline> fieldSky;
+  std::shared_ptr<gpu::RenderPipeline> fieldSnow;
+  // The field pipeline of a kind: its own, or the one that draws every kind.
+  const gpu::RenderPipeline& fieldOf(int kind) const;
   std::shared_ptr<gpu::RenderPipeline> composeBGRA;  // final composition into a view's drawable
   std::shared_ptr<gpu::RenderPipeline> composeRGBA;  // final composition into a snapshot
   std::shared_ptr<gpu::RenderPipeline> composeFxBGRA;  // the same, of a board with an effect

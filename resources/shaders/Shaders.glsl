@@ -248,6 +248,13 @@ vec4 fieldColour(vec2 p, FieldBlock u) {
 
 void fField() { out0 = fieldColour(vUV, fieldF.u); }
 
+// Each kind's picture on its own: software GL runs every branch of a shader, so the pass of a
+// field reads only its own picture.
+void fFieldBeams() { FieldBlock u = fieldF.u; out0 = fieldStage(vUV, u.size, u.v0, u.v1, u.c0.rgb, u.c1.rgb, u.c2.rgb, u.c3.rgb); }
+void fFieldAurora() { FieldBlock u = fieldF.u; out0 = fieldAurora(vUV, u.size, u.v0.x); }
+void fFieldSky() { FieldBlock u = fieldF.u; out0 = skyGradient(vUV, u.size, u.v0, u.v1, u.c0, u.c1, u.c2, u.c3, u.c4); }
+void fFieldSnow() { FieldBlock u = fieldF.u; out0 = snowHaze(vUV, u.size, u.v0, u.c0); }
+
 // One texel a dot: the text layer at the dot's centre, with the twinkle, the snow cap (a lit
 // dot under an unlit one turns white) and the night dimming.
 vec4 textDot(Frame f) {

@@ -163,6 +163,46 @@ TEST_F(GpuBoard, GlowsMatchTheLitDotsDrawnRoundAndBlurred) {
   }
 }
 
+// Each kind of field has a pipeline of its own; it must draw exactly what the pipeline that
+// draws every kind draws from the same uniforms.
+TEST_F(GpuBoard, EachFieldKindsOwnPipelineDrawsWhatTheGeneralOneDraws) {
+  for (const std::string effect : {"stage", "aurora", "sky", "snow"}) {
+    SCOPED_TRACE(effect);
+    Renderer renderer(sShared, 320, 180, 2);
+    FrameState st = frameOf(stillBlock("HI"), renderer);
+    st.block->effect = effect;
+    st.look->block.effect = effect;
+    draw(renderer, st);
+    ASSERT_TRUE(renderer.fx && renderer.fx->def.field);
+    const FieldUniforms u = renderer.fx->def.field(renderer.fx->geo, st.t, renderer.fx->wall, renderer.fx->day);
+    ASSERT_NE(&sShared->fieldOf(u.kind), sShared->field.get());
+    SpriteU sprite;
+    sprite.unit = {static_cast<float>(renderer.geom->fxUnit), static_cast<float>(renderer.scale)};
+    sprite.width = static_cast<float>(renderer.W);
+    const auto fieldBy = [&](const gpu::RenderPipeline& pipeline) {
+      auto target = sShared->device->makeTexture(renderer.E->width(), renderer.E->height(), gpu::PixelFormat::RGBA16F);
+      auto cb = sShared->queue->commandBuffer();
+      auto encoder = cb->render(Renderer::pass(target, Renderer::fresh));
+      encoder.setPipeline(pipeline);
+      encoder.setVertexBytes(0, u);
+      encoder.setVertexBytes(1, sprite);
+      encoder.setVertexBytes(2, renderer.lastFrame);
+      encoder.setFragmentBytes(0, u);
+      encoder.setFragmentBytes(1, sprite);
+      encoder.drawStrip(4);
+      encoder.end();
+      cb->commit();
+      cb->waitUntilCompleted();
+      return target->readFloats();
+    };
+    const std::vector<float> own = fieldBy(sShared->fieldOf(u.kind)), general = fieldBy(*sShared->field);
+    double lit = 0;
+    for (float v : general) lit += static_cast<double>(v);
+    EXPECT_GT(lit, 0);
+    EXPECT_EQ(own, general);
+  }
+}
+
 TEST_F(GpuBoard, MirroredBoardIsTheMirrorImageOfTheBoard) {
   Renderer plain(sShared, 320, 180, 2), mirrored(sShared, 320, 180, 2);
   FrameState st = frameOf(stillBlock("Fg"), plain);
