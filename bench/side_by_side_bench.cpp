@@ -3,7 +3,8 @@
 // warm-up; its CPU (all its threads, from /proc) plus the X server's CPU over that time is
 // divided by the frames it presented. The reference program's frames are counted by a small
 // library preloaded into it that counts its eglSwapBuffers calls; the engine's frames are the
-// view's drawn frames. Counters: cpu_ms per frame of each, and ours against the reference.
+// view's drawn frames. Counters: cpu_ms per frame of each, server_ms the X server's share of it,
+// and ours against the reference.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -41,9 +42,11 @@ double steadySeconds() {
 using fakes::XServer;
 
 struct Run {
-  double cpuSeconds = 0;
+  double cpuSeconds = 0;     // the program and the X server
+  double serverSeconds = 0;  // the X server's share
   double frames = 0;
   double msPerFrame() const { return frames > 0 ? 1000 * cpuSeconds / frames : 0; }
+  double serverMsPerFrame() const { return frames > 0 ? 1000 * serverSeconds / frames : 0; }
 };
 
 long framesIn(const std::string& path) {
@@ -71,14 +74,14 @@ Run reference(const XServer& server, Window window) {
   }
   std::this_thread::sleep_for(std::chrono::duration<double>(kWarmUpSeconds));
   const long frames0 = framesIn(counts);
-  const double cpu0 = cpuSeconds(pid) + cpuSeconds(server.pid);
+  const double server0 = cpuSeconds(server.pid), cpu0 = cpuSeconds(pid) + server0;
   std::this_thread::sleep_for(std::chrono::duration<double>(kRunSeconds));
   const long frames1 = framesIn(counts);
-  const double cpu1 = cpuSeconds(pid) + cpuSeconds(server.pid);
+  const double server1 = cpuSeconds(server.pid), cpu1 = cpuSeconds(pid) + server1;
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
   std::filesystem::remove(counts);
-  return Run{cpu1 - cpu0, static_cast<double>(frames1 - frames0)};
+  return Run{cpu1 - cpu0, server1 - server0, static_cast<double>(frames1 - frames0)};
 }
 
 // The engine drawing the sample rain sign into `window` through a window view, frame after frame.
@@ -101,12 +104,12 @@ Run ours(const XServer& server, Window window) {
   engine->start();
   const pid_t self = getpid();
   for (const double end = steadySeconds() + kWarmUpSeconds; steadySeconds() < end;) view->frame();
-  const double cpu0 = cpuSeconds(self) + cpuSeconds(server.pid);
+  const double server0 = cpuSeconds(server.pid), cpu0 = cpuSeconds(self) + server0;
   double frames = 0;
   for (const double end = steadySeconds() + kRunSeconds; steadySeconds() < end; ++frames) view->frame();
-  const double cpu1 = cpuSeconds(self) + cpuSeconds(server.pid);
+  const double server1 = cpuSeconds(server.pid), cpu1 = cpuSeconds(self) + server1;
   engine->detach(*view);
-  return Run{cpu1 - cpu0, frames};
+  return Run{cpu1 - cpu0, server1 - server0, frames};
 }
 
 void BM_RainBesideReference1920x1080(benchmark::State& state) {
@@ -124,6 +127,8 @@ void BM_RainBesideReference1920x1080(benchmark::State& state) {
   if (theirs.frames <= 0) return state.SkipWithError("the reference drew no frames");
   if (mine.frames <= 0) return state.SkipWithError("the engine drew no frames");
   state.counters["reference_cpu_ms"] = theirs.msPerFrame();
+  state.counters["reference_server_ms"] = theirs.serverMsPerFrame();
+  state.counters["ours_server_ms"] = mine.serverMsPerFrame();
   state.counters["reference_fps"] = theirs.frames / kRunSeconds;
   state.counters["ours_cpu_ms"] = mine.msPerFrame();
   state.counters["ours_fps"] = mine.frames / kRunSeconds;
