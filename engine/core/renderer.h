@@ -192,7 +192,7 @@ class Renderer {
             const std::optional<std::array<float, 4>>& box = std::nullopt);
 
   // The glow's parameters on the lattice of a frame for a blur sigma in half-size pixels.
-  static GlowU glowOnLattice(const FrameU& frame, const Placement& at, float sigma);
+  static GlowU latticeGlow(const FrameU& frame, const Placement& at, float sigma);
   // The glow kernel for a sigma in pixels (positive): radius ceil(3 sigma), at most 63.
   static Taps gaussTaps(float sigma);
 
@@ -265,6 +265,11 @@ class Renderer {
   // The passes "down", "bloomL" and "bloomE" for a dot pitch in pixels: the glow's kernel and
   // box, then the glows.
   void glowPasses(FrameU& frame, const Placement& at, double pitch, bool drawn, std::shared_ptr<gpu::CommandBuffer>& cb);
+  // The glows from the lit dots drawn round at half size and blurred (a lattice too fine for the
+  // row sums), and from the lattice's row sums.
+  void glowsBlurred(const FrameU& frame, bool drawn, std::shared_ptr<gpu::CommandBuffer>& cb);
+  void glowsOnLattice(const FrameU& frame, const Placement& at, float sigma, bool drawn,
+                      std::shared_ptr<gpu::CommandBuffer>& cb);
 };
 
 }  // namespace marquo

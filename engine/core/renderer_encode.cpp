@@ -339,7 +339,7 @@ void Renderer::skyLight(gpu::CommandBuffer& cb, const FrameU& frame, float sigma
     clear(cb, {Sb}, fresh);
 }
 
-GlowU Renderer::glowOnLattice(const FrameU& frame, const Placement& at, float sigma) {
+GlowU Renderer::latticeGlow(const FrameU& frame, const Placement& at, float sigma) {
   // A dot's coverage as the dots are drawn round: full out to its radius less the rim, fading
   // to nothing over twice the rim. Its area and spread (full-size pixels) by radial sums.
   const double radius = 0.5 * static_cast<double>(frame.tuneF) * static_cast<double>(at.dx);
@@ -396,38 +396,45 @@ void Renderer::glowPasses(FrameU& frame, const Placement& at, double pitch, bool
 
   // The row sums need a texel row per lattice row; a lattice finer than two pixels a row (a
   // tiny view, where the glow's blur is under a pixel) draws its dots and blurs them instead.
-  if (at.rows > static_cast<float>(Lh->height())) {
-    auto down = drawn ? cb->render({{gpu::ColorAttachment(Lh), gpu::ColorAttachment(Eh)}}) : cb->render(pass(Lh, fresh));
-    down.setPipeline(drawn ? *shared->down2 : *shared->downL);
-    down.setFragmentBytes(0, frame);
-    if (drawn) {
-      down.setFragmentTexture(0, D ? *D : *shared->empty);
-      down.setFragmentTexture(1, *DT);
-    } else {
-      down.setFragmentTexture(0, *DT);
-    }
-    down.drawTriangle();
-    down.end();
-    cut("down", cb);
-    blur(*cb, Lh, BL, frame.bloomBox);
-    cut("bloomL", cb);
-    if (drawn) {
-      blur(*cb, Eh, BE);
-      if (wholeGlow()) {
-        auto encoder = cb->render({{gpu::ColorAttachment(BW, gpu::LoadAction::Load)}});
-        encoder.setPipeline(*shared->whole);
-        encoder.setFragmentBytes(0, frame);
-        encoder.setFragmentTexture(0, *BE);
-        encoder.setFragmentTexture(1, *BL);
-        encoder.drawTriangle();
-        encoder.end();
-      }
-      cut("bloomE", cb);
-    }
-    return;
-  }
+  if (at.rows > static_cast<float>(Lh->height()))
+    glowsBlurred(frame, drawn, cb);
+  else
+    glowsOnLattice(frame, at, sigma, drawn, cb);
+}
 
-  const GlowU u = glowOnLattice(frame, at, sigma);
+void Renderer::glowsBlurred(const FrameU& frame, bool drawn, std::shared_ptr<gpu::CommandBuffer>& cb) {
+  auto down = drawn ? cb->render({{gpu::ColorAttachment(Lh), gpu::ColorAttachment(Eh)}}) : cb->render(pass(Lh, fresh));
+  down.setPipeline(drawn ? *shared->down2 : *shared->downL);
+  down.setFragmentBytes(0, frame);
+  if (drawn) {
+    down.setFragmentTexture(0, D ? *D : *shared->empty);
+    down.setFragmentTexture(1, *DT);
+  } else {
+    down.setFragmentTexture(0, *DT);
+  }
+  down.drawTriangle();
+  down.end();
+  cut("down", cb);
+  blur(*cb, Lh, BL, frame.bloomBox);
+  cut("bloomL", cb);
+  if (drawn) {
+    blur(*cb, Eh, BE);
+    if (wholeGlow()) {
+      auto encoder = cb->render({{gpu::ColorAttachment(BW, gpu::LoadAction::Load)}});
+      encoder.setPipeline(*shared->whole);
+      encoder.setFragmentBytes(0, frame);
+      encoder.setFragmentTexture(0, *BE);
+      encoder.setFragmentTexture(1, *BL);
+      encoder.drawTriangle();
+      encoder.end();
+    }
+    cut("bloomE", cb);
+  }
+}
+
+void Renderer::glowsOnLattice(const FrameU& frame, const Placement& at, float sigma, bool drawn,
+                              std::shared_ptr<gpu::CommandBuffer>& cb) {
+  const GlowU u = latticeGlow(frame, at, sigma);
   const int rows = static_cast<int>(at.rows), columns = Lh->width();
   // The text glow's region in half-size pixels: its box, a pixel more on every side.
   const float k = static_cast<float>(full.first / BL->width());
