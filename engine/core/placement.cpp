@@ -18,6 +18,12 @@ std::int64_t Placement::orbitStep(const FrameState& st, double pitch, double sca
   return static_cast<std::int64_t>(std::fmod(minutes, static_cast<double>(n)));
 }
 
+std::array<float, 2> Placement::spacing(float dx) {
+  float dy = 0.866f * dx;
+  if (std::fabs(dx - std::round(dx)) <= 0.01f) dy = std::round(dy);
+  return {dx, dy};
+}
+
 Placement Placement::of(const FrameState& st, const Geometry& g, double W, double H, double scale,
                         std::pair<int, int> full) {
   Placement at;
@@ -30,8 +36,7 @@ Placement Placement::of(const FrameState& st, const Geometry& g, double W, doubl
   // The lattice, in 32-bit floats as the shaders see it, centred on the view with two dots of
   // overhang on every side.
   at.dx = static_cast<float>(scale * g.pitch * 1.075);
-  at.dy = 0.866f * at.dx;
-  if (std::fabs(at.dx - std::round(at.dx)) <= 0.01f) at.dy = std::round(at.dy);
+  at.dy = spacing(at.dx)[1];
   at.columns = 2 * std::ceil((static_cast<float>(full.first) / 2) / at.dx) + 4;
   at.rows = 2 * std::ceil((static_cast<float>(full.second) / 2) / at.dy) + 4;
 

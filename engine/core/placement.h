@@ -4,6 +4,7 @@
 // motion (swing or slide), the start-up fade, the drift of still text, and the text origin at
 // the sign's place (0 centre, 1 bottom right, 2 top left). Recomputed every frame from the frame
 // state, the geometry and the view; a plain value, no state.
+#include <array>
 #include <cstdint>
 #include <utility>
 
@@ -26,6 +27,10 @@ struct Placement {
   double X = 0;          // where the laid text's origin lies, points
   double Y = 0;
   double margin = 0;     // the edge margin, 0.07 × H
+
+  // The lattice's spacing along a row and between rows for a spacing `dx` along a row, in pixels
+  // as the shaders work it out: rows a whole number of pixels apart when `dx` is one.
+  static std::array<float, 2> spacing(float dx);
 
   // The frame's placement on a W × H point view at `scale` pixels a point, `full` pixels.
   static Placement of(const FrameState& st, const Geometry& g, double W, double H, double scale,

@@ -187,7 +187,8 @@ class Renderer {
   // into `dst`, over only the 16 × 32 tiles of `dst` that the box touches (full-size pixels:
   // left, top, right, bottom; without one, all of them). Other pixels of `dst` keep what they
   // held; everything outside `src` reads as zero. On software GL this is the fastest form for
-  // every kernel size, so the small-kernel compute pipeline is not used here.
+  // every kernel size, so the small-kernel compute pipeline is not used here. The frame's glows
+  // take it only on a lattice too fine for the row sums (`glowsBlurred`).
   void blur(gpu::CommandBuffer& cb, const std::shared_ptr<gpu::Texture>& src, const std::shared_ptr<gpu::Texture>& dst,
             const std::optional<std::array<float, 4>>& box = std::nullopt);
 

@@ -505,10 +505,7 @@ void Renderer::compose(gpu::CommandBuffer& cb, const FrameU& frame, const std::s
   else
     encoder.setPipeline(*(bgra ? shared->composeFxBGRA : shared->composeFxRGBA));
   encoder.setFragmentBytes(0, frame);
-  const float dx = frame.pitch * 1.075f;
-  float dy = 0.866f * dx;
-  if (std::fabs(dx - std::round(dx)) <= 0.01f) dy = std::round(dy);
-  encoder.setFragmentBytes(1, ComposeU::of(frame, {dx, dy}));
+  encoder.setFragmentBytes(1, ComposeU::of(frame, Placement::spacing(frame.pitch * 1.075f)));
   encoder.setFragmentTexture(0, *T);
   encoder.setFragmentTexture(1, *BL);
   encoder.setFragmentTexture(2, whole ? *BW : *BE);

@@ -238,11 +238,16 @@ void fQuad() { out0 = texture(tex0, vUV) * vOpacity; }
 void fSprite() { out0 = texture(tex0, vUV) * vColour; }
 
 // The effects' field pictures by kind (defined in effects_*.glsl, ahead of this file).
+vec4 fieldBeams(vec2 p, FieldBlock u) { return fieldStage(p, u.size, u.v0, u.v1, u.c0.rgb, u.c1.rgb, u.c2.rgb, u.c3.rgb); }
+vec4 fieldAuroraOf(vec2 p, FieldBlock u) { return fieldAurora(p, u.size, u.v0.x); }
+vec4 fieldSky(vec2 p, FieldBlock u) { return skyGradient(p, u.size, u.v0, u.v1, u.c0, u.c1, u.c2, u.c3, u.c4); }
+vec4 fieldSnow(vec2 p, FieldBlock u) { return snowHaze(p, u.size, u.v0, u.c0); }
+
 vec4 fieldColour(vec2 p, FieldBlock u) {
-  if (u.kind == 1) return fieldStage(p, u.size, u.v0, u.v1, u.c0.rgb, u.c1.rgb, u.c2.rgb, u.c3.rgb);
-  if (u.kind == 2) return fieldAurora(p, u.size, u.v0.x);
-  if (u.kind == 3) return skyGradient(p, u.size, u.v0, u.v1, u.c0, u.c1, u.c2, u.c3, u.c4);
-  if (u.kind == 4) return snowHaze(p, u.size, u.v0, u.c0);
+  if (u.kind == 1) return fieldBeams(p, u);
+  if (u.kind == 2) return fieldAuroraOf(p, u);
+  if (u.kind == 3) return fieldSky(p, u);
+  if (u.kind == 4) return fieldSnow(p, u);
   return vec4(0.0);
 }
 
@@ -250,10 +255,10 @@ void fField() { out0 = fieldColour(vUV, fieldF.u); }
 
 // Each kind's picture on its own: software GL runs every branch of a shader, so the pass of a
 // field reads only its own picture.
-void fFieldBeams() { FieldBlock u = fieldF.u; out0 = fieldStage(vUV, u.size, u.v0, u.v1, u.c0.rgb, u.c1.rgb, u.c2.rgb, u.c3.rgb); }
-void fFieldAurora() { FieldBlock u = fieldF.u; out0 = fieldAurora(vUV, u.size, u.v0.x); }
-void fFieldSky() { FieldBlock u = fieldF.u; out0 = skyGradient(vUV, u.size, u.v0, u.v1, u.c0, u.c1, u.c2, u.c3, u.c4); }
-void fFieldSnow() { FieldBlock u = fieldF.u; out0 = snowHaze(vUV, u.size, u.v0, u.c0); }
+void fFieldBeams() { out0 = fieldBeams(vUV, fieldF.u); }
+void fFieldAurora() { out0 = fieldAuroraOf(vUV, fieldF.u); }
+void fFieldSky() { out0 = fieldSky(vUV, fieldF.u); }
+void fFieldSnow() { out0 = fieldSnow(vUV, fieldF.u); }
 
 // One texel a dot: the text layer at the dot's centre, with the twinkle, the snow cap (a lit
 // dot under an unlit one turns white) and the night dimming.
