@@ -76,6 +76,33 @@ struct FieldBlock {
   vec4 c0, c1, c2, c3, c4;
 };
 
+// The glow worked out on the lattice (GlowU in the renderer).
+struct GlowBlock {
+  float reach;      // full-size pixels
+  float inv2s2;     // 1 / (2 sigma²), full-size pixels
+  float dots;       // dots of a row within reach of a point
+  float rows;       // rows within reach of a point
+  float norm;       // gain of the row sums in the glow
+  float store;      // scale of the row sums as stored
+  vec2 pad;
+};
+
+// What the board's composition works out once a frame (ComposeU in the renderer).
+struct ComposeBlock {
+  vec2 step;        // lattice spacing, pixels
+  vec2 inverse;     // its inverse
+  vec2 centre;      // dot (0, 0), pixels
+  float radius;     // dot radius, pixels
+  float rim;        // 0.5 / the soft rim's width
+  float bump;       // fall-off of a lit dot's own halo, per spacing squared
+  float halo;       // strength of that halo
+  float hot;        // 1 / the radius the white centre spreads over
+  float unlit;      // unlit level, night dimming included
+  float light;      // sky light: strength, halved and dimmed
+  float reach;      // 1 / its radius
+  float glow;       // gain of the glow texel read
+  float pad;
+};
 struct Instance {
   vec4 xf;          // scale·cos, scale·sin, x, y (effect units)
   vec4 col;         // tint, straight alpha
@@ -99,11 +126,40 @@ layout(std140, binding = 2) uniform FrameV2 { Frame f; } frameV2;
 vec2 corner() { return vec2(gl_VertexID & 1, gl_VertexID >> 1); }
 vec4 clipOf(vec2 p, vec2 size) { return vec4(p / size * 2.0 - 1.0, 0.0, 1.0); }
 
+// The blocks of the passes over whole targets, read here and handed on as flat inputs: in the
+// fragment stage software GL reads each member of a uniform block once a pixel, a flat input
+// once a block of pixels.
+layout(std140, binding = 4) uniform FrameP { Frame f; } frameP;
+layout(std140, binding = 4) uniform FieldP { FieldBlock u; } fieldP;
+layout(std140, binding = 5) uniform GlowP { GlowBlock g; } glowP;
+layout(std140, binding = 5) uniform ComposeP { ComposeBlock c; } composeP;
+flat out Frame passFrame;
+flat out FieldBlock passField;
+flat out GlowBlock passGlow;
+flat out ComposeBlock passCompose;
+
 // One triangle covering the target; vUV runs 0…1 over it, row 0 at the top.
 void vFull() {
   vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
   vUV = p;
   gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+
+// The same with the frame block (fragment bytes 0) handed on; with the glow's or the
+// composition's block (fragment bytes 1) as well.
+void vFullFrame() {
+  vFull();
+  passFrame = frameP.f;
+}
+
+void vFullGlow() {
+  vFullFrame();
+  passGlow = glowP.g;
+}
+
+void vFullCompose() {
+  vFullFrame();
+  passCompose = composeP.c;
 }
 
 // A text tile quad, placed in full-size pixels (the text target is drawn at half size).
@@ -141,7 +197,9 @@ void vSprite() {
 
 // The field pass: a strip of four vertices covering the effect layer; vUV is the canvas point
 // in effect pixels that each corner shows, mirrored and moved by the orbit like the sprites.
+// The field's block (fragment bytes 0) is handed on.
 void vField() {
+  passField = fieldP.u;
   SpriteBlock s = spriteV.s;
   Frame f = frameV2.f;
   vec2 c = corner();
@@ -161,8 +219,11 @@ layout(location = 2) flat in float vOpacity;
 layout(location = 0) out vec4 out0;
 layout(location = 1) out vec4 out1;
 
-layout(std140, binding = 4) uniform FrameF { Frame f; } frameF;
-layout(std140, binding = 4) uniform FieldF { FieldBlock u; } fieldF;
+// The blocks handed on by the vertex stage (vFullFrame, vFullGlow, vFullCompose, vField).
+flat in Frame passFrame;
+flat in FieldBlock passField;
+flat in GlowBlock passGlow;
+flat in ComposeBlock passCompose;
 layout(std140, binding = 4) uniform BlurF { vec2 dir; float taps; float centre; } blurF;
 layout(std430, binding = 5) readonly buffer BlurTaps { vec2 taps[]; };
 
@@ -251,14 +312,14 @@ vec4 fieldColour(vec2 p, FieldBlock u) {
   return vec4(0.0);
 }
 
-void fField() { out0 = fieldColour(vUV, fieldF.u); }
+void fField() { out0 = fieldColour(vUV, passField); }
 
 // Each kind's picture on its own: software GL runs every branch of a shader, so the pass of a
 // field reads only its own picture.
-void fFieldBeams() { out0 = fieldBeams(vUV, fieldF.u); }
-void fFieldAurora() { out0 = fieldAuroraOf(vUV, fieldF.u); }
-void fFieldSky() { out0 = fieldSky(vUV, fieldF.u); }
-void fFieldSnow() { out0 = fieldSnow(vUV, fieldF.u); }
+void fFieldBeams() { out0 = fieldBeams(vUV, passField); }
+void fFieldAurora() { out0 = fieldAuroraOf(vUV, passField); }
+void fFieldSky() { out0 = fieldSky(vUV, passField); }
+void fFieldSnow() { out0 = fieldSnow(vUV, passField); }
 
 // One texel a dot: the text layer at the dot's centre, with the twinkle, the snow cap (a lit
 // dot under an unlit one turns white) and the night dimming.
@@ -283,13 +344,13 @@ vec4 textDot(Frame f) {
   return c * level * f.night;
 }
 
-void fDotsT() { out0 = textDot(frameF.f); }
+void fDotsT() { out0 = textDot(passFrame); }
 
 // With an effect: the text dots, and the lit dots of the board — the text over the effect's
 // dots (tex1), or the effect over the text when it is drawn in front — so that the board reads
 // one texel a dot.
 void fDotsT2() {
-  Frame f = frameF.f;
+  Frame f = passFrame;
   vec4 text = textDot(f);
   vec4 fx = texelFetch(tex1, ivec2(gl_FragCoord.xy), 0);
   out0 = text;
@@ -298,7 +359,7 @@ void fDotsT2() {
 
 // One texel a dot: the effect layer at the dot's centre, lit by the blurred sky light.
 void fDots() {
-  Frame f = frameF.f;
+  Frame f = passFrame;
   vec2 st = latticeStep(f);
   vec2 ij = floor(gl_FragCoord.xy) + f.grid.xy;
   vec2 uv = dotCentre(ij, f, st) / f.size.xy;
@@ -318,7 +379,7 @@ vec4 dotsAsLights(sampler2D field, vec2 full, Frame f, vec2 st) {
 
 // Text only: nothing is blurred outside the glow box, so nothing is drawn there either.
 void fDownL() {
-  Frame f = frameF.f;
+  Frame f = passFrame;
   vec2 full = gl_FragCoord.xy * 2.0;
   if (!inBox(full, f.bloomBox)) {
     out0 = vec4(0.0);
@@ -328,7 +389,7 @@ void fDownL() {
 }
 
 void fDown2() {
-  Frame f = frameF.f;
+  Frame f = passFrame;
   vec2 st = latticeStep(f);
   vec2 full = gl_FragCoord.xy * 2.0;
   Dot d = nearestDot(full, f, st);
@@ -348,16 +409,6 @@ void fDown2() {
 // dots of each row are summed along the row into a row sum (one texel per half-size column and
 // lattice row), and the glow at a half-size pixel is the row sums of the few rows within reach,
 // weighted by their distance. Each pixel reads a handful of texels where a blur reads dozens.
-struct GlowBlock {
-  float reach;      // full-size pixels
-  float inv2s2;     // 1 / (2 sigma²), full-size pixels
-  float dots;       // dots of a row within reach of a point
-  float rows;       // rows within reach of a point
-  float norm;       // gain of the row sums in the glow
-  float store;      // scale of the row sums as stored
-  vec2 pad;
-};
-layout(std140, binding = 5) uniform GlowF { GlowBlock g; } glowF;
 
 // Row sum texel (x, r): lattice row grid.y + r along half-size column x.
 vec4 rowSum(sampler2D field, Frame f, GlowBlock g) {
@@ -379,19 +430,19 @@ vec4 rowSum(sampler2D field, Frame f, GlowBlock g) {
   return sum * g.store;
 }
 
-void fRows() { out0 = rowSum(tex0, frameF.f, glowF.g); }
+void fRows() { out0 = rowSum(tex0, passFrame, passGlow); }
 
 void fRows2() {
-  Frame f = frameF.f;
-  GlowBlock g = glowF.g;
+  Frame f = passFrame;
+  GlowBlock g = passGlow;
   out0 = rowSum(tex1, f, g);
   out1 = rowSum(tex0, f, g);
 }
 
 // The glow at a half-size pixel from the row sums in tex0.
 vec4 glowFromRows() {
-  Frame f = frameF.f;
-  GlowBlock g = glowF.g;
+  Frame f = passFrame;
+  GlowBlock g = passGlow;
   vec2 st = latticeStep(f);
   float rel = gl_FragCoord.y * 2.0 - f.size.y * 0.5 - f.orbit.y;
   float j0 = ceil((rel - g.reach) / st.y);
@@ -424,11 +475,11 @@ vec4 wholeGlow(vec3 effect, Frame f) {
 void fGlowFx() {
   vec4 effect = glowFromRows();
   out0 = effect;
-  out1 = wholeGlow(effect.rgb, frameF.f);
+  out1 = wholeGlow(effect.rgb, passFrame);
 }
 
 // The same from glows already blurred: the effect's in tex0, the text's in tex1.
-void fWhole() { out0 = wholeGlow(texelFetch(tex0, ivec2(gl_FragCoord.xy), 0).rgb, frameF.f); }
+void fWhole() { out0 = wholeGlow(texelFetch(tex0, ivec2(gl_FragCoord.xy), 0).rgb, passFrame); }
 
 // A 32nd of the effect layer for the sky light: four bilinear taps spread over the block of
 // effect pixels one output pixel covers.
@@ -463,23 +514,6 @@ void fBlur() {
   out0 = sum;
 }
 
-// What the board's composition works out once a frame (ComposeU in the renderer).
-struct ComposeBlock {
-  vec2 step;        // lattice spacing, pixels
-  vec2 inverse;     // its inverse
-  vec2 centre;      // dot (0, 0), pixels
-  float radius;     // dot radius, pixels
-  float rim;        // 0.5 / the soft rim's width
-  float bump;       // fall-off of a lit dot's own halo, per spacing squared
-  float halo;       // strength of that halo
-  float hot;        // 1 / the radius the white centre spreads over
-  float unlit;      // unlit level, night dimming included
-  float light;      // sky light: strength, halved and dimmed
-  float reach;      // 1 / its radius
-  float glow;       // gain of the glow texel read
-  float pad;
-};
-layout(std140, binding = 5) uniform ComposeF { ComposeBlock c; } composeF;
 
 // The board. Every pixel belongs to its nearest LED: a round dot with a soft rim and a faint
 // halo of its own, dark gaps between the dots. Lit dots show the board's lit field (tex4: the
@@ -488,8 +522,8 @@ layout(std140, binding = 5) uniform ComposeF { ComposeBlock c; } composeF;
 // (tex2), else the text glow inside its box (tex1); the dither breaks up banding before the
 // 8-bit target.
 void fCompose() {
-  Frame f = frameF.f;
-  ComposeBlock c = composeF.c;
+  Frame f = passFrame;
+  ComposeBlock c = passCompose;
   vec2 full = gl_FragCoord.xy;
   Dot d = nearestDotTo(full - c.centre, c.step, c.inverse);
   float core = clamp((c.radius - d.dist) * c.rim + 0.5, 0.0, 1.0);
