@@ -67,7 +67,11 @@ void RenderEncoder::setVertexBuffer(int index, const Buffer& buffer, std::size_t
 void RenderEncoder::setFragmentTexture(int index, const Texture& texture) {
   assert(index >= 0 && index < MAX_FRAGMENT_TEXTURES);
   mDevice->bind();
-  mDevice->bindTextureUnit(static_cast<GLuint>(index), texture.glName());
+  const auto unit = static_cast<GLuint>(index);
+  mDevice->bindTextureUnit(unit, texture.glName());
+  // Readable as image i too: software GL loads an image's texel with less work than it fetches
+  // a texture's, which may have levels.
+  glBindImageTexture(unit, texture.glName(), 0, GL_FALSE, 0, GL_READ_ONLY, internalFormat(texture.format()));
 }
 
 void RenderEncoder::setScissor(int x0, int y0, int x1, int y1) {

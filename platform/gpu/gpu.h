@@ -213,6 +213,8 @@ class RenderEncoder {
     setFragmentBytes(index, &value, sizeof(T));
   }
   void setVertexBuffer(int index, const Buffer& buffer, std::size_t offset);
+  // Texture `index` of the fragment stage, which reads it as texture unit `index` or as the
+  // read-only image of that unit.
   void setFragmentTexture(int index, const Texture& texture);
   // Limits the draws that follow to the pixels x0 <= x < x1, y0 <= y < y1 of the target (rows
   // counted as the fragment coordinates count them); the encoder's end lifts the limit.

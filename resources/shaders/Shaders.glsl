@@ -3,7 +3,7 @@
 //
 // Conventions of the GPU layer: code of each stage sits inside VERTEX, FRAGMENT or COMPUTE;
 // an entry is a plain function; vertex data i is binding i, fragment data i is binding 4 + i;
-// fragment texture i is unit i. Row 0 is the top of every texture and gl_FragCoord.y counts
+// fragment texture i is unit i, texture and image alike. Row 0 is the top of every texture and gl_FragCoord.y counts
 // rows from the top, so a position p in target pixels (y down) is at clip p / size * 2 - 1.
 // Colours are sRGB-encoded values, premultiplied; nothing converts them.
 //
@@ -233,6 +233,10 @@ layout(binding = 2) uniform sampler2D tex2;
 layout(binding = 3) uniform sampler2D tex3;
 layout(binding = 4) uniform sampler2D tex4;
 layout(binding = 5) uniform sampler2D tex5;
+// The same read as images, where a pass knows the texture's format.
+layout(binding = 0, rgba8) readonly uniform image2D image0;
+layout(binding = 1, rgba8) readonly uniform image2D image1;
+layout(binding = 5, rgba32f) readonly uniform image2D image5;
 
 float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 
@@ -456,7 +460,7 @@ vec4 glowFromRows() {
     // Rows outside the lattice or off the view add nothing; their read stays inside the sums.
     float y = f.size.y * 0.5 + f.orbit.y + j * st.y;
     float inside = r >= 0.0 && r < f.grid.w && y >= 0.0 && y <= f.size.y ? 1.0 : 0.0;
-    vec4 row = texelFetch(tex0, ivec2(x, int(clamp(r, 0.0, f.grid.w - 1.0))), 0);
+    vec4 row = imageLoad(image0, ivec2(x, int(clamp(r, 0.0, f.grid.w - 1.0))));
     sum += (inside * exp(-d * d * g.inv2s2)) * row;
   }
   return sum * g.norm;
@@ -467,7 +471,7 @@ void fGlow() { out0 = glowFromRows(); }
 // The effect glow, and the board's whole glow: the effect's and, inside its box, the text's
 // (tex1, drawn just before), each at its gain, so that the board reads one glow texel.
 vec4 wholeGlow(vec3 effect, Frame f) {
-  vec3 text = texelFetch(tex1, ivec2(gl_FragCoord.xy), 0).rgb;
+  vec3 text = imageLoad(image1, ivec2(gl_FragCoord.xy)).rgb;
   float inside = inBox(gl_FragCoord.xy * 2.0, f.bloomBox) ? 1.0 : 0.0;
   return vec4(effect * (f.tuneB * f.tuneG / 4.3) + text * (inside * f.tuneA), 1.0);
 }
@@ -479,7 +483,7 @@ void fGlowFx() {
 }
 
 // The same from glows already blurred: the effect's in tex0, the text's in tex1.
-void fWhole() { out0 = wholeGlow(texelFetch(tex0, ivec2(gl_FragCoord.xy), 0).rgb, passFrame); }
+void fWhole() { out0 = wholeGlow(imageLoad(image0, ivec2(gl_FragCoord.xy)).rgb, passFrame); }
 
 // A 32nd of the effect layer for the sky light: four bilinear taps spread over the block of
 // effect pixels one output pixel covers.
@@ -551,8 +555,8 @@ void fCompose() {
   colour += texelFetch(tex1, halfTexel, 0).rgb * (inBox(full, f.bloomBox) ? c.glow : 0.0);
 #endif
 
-  vec3 noise = texelFetch(tex5, ivec2(full) & 63, 0).rgb;
-  colour += noise / 255.0;
+  vec3 noise = imageLoad(image5, ivec2(full) & 63).rgb;
+  colour += noise * (1.0 / 255.0);
   out0 = vec4(clamp(colour, 0.0, 1.0), 1.0);
 }
 
