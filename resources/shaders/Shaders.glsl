@@ -262,18 +262,18 @@ struct Dot { vec2 ij; float dist; };
 
 // The same for a position relative to the lattice's dot (0, 0), with the spacing's inverse.
 Dot nearestDotTo(vec2 rel, vec2 st, vec2 inv) {
-  vec2 cell = rel * inv;
-  float j = floor(cell.y);
-  float shift = 0.5 * odd(j);
-  float i = floor(cell.x - shift + 0.5);
-  vec2 a = rel - vec2((i + shift) * st.x, j * st.y);
-  // The row below is shifted the other way.
-  float shiftB = 0.5 - shift;
-  float iB = floor(cell.x - shiftB + 0.5);
-  vec2 b = rel - vec2((iB + shiftB) * st.x, (j + 1.0) * st.y);
+  // The lattice is two rectangular grids of dots two rows apart: the even rows, and the odd rows
+  // half a dot along. The nearest dot is the nearer of the two grids' nearest (on a tie, the one
+  // in the upper row).
+  vec2 period = vec2(st.x, 2.0 * st.y), perInv = vec2(inv.x, 0.5 * inv.y);
+  vec2 evenNear = floor(rel * perInv + 0.5);
+  vec2 relOdd = rel - vec2(0.5 * st.x, st.y);
+  vec2 oddNear = floor(relOdd * perInv + 0.5);
+  vec2 a = rel - evenNear * period, b = relOdd - oddNear * period;
   float da = dot(a, a), db = dot(b, b);
+  float jEven = 2.0 * evenNear.y, jOdd = 2.0 * oddNear.y + 1.0;
   Dot d;
-  d.ij = da <= db ? vec2(i, j) : vec2(iB, j + 1.0);
+  d.ij = da < db || (da == db && jEven < jOdd) ? vec2(evenNear.x, jEven) : vec2(oddNear.x, jOdd);
   d.dist = sqrt(min(da, db));
   return d;
 }
