@@ -407,7 +407,7 @@ void Renderer::glowsBlurred(const FrameU& frame, bool drawn, std::shared_ptr<gpu
   down.setPipeline(drawn ? *shared->down2 : *shared->downL);
   down.setFragmentBytes(0, frame);
   if (drawn) {
-    down.setFragmentTexture(0, D ? *D : *shared->empty);
+    down.setFragmentTexture(0, D ? *D : *shared->emptyField);
     down.setFragmentTexture(1, *DT);
   } else {
     down.setFragmentTexture(0, *DT);
@@ -452,7 +452,7 @@ void Renderer::glowsOnLattice(const FrameU& frame, const Placement& at, float si
     sums.setFragmentBytes(0, frame);
     sums.setFragmentBytes(1, u);
     if (drawn) {
-      sums.setFragmentTexture(0, D ? *D : *shared->empty);
+      sums.setFragmentTexture(0, D ? *D : *shared->emptyField);
       sums.setFragmentTexture(1, *DT);
       sums.setScissor(0, 0, columns, rows);
     } else {
@@ -509,10 +509,10 @@ void Renderer::compose(gpu::CommandBuffer& cb, const FrameU& frame, const std::s
   encoder.setFragmentTexture(0, *T);
   encoder.setFragmentTexture(1, *BL);
   encoder.setFragmentTexture(2, whole ? *BW : *BE);
-  encoder.setFragmentTexture(3, D ? *D : *shared->empty);
+  encoder.setFragmentTexture(3, D ? *D : *shared->emptyField);
   // The lit dots: the text's alone, or with an effect drawn, the text and effect dots together.
   const std::shared_ptr<gpu::Texture>& lit = frame.fx > 0 && DL ? DL : DT;
-  encoder.setFragmentTexture(4, lit ? *lit : *shared->empty);
+  encoder.setFragmentTexture(4, lit ? *lit : *shared->emptyField);
   encoder.setFragmentTexture(5, *shared->dither);
   encoder.drawTriangle();
   encoder.end();
@@ -591,7 +591,7 @@ void Renderer::encode(const FrameState& st, const std::shared_ptr<gpu::Texture>&
     dotsT.setPipeline(drawn && DL ? *shared->dotsT2 : *shared->dotsT);
     dotsT.setFragmentBytes(0, frame);
     dotsT.setFragmentTexture(0, *T);
-    if (drawn && DL) dotsT.setFragmentTexture(1, D ? *D : *shared->empty);
+    if (drawn && DL) dotsT.setFragmentTexture(1, D ? *D : *shared->emptyField);
     dotsT.drawTriangle();
     dotsT.end();
   }

@@ -135,6 +135,11 @@ std::shared_ptr<Shared> Shared::make(std::shared_ptr<gpu::Device> device, const 
   shared->empty = device->makeTexture(1, 1, PixelFormat::RGBA8);
   const std::uint8_t zero[4] = {0, 0, 0, 0};
   shared->empty->replace(zero, 4);
+  // Read as an image of the dot fields' format where a field is absent (out of its one texel,
+  // an image reads as nothing).
+  shared->emptyField = device->makeTexture(1, 1, PixelFormat::RGBA16F);
+  const std::uint8_t zeroField[8] = {};
+  shared->emptyField->replace(zeroField, 8);
   shared->dither = device->makeTexture(DITHER_SIZE, DITHER_SIZE, PixelFormat::RGBA32F);
   auto noise = ditherNoise();
   shared->dither->replace(noise.data(), DITHER_SIZE * 16);

@@ -62,6 +62,7 @@ struct Shared {
   std::shared_ptr<gpu::RenderPipeline> composeSkyRGBA;
   std::shared_ptr<gpu::ComputePipeline> blurC;       // the small-kernel glow blur
   std::shared_ptr<gpu::Texture> empty;               // 1 × 1 rgba8, all bytes 0
+  std::shared_ptr<gpu::Texture> emptyField;          // 1 × 1 rgba16f, all bytes 0: a dot field of nothing
   std::shared_ptr<const draw::Bitmap> emptyImage;    // 1 × 1 transparent image
   std::shared_ptr<gpu::Texture> dither;              // 64 × 64 rgba32f noise
 };

@@ -236,6 +236,12 @@ layout(binding = 5) uniform sampler2D tex5;
 // The same read as images, where a pass knows the texture's format.
 layout(binding = 0, rgba8) readonly uniform image2D image0;
 layout(binding = 1, rgba8) readonly uniform image2D image1;
+layout(binding = 2, rgba16f) readonly uniform image2D image2;
+layout(binding = 4, rgba16f) readonly uniform image2D image4;
+// Dot fields as fragment textures 0 and 1 (each holds the lattice's columns and rows exactly, so
+// a dot off the lattice reads as nothing).
+layout(binding = 0, rgba16f) readonly uniform image2D field0;
+layout(binding = 1, rgba16f) readonly uniform image2D field1;
 layout(binding = 5, rgba32f) readonly uniform image2D image5;
 
 float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
@@ -356,7 +362,7 @@ void fDotsT() { out0 = textDot(passFrame); }
 void fDotsT2() {
   Frame f = passFrame;
   vec4 text = textDot(f);
-  vec4 fx = texelFetch(tex1, ivec2(gl_FragCoord.xy), 0);
+  vec4 fx = imageLoad(field1, ivec2(gl_FragCoord.xy));
   out0 = text;
   out1 = f.front > 0.5 ? fx + text * (1.0 - fx.a) : text + fx * (1.0 - text.a);
 }
@@ -415,7 +421,8 @@ void fDown2() {
 // weighted by their distance. Each pixel reads a handful of texels where a blur reads dozens.
 
 // Row sum texel (x, r): lattice row grid.y + r along half-size column x.
-vec4 rowSum(sampler2D field, Frame f, GlowBlock g) {
+// Of the dot field in fragment texture 1 when `second`, else 0.
+vec4 rowSum(bool second, Frame f, GlowBlock g) {
   vec2 st = latticeStep(f);
   float j = floor(gl_FragCoord.y) + f.grid.y;
   float shift = 0.5 * odd(j);
@@ -429,18 +436,19 @@ vec4 rowSum(sampler2D field, Frame f, GlowBlock g) {
     // Only dots on the view glow, as nothing beyond its edge is drawn to be blurred.
     float x = f.size.x * 0.5 + f.orbit.x + (i + shift) * st.x;
     float shown = x >= 0.0 && x <= f.size.x ? 1.0 : 0.0;
-    sum += (shown * exp(-d * d * g.inv2s2)) * fieldTexel(field, vec2(i, j), f);
+    ivec2 c = ivec2(vec2(i, j) - f.grid.xy);
+    sum += (shown * exp(-d * d * g.inv2s2)) * (second ? imageLoad(field1, c) : imageLoad(field0, c));
   }
   return sum * g.store;
 }
 
-void fRows() { out0 = rowSum(tex0, passFrame, passGlow); }
+void fRows() { out0 = rowSum(false, passFrame, passGlow); }
 
 void fRows2() {
   Frame f = passFrame;
   GlowBlock g = passGlow;
-  out0 = rowSum(tex1, f, g);
-  out1 = rowSum(tex0, f, g);
+  out0 = rowSum(true, f, g);
+  out1 = rowSum(false, f, g);
 }
 
 // The glow at a half-size pixel from the row sums in tex0.
@@ -535,7 +543,8 @@ void fCompose() {
   // (close to exp(-tuneD q²) near the dot). Beyond it a pixel is in the dark gap.
   float q = d.dist * c.inverse.x;
   float bump = max(0.0, 1.0 - q * q * c.bump);
-  vec4 lit = fieldTexel(tex4, d.ij, f) * (bump > 0.0 ? 1.0 : 0.0);
+  // The lit field holds the lattice's columns and rows, and an image reads nothing outside itself.
+  vec4 lit = imageLoad(image4, ivec2(d.ij - f.grid.xy)) * (bump > 0.0 ? 1.0 : 0.0);
   // A lit dot is a little whiter at its centre, as an LED is.
   float hot = core * 0.15 * clamp(1.0 - d.dist * c.hot, 0.0, 1.0);
   vec3 colour = lit.rgb * (core + c.halo * bump * bump) + vec3(lit.a * hot * max(lit.r, max(lit.g, lit.b)));
@@ -550,9 +559,9 @@ void fCompose() {
   // The glows are smooth at half size: each full-size pixel reads its own half-size texel.
   ivec2 halfTexel = ivec2(full) >> 1;
 #if defined(ENTRY_fComposeFx) || defined(ENTRY_fComposeSky)
-  colour += texelFetch(tex2, halfTexel, 0).rgb;
+  colour += imageLoad(image2, halfTexel).rgb;
 #else
-  colour += texelFetch(tex1, halfTexel, 0).rgb * (inBox(full, f.bloomBox) ? c.glow : 0.0);
+  colour += imageLoad(image1, halfTexel).rgb * (inBox(full, f.bloomBox) ? c.glow : 0.0);
 #endif
 
   vec3 noise = imageLoad(image5, ivec2(full) & 63).rgb;
