@@ -269,7 +269,7 @@ class Renderer {
   // The glows from the lit dots drawn round at half size and blurred (a lattice too fine for the
   // row sums), and from the lattice's row sums.
   void glowsBlurred(const FrameU& frame, bool drawn, std::shared_ptr<gpu::CommandBuffer>& cb);
-  void glowsOnLattice(const FrameU& frame, const Placement& at, float sigma, bool drawn,
+  void glowsOnLattice(const FrameU& frame, const Placement& at, const GlowU& u, bool drawn,
                       std::shared_ptr<gpu::CommandBuffer>& cb);
 };
 

@@ -362,10 +362,8 @@ GlowU Renderer::latticeGlow(const FrameU& frame, const Placement& at, float sigm
   const double dx = at.dx, dy = at.dy;
   u.reach = static_cast<float>(3 * fullSigma);
   u.inv2s2 = static_cast<float>(1 / (2 * fullSigma * fullSigma));
-  // Bounded so that no lattice, however coarse or fine, asks a pixel for more reads than this.
-  constexpr double MOST = 16;
-  u.dots = static_cast<float>(std::min(MOST, std::floor(2 * static_cast<double>(u.reach) / dx) + 1));
-  u.rows = static_cast<float>(std::min(MOST, std::floor(2 * static_cast<double>(u.reach) / dy) + 1));
+  u.dots = static_cast<float>(std::floor(2 * static_cast<double>(u.reach) / dx) + 1);
+  u.rows = static_cast<float>(std::floor(2 * static_cast<double>(u.reach) / dy) + 1);
   // The largest row sum (a row of dots all lit), so stored sums stay within the 8-bit range.
   double most = 1;
   for (int k = 1; k < static_cast<int>(u.dots); ++k) most += 2 * std::exp(-(k * dx) * (k * dx) * static_cast<double>(u.inv2s2));
@@ -395,11 +393,13 @@ void Renderer::glowPasses(FrameU& frame, const Placement& at, double pitch, bool
   frame.bloomBox = {box[0] - pad, box[1] - pad, box[2] + pad, box[3] + pad};
 
   // The row sums need a texel row per lattice row; a lattice finer than two pixels a row (a
-  // tiny view, where the glow's blur is under a pixel) draws its dots and blurs them instead.
-  if (at.rows > static_cast<float>(Lh->height()))
+  // tiny view, where the glow's blur is under a pixel) draws its dots and blurs them instead, as
+  // does one whose glow reaches more dots or rows than a point reads.
+  const GlowU u = latticeGlow(frame, at, sigma);
+  if (at.rows > static_cast<float>(Lh->height()) || u.dots > GLOW_READS || u.rows > GLOW_READS)
     glowsBlurred(frame, drawn, cb);
   else
-    glowsOnLattice(frame, at, sigma, drawn, cb);
+    glowsOnLattice(frame, at, u, drawn, cb);
 }
 
 void Renderer::glowsBlurred(const FrameU& frame, bool drawn, std::shared_ptr<gpu::CommandBuffer>& cb) {
@@ -432,9 +432,8 @@ void Renderer::glowsBlurred(const FrameU& frame, bool drawn, std::shared_ptr<gpu
   }
 }
 
-void Renderer::glowsOnLattice(const FrameU& frame, const Placement& at, float sigma, bool drawn,
+void Renderer::glowsOnLattice(const FrameU& frame, const Placement& at, const GlowU& u, bool drawn,
                               std::shared_ptr<gpu::CommandBuffer>& cb) {
-  const GlowU u = latticeGlow(frame, at, sigma);
   const int rows = static_cast<int>(at.rows), columns = Lh->width();
   // The text glow's region in half-size pixels: its box, a pixel more on every side.
   const float k = static_cast<float>(full.first / BL->width());

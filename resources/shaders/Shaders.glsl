@@ -420,6 +420,11 @@ void fDown2() {
 // lattice row), and the glow at a half-size pixel is the row sums of the few rows within reach,
 // weighted by their distance. Each pixel reads a handful of texels where a blur reads dozens.
 
+// The most dots of a row, and rows, that a point reads (GLOW_READS in the renderer, which takes
+// the blurred glows for a lattice whose glow reaches more): a loop of a fixed length, which
+// software GL unrolls, where a loop to a block's count is run with its lanes masked.
+const int GLOW_READS = 3;
+
 // Row sum texel (x, r): lattice row grid.y + r along half-size column x.
 // Of the dot field in fragment texture 1 when `second`, else 0.
 vec4 rowSum(bool second, Frame f, GlowBlock g) {
@@ -429,13 +434,12 @@ vec4 rowSum(bool second, Frame f, GlowBlock g) {
   float rel = gl_FragCoord.x * 2.0 - f.size.x * 0.5 - f.orbit.x;
   float i0 = ceil((rel - g.reach) / st.x - shift);
   vec4 sum = vec4(0.0);
-  int n = int(g.dots);
-  for (int k = 0; k < n; ++k) {
+  for (int k = 0; k < GLOW_READS; ++k) {
     float i = i0 + float(k);
     float d = rel - (i + shift) * st.x;
     // Only dots on the view glow, as nothing beyond its edge is drawn to be blurred.
     float x = f.size.x * 0.5 + f.orbit.x + (i + shift) * st.x;
-    float shown = x >= 0.0 && x <= f.size.x ? 1.0 : 0.0;
+    float shown = float(k) < g.dots && x >= 0.0 && x <= f.size.x ? 1.0 : 0.0;
     ivec2 c = ivec2(vec2(i, j) - f.grid.xy);
     sum += (shown * exp(-d * d * g.inv2s2)) * (second ? imageLoad(field1, c) : imageLoad(field0, c));
   }
@@ -460,14 +464,13 @@ vec4 glowFromRows() {
   float j0 = ceil((rel - g.reach) / st.y);
   int x = int(gl_FragCoord.x);
   vec4 sum = vec4(0.0);
-  int n = int(g.rows);
-  for (int k = 0; k < n; ++k) {
+  for (int k = 0; k < GLOW_READS; ++k) {
     float j = j0 + float(k);
     float d = rel - j * st.y;
     float r = j - f.grid.y;
     // Rows outside the lattice or off the view add nothing; their read stays inside the sums.
     float y = f.size.y * 0.5 + f.orbit.y + j * st.y;
-    float inside = r >= 0.0 && r < f.grid.w && y >= 0.0 && y <= f.size.y ? 1.0 : 0.0;
+    float inside = float(k) < g.rows && r >= 0.0 && r < f.grid.w && y >= 0.0 && y <= f.size.y ? 1.0 : 0.0;
     vec4 row = imageLoad(image0, ivec2(x, int(clamp(r, 0.0, f.grid.w - 1.0))));
     sum += (inside * exp(-d * d * g.inv2s2)) * row;
   }
