@@ -80,14 +80,14 @@ struct InstU {
 };
 static_assert(sizeof(InstU) == 48);
 
-// The glow worked out on the dot lattice, 32 bytes: each lit dot glows as a Gaussian of width
-// `sigma` (full-size pixels) scaled by its share of the half-size glow picture. The glow is
-// separable on the lattice: first each lattice row's dots summed along the row, then the rows
-// within reach of a pixel summed with their weights across.
 // The most dots of a row, and rows, that a point of the glow reads (GLOW_READS in the shaders).
 // With the board's dot size, every pitch from 3 to 200 pixels reaches at most three of each.
 constexpr int GLOW_READS = 3;
 
+// The glow worked out on the dot lattice, 32 bytes: each lit dot glows as a Gaussian of width
+// `sigma` (full-size pixels) scaled by its share of the half-size glow picture. The glow is
+// separable on the lattice: first each lattice row's dots summed along the row, then the rows
+// within reach of a pixel summed with their weights across.
 struct GlowU {
   float reach = 0;   // how far a dot's glow reaches, full-size pixels (three sigmas)
   float inv2s2 = 0;  // 1 / (2 sigma²), full-size pixels

@@ -46,6 +46,8 @@ void fPaint() { out0 = paint.colour; }
 void fCopy() { out0 = texture(source, vUV); }
 void fTwo() { out0 = vec4(1.0, 0.0, 0.0, 1.0); out1 = vec4(0.0, 1.0, 0.0, 1.0); }
 void fSquare() { out0 = vColour; }
+layout(binding = 1, rgba16f) readonly uniform image2D second;
+void fImage() { out0 = imageLoad(second, ivec2(gl_FragCoord.xy)); }
 #endif
 #ifdef COMPUTE
 #ifdef ENTRY_kFill
@@ -155,6 +157,29 @@ TEST_F(GpuDevice, SampledTexturesAreNotFlipped) {
   encoder.end();
   cb->commit();
   EXPECT_EQ(target->readBytes(), std::vector<std::uint8_t>(bytes, bytes + 8));
+}
+
+// A fragment texture is also the read-only image of its unit, read texel by texel with rows from
+// the top, and as nothing outside itself.
+TEST_F(GpuDevice, FragmentTexturesReadAsTheImagesOfTheirUnits) {
+  auto source = device->makeTexture(2, 2, PixelFormat::RGBA16F);
+  const std::uint16_t halves[16] = {0x3C00, 0, 0, 0x3C00,  0x4000, 0, 0, 0x3C00,   // 1, 2 on top
+                                    0x4200, 0, 0, 0x3C00,  0x4400, 0, 0, 0x3C00};  // 3, 4 below
+  source->replace(halves, 16);
+  auto target = device->makeTexture(3, 2, PixelFormat::RGBA32F);
+  auto read = pipeline("vFull", "fImage", {PixelFormat::RGBA32F});
+  auto cb = queue->commandBuffer();
+  auto encoder = cb->render({{{target}}});
+  encoder.setPipeline(*read);
+  encoder.setFragmentTexture(0, *device->makeTexture(1, 1, PixelFormat::RGBA8));
+  encoder.setFragmentTexture(1, *source);
+  encoder.drawTriangle();
+  encoder.end();
+  cb->commit();
+  const auto values = target->readFloats();
+  std::vector<float> reds;
+  for (std::size_t i = 0; i < values.size(); i += 4) reds.push_back(values[i]);
+  EXPECT_EQ(reds, (std::vector<float>{1, 2, 0, 3, 4, 0}));
 }
 
 TEST_F(GpuDevice, ClearLoadAndPremultipliedBlending) {
