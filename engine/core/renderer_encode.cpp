@@ -362,8 +362,11 @@ GlowU Renderer::latticeGlow(const FrameU& frame, const Placement& at, float sigm
   const double dx = at.dx, dy = at.dy;
   u.reach = static_cast<float>(3 * fullSigma);
   u.inv2s2 = static_cast<float>(1 / (2 * fullSigma * fullSigma));
-  u.dots = static_cast<float>(std::floor(2 * static_cast<double>(u.reach) / dx) + 1);
-  u.rows = static_cast<float>(std::floor(2 * static_cast<double>(u.reach) / dy) + 1);
+  // Bounded so that the largest row sum below stays a short sum however fine the lattice (a glow
+  // that reaches more than GLOW_READS dots or rows is not drawn on the lattice).
+  constexpr double MOST = 16;
+  u.dots = static_cast<float>(std::min(MOST, std::floor(2 * static_cast<double>(u.reach) / dx) + 1));
+  u.rows = static_cast<float>(std::min(MOST, std::floor(2 * static_cast<double>(u.reach) / dy) + 1));
   // The largest row sum (a row of dots all lit), so stored sums stay within the 8-bit range.
   double most = 1;
   for (int k = 1; k < static_cast<int>(u.dots); ++k) most += 2 * std::exp(-(k * dx) * (k * dx) * static_cast<double>(u.inv2s2));

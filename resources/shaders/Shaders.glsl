@@ -3,8 +3,9 @@
 //
 // Conventions of the GPU layer: code of each stage sits inside VERTEX, FRAGMENT or COMPUTE;
 // an entry is a plain function; vertex data i is binding i, fragment data i is binding 4 + i;
-// fragment texture i is unit i, texture and image alike. Row 0 is the top of every texture and gl_FragCoord.y counts
-// rows from the top, so a position p in target pixels (y down) is at clip p / size * 2 - 1.
+// fragment texture i is unit i, texture and image alike. Row 0 is the top of every texture and
+// gl_FragCoord.y counts rows from the top, so a position p in target pixels (y down) is at clip
+// p / size * 2 - 1.
 // Colours are sRGB-encoded values, premultiplied; nothing converts them.
 //
 // The board is a hexagonal lattice of round LEDs: dots dx = 1.075 pitches apart along a row,
@@ -425,8 +426,8 @@ void fDown2() {
 // software GL unrolls, where a loop to a block's count is run with its lanes masked.
 const int GLOW_READS = 3;
 
-// Row sum texel (x, r): lattice row grid.y + r along half-size column x.
-// Of the dot field in fragment texture 1 when `second`, else 0.
+// Row sum texel (x, r): lattice row grid.y + r along half-size column x, of the dot field in
+// fragment texture 1 when `second`, else 0.
 vec4 rowSum(bool second, Frame f, GlowBlock g) {
   vec2 st = latticeStep(f);
   float j = floor(gl_FragCoord.y) + f.grid.y;
