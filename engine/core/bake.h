@@ -16,4 +16,10 @@ namespace marquo {
 // Nothing for an empty list of kinds.
 std::optional<Baked> bake(const std::vector<Kind>& kinds, double blur);
 
+// The part of each cell that holds anything, for drawing the sprites over no more than that:
+// the rectangle (atlas pixels: x, y, width, height) round the cell's pixels that are not fully
+// transparent, grown by a pixel on every side so that a bilinear read just outside it reads
+// only transparent pixels, and kept inside the cell. A cell with nothing in it gets no area.
+std::vector<Float4> drawnParts(const Baked& baked);
+
 }  // namespace marquo

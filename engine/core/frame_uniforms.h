@@ -77,6 +77,10 @@ struct InstU {
   Float4 xf{};    // scale × cos, scale × sin, x, y in effect units; all zero hides it
   Float4 col{};   // RGBA
   Float4 cell{};  // atlas cell x, y, width, height, pixels
+
+  // The same instance drawing only `part` of its cell (atlas pixels, inside the cell): moved so
+  // that every point of the part lands where it did.
+  InstU within(const Float4& part) const;
 };
 static_assert(sizeof(InstU) == 48);
 

@@ -69,10 +69,12 @@ class Renderer {
   // The widest text, in pixels, that is cut into strips.
   static constexpr double WIDTH_LIMIT = 1 << 24;
 
-  // A baked effect atlas: its texture, its cells and anchors, and its last use.
+  // A baked effect atlas: its texture, its cells and anchors, the part of each cell that holds
+  // anything (`drawnParts`), and its last use.
   struct Atlas {
     std::shared_ptr<gpu::Texture> atlas;
     Baked baked;
+    std::vector<Float4> drawn;
     std::int64_t used = 0;
   };
   // The effect resolved for the current frame and the inputs it was made from.
@@ -80,6 +82,7 @@ class Renderer {
     std::string key;
     std::shared_ptr<gpu::Texture> atlas;
     Baked baked;
+    std::vector<Float4> drawn;
     Inst inst;
     Def def;
     Geo geo;
@@ -92,6 +95,7 @@ class Renderer {
     struct Landed {
       std::string key;
       Baked baked;
+      std::vector<Float4> drawn;
     };
     std::mutex landed;
     std::vector<Landed> items;
@@ -235,6 +239,7 @@ class Renderer {
   std::string geomKeyNext;
   std::optional<Fx> fx;
   std::string fxKeyNext;  // the atlas key of the frame being drawn
+  std::vector<int> instKinds;  // the kind of each instance of the frame being drawn (-1: hidden)
   std::map<std::string, Atlas> atlases;
   bool asyncBake = false;
   std::set<std::string> baking;

@@ -110,7 +110,7 @@ void Renderer::effect(const std::string& name, const Geometry& g, const FrameSta
   }
   for (auto& item : landed) {
     auto texture = item.baked.rects.empty() ? shared->empty : shared->texture(*item.baked.image);
-    atlases[item.key] = Atlas{texture, std::move(item.baked), useCount};
+    atlases[item.key] = Atlas{texture, std::move(item.baked), std::move(item.drawn), useCount};
     baking.erase(item.key);
   }
 
@@ -122,9 +122,10 @@ void Renderer::effect(const std::string& name, const Geometry& g, const FrameSta
         bakeQueue->submit([kinds = std::move(kinds), blur, key, empty = shared->emptyImage,
                            box = std::weak_ptr<Inbox>(inbox)] {
           Baked baked = bakeAtlas(kinds, blur, empty);
+          std::vector<Float4> drawn = drawnParts(baked);
           if (auto alive = box.lock()) {
             std::lock_guard<std::mutex> hold(alive->landed);
-            alive->items.push_back({key, std::move(baked)});
+            alive->items.push_back({key, std::move(baked), std::move(drawn)});
           }
         });
       }
@@ -136,7 +137,8 @@ void Renderer::effect(const std::string& name, const Geometry& g, const FrameSta
     }
     Baked baked = bakeAtlas(kinds, blur, shared->emptyImage);
     auto texture = baked.rects.empty() ? shared->empty : shared->texture(*baked.image);
-    entry = atlases.insert_or_assign(key, Atlas{texture, std::move(baked), useCount}).first;
+    std::vector<Float4> drawn = drawnParts(baked);
+    entry = atlases.insert_or_assign(key, Atlas{texture, std::move(baked), std::move(drawn), useCount}).first;
   }
 
   if (atlases.size() > ATLAS_CACHE) {
@@ -147,7 +149,7 @@ void Renderer::effect(const std::string& name, const Geometry& g, const FrameSta
   }
   entry->second.used = useCount;
   Inst inst = def.build(geo, entry->second.baked, wall, day);
-  fx = Fx{key, entry->second.atlas, entry->second.baked, std::move(inst), def, geo, wall, day};
+  fx = Fx{key, entry->second.atlas, entry->second.baked, entry->second.drawn, std::move(inst), def, geo, wall, day};
 }
 
 void Renderer::drainBakes() { bakeQueue->drain(); }

@@ -44,6 +44,17 @@ ComposeU ComposeU::of(const FrameU& frame, std::array<float, 2> step) {
   return c;
 }
 
+InstU InstU::within(const Float4& part) const {
+  InstU drawn = *this;
+  // A point of the cell at `local` from its corner lands at xf.zw + R local (R the turn and scale
+  // of xf); the part's corner is `offset` from the cell's.
+  const float ox = part[0] - cell[0], oy = part[1] - cell[1];
+  drawn.xf[2] += xf[0] * ox - xf[1] * oy;
+  drawn.xf[3] += xf[1] * ox + xf[0] * oy;
+  drawn.cell = part;
+  return drawn;
+}
+
 Renderer::~Renderer() = default;
 
 FrameU Renderer::startFrame(const FrameState& st) const {
@@ -253,6 +264,7 @@ void Renderer::effectPasses(const FrameState& st, const Geometry& g, const Place
     const std::optional<Pre> pre = inst.pre ? std::optional<Pre>(inst.pre(st.t)) : std::nullopt;
     const Pre* p = pre ? &*pre : nullptr;
     const auto& rects = fx->baked.rects;
+    instKinds.assign(static_cast<std::size_t>(n), -1);
     for (int i = 0; i < n; ++i) {
       int k = 0;
       bool known = true;
@@ -268,6 +280,7 @@ void Renderer::effectPasses(const FrameState& st, const Geometry& g, const Place
         continue;
       }
       out[i] = InstU{inst.xf(i, st.t, p), inst.col(i, st.t, p), rects[static_cast<std::size_t>(k)]};
+      if (!hidden(out[i].xf)) instKinds[static_cast<std::size_t>(i)] = k;
     }
 
     if (name == "sky") {
@@ -296,6 +309,13 @@ void Renderer::effectPasses(const FrameState& st, const Geometry& g, const Place
         }
       }
     }
+
+    // Each instance draws only the part of its cell that holds anything (the blur's margin is
+    // mostly transparent): the same atlas point at every pixel, a quarter fewer fragments.
+    if (fx->drawn.size() == rects.size())
+      for (int i = 0; i < n; ++i)
+        if (const int k = instKinds[static_cast<std::size_t>(i)]; k >= 0)
+          out[i] = out[i].within(fx->drawn[static_cast<std::size_t>(k)]);
 
     encoder->setPipeline(*shared->sprite);
     encoder->setVertexBuffer(0, *buffer, 0);

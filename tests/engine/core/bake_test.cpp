@@ -88,5 +88,41 @@ TEST(Bake, EachSharpnessHasItsOwnBlurAndTinyOrSoftOnesNone) {
   EXPECT_EQ(edge(2), std::make_pair(0, 255));
 }
 
+TEST(Bake, DrawnPartsHoldEveryVisiblePixelWithAClearPixelRound) {
+  Kind empty = box(0, 0, 6, 6);
+  empty.draw = nullptr;
+  // Blurred by 2 (margin 8): the glow reaches into the margin, not to its edge; drawn sharp in
+  // the same margin: its pixels and a clear pixel round them; a kind that draws nothing.
+  auto baked = bake({box(-10, -3, 10, 3), box(0, 0, 4, 4, 0), empty}, 2);
+  ASSERT_TRUE(baked);
+  const auto parts = drawnParts(*baked);
+  ASSERT_EQ(parts.size(), 3u);
+  for (std::size_t k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    const Float4& cell = baked->rects[k];
+    const Float4& part = parts[k];
+    EXPECT_GE(part[0], cell[0]);
+    EXPECT_GE(part[1], cell[1]);
+    EXPECT_LE(part[0] + part[2], cell[0] + cell[2]);
+    EXPECT_LE(part[1] + part[3], cell[1] + cell[3]);
+    // Every pixel of the cell that shows lies inside the part, a pixel or more from its edge
+    // unless the cell ends there.
+    for (int y = static_cast<int>(cell[1]); y < static_cast<int>(cell[1] + cell[3]); ++y)
+      for (int x = static_cast<int>(cell[0]); x < static_cast<int>(cell[0] + cell[2]); ++x) {
+        if (baked->image->pixel(x, y) == draw::Bitmap::Pixel{0, 0, 0, 0}) continue;
+        const auto px = static_cast<float>(x), py = static_cast<float>(y);
+        EXPECT_TRUE(px >= part[0] + 1 || part[0] == cell[0]) << x << "," << y;
+        EXPECT_TRUE(px + 1 <= part[0] + part[2] - 1 || part[0] + part[2] == cell[0] + cell[2]) << x << "," << y;
+        EXPECT_TRUE(py >= part[1] + 1 || part[1] == cell[1]) << x << "," << y;
+        EXPECT_TRUE(py + 1 <= part[1] + part[3] - 1 || part[1] + part[3] == cell[1] + cell[3]) << x << "," << y;
+      }
+  }
+  // The blurred box's transparent rim is left out; the sharp one keeps a clear pixel each side.
+  EXPECT_LT(parts[0][2] * parts[0][3], baked->rects[0][2] * baked->rects[0][3]);
+  EXPECT_EQ(parts[1], (Float4{baked->rects[1][0] + 7, baked->rects[1][1] + 7, 6, 6}));
+  EXPECT_EQ(parts[2][2] * parts[2][3], 0);
+}
+
 }  // namespace
 }  // namespace marquo
+

@@ -121,8 +121,8 @@ TEST_F(GpuEffectCache, InstancesWithoutABakedCellAreHidden) {
     const auto* written = static_cast<const InstU*>(renderer.ring[renderer.ringAt]->contents());
     EXPECT_EQ(written[variant == 0 ? 0 : 1].xf, HIDE);
     EXPECT_EQ(written[variant == 0 ? 0 : 1].cell, HIDE);
-    if (variant == 0) {
-      EXPECT_EQ(written[1].cell, renderer.fx->baked.rects[0]);
+    if (variant == 0) {  // the next draws the drawn part of the first cell
+      EXPECT_EQ(written[1].cell, renderer.fx->drawn[0]);
     }
   }
 }

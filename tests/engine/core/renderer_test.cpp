@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "engine/core/bake.h"
+#include "platform/draw/canvas.h"
 
 namespace marquo {
 namespace {
@@ -229,5 +233,62 @@ TEST_F(GpuRenderer, GlowBlurWithABoxTouchesOnlyItsTiles) {
   EXPECT_LT(pixel(0, 8)[3], 255);  // outside the source reads as zero
 }
 
+TEST_F(GpuRenderer, SpritesDrawnOverTheDrawnPartsOfTheirCellsLookTheSame) {
+  // A thin streak blurred by 2, as the effects bake them, drawn turned, scaled and at fractions
+  // of a pixel into the 96 × 96 effect layer: over the whole cell, then over its drawn part.
+  Kind streak;
+  streak.l = -1.5;
+  streak.t = -20;
+  streak.r = 1.5;
+  streak.b = 20;
+  streak.sharp = 1;
+  streak.draw = [](draw::Canvas& canvas) { canvas.fillRect({-1.5, -20, 3, 40}, draw::Color{1, 1, 1, 1}); };
+  auto baked = bake({streak}, 2);
+  ASSERT_TRUE(baked);
+  const auto parts = drawnParts(*baked);
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_LT(parts[0][2] * parts[0][3], 0.9f * baked->rects[0][2] * baked->rects[0][3]);
+  auto atlas = sShared->texture(*baked->image);
+
+  Renderer renderer(sShared, 192, 192, 1);
+  FrameU frame;
+  frame.size = {192, 192, 96, 96};
+  SpriteU sprite;
+  sprite.unit = {1.5f, 1};
+  sprite.width = 192;
+  sprite.atlas = {static_cast<float>(atlas->width()), static_cast<float>(atlas->height())};
+  auto draw = [&](bool within) {
+    const std::array<Float4, 3> xfs{Float4{1, 0, 10.25f, 8.5f}, Float4{0.978f * 1.3f, 0.208f * 1.3f, 60.7f, 20.1f},
+                                    Float4{0.5f, -0.866f, 40.3f, 90.6f}};
+    auto buffer = sShared->device->makeBuffer(xfs.size() * sizeof(InstU));
+    auto* out = static_cast<InstU*>(buffer->contents());
+    for (std::size_t i = 0; i < xfs.size(); ++i) {
+      out[i] = InstU{xfs[i], {0.4f, 0.7f, 1, 0.9f}, baked->rects[0]};
+      if (within) out[i] = out[i].within(parts[0]);
+    }
+    auto cb = sShared->queue->commandBuffer();
+    auto encoder = cb->render(Renderer::pass(renderer.E, Renderer::fresh));
+    encoder.setPipeline(*sShared->sprite);
+    encoder.setVertexBuffer(0, *buffer, 0);
+    encoder.setVertexBytes(1, sprite);
+    encoder.setVertexBytes(2, frame);
+    encoder.setFragmentTexture(0, *atlas);
+    encoder.drawStrip(4, static_cast<int>(xfs.size()));
+    encoder.end();
+    finish(cb);
+    return renderer.E->readFloats();
+  };
+  const auto whole = draw(false), part = draw(true);
+  ASSERT_EQ(whole.size(), part.size());
+  float most = 0, worst = 0;
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    most = std::max(most, whole[i]);
+    worst = std::max(worst, std::fabs(whole[i] - part[i]));
+  }
+  EXPECT_GT(most, 0.3f);
+  EXPECT_LT(worst, 2e-3f);
+}
+
 }  // namespace
 }  // namespace marquo
+
