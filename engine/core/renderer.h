@@ -211,7 +211,7 @@ class Renderer {
   std::shared_ptr<gpu::Texture> Lh;  // downsampled text, source of the text glow
   std::shared_ptr<gpu::Texture> Eh;  // downsampled effects, source of the effect glow
   std::shared_ptr<gpu::Texture> BL;  // blurred text glow
-  std::shared_ptr<gpu::Texture> BE;  // blurred effect glow
+  std::shared_ptr<gpu::Texture> BE;  // blurred effect glow (on the lattice, drawn only without BW)
   std::shared_ptr<gpu::Texture> Bm;  // intermediate of the two-pass blur
   // The board's whole glow while an effect draws: the effect glow and, inside its box, the text
   // glow, each at its gain (half size, made on first need).

@@ -487,7 +487,7 @@ void Renderer::glowsOnLattice(const FrameU& frame, const Placement& at, const Gl
   cut("down", cb);
 
   // The text glow only inside its box (other pixels keep what they held; the composition reads
-  // none of them); the effect glow everywhere, with the board's whole glow beside it.
+  // none of them); the effect glow everywhere, summed with the text glow into the whole glow.
   if (region[2] > region[0] && region[3] > region[1]) {
     auto encoder = cb->render({{gpu::ColorAttachment(BL, gpu::LoadAction::Load)}});
     encoder.setPipeline(*shared->glow);
@@ -500,9 +500,10 @@ void Renderer::glowsOnLattice(const FrameU& frame, const Placement& at, const Gl
   }
   cut("bloomL", cb);
   if (drawn) {
-    auto encoder = wholeGlow() ? cb->render({{gpu::ColorAttachment(BE, gpu::LoadAction::Load), gpu::ColorAttachment(BW, gpu::LoadAction::Load)}})
-                      : cb->render({{gpu::ColorAttachment(BE, gpu::LoadAction::Load)}});
-    encoder.setPipeline(BW ? *shared->glowFx : *shared->glow);
+    // The board reads the whole glow; the effect glow is drawn on its own only without one.
+    const bool whole = wholeGlow() != nullptr;
+    auto encoder = cb->render({{gpu::ColorAttachment(whole ? BW : BE, gpu::LoadAction::Load)}});
+    encoder.setPipeline(whole ? *shared->glowWhole : *shared->glow);
     encoder.setFragmentBytes(0, frame);
     encoder.setFragmentBytes(1, u);
     encoder.setFragmentTexture(0, *Eh);

@@ -110,7 +110,7 @@ std::shared_ptr<Shared> Shared::make(std::shared_ptr<gpu::Device> device, const 
       {&Shared::rowsL, "vFullGlow", "fRows", {PixelFormat::RGBA8}, false},
       {&Shared::rows2, "vFullGlow", "fRows2", {PixelFormat::RGBA8, PixelFormat::RGBA8}, false},
       {&Shared::glow, "vFullGlow", "fGlow", {PixelFormat::RGBA8}, false},
-      {&Shared::glowFx, "vFullGlow", "fGlowFx", {PixelFormat::RGBA8, PixelFormat::RGBA16F}, false},
+      {&Shared::glowWhole, "vFullGlow", "fGlowWhole", {PixelFormat::RGBA16F}, false},
       {&Shared::whole, "vFullFrame", "fWhole", {PixelFormat::RGBA16F}, false},
       {&Shared::dots, "vFullFrame", "fDots", {PixelFormat::RGBA16F}, false},
       {&Shared::dotsT, "vFullFrame", "fDotsT", {PixelFormat::RGBA16F}, false},

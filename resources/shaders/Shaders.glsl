@@ -480,19 +480,17 @@ vec4 glowFromRows() {
 
 void fGlow() { out0 = glowFromRows(); }
 
-// The effect glow, and the board's whole glow: the effect's and, inside its box, the text's
-// (tex1, drawn just before), each at its gain, so that the board reads one glow texel.
+// The board's whole glow: the effect glow and, inside its box, the text's (tex1, drawn just
+// before), each at its gain, so that the board reads one glow texel.
 vec4 wholeGlow(vec3 effect, Frame f) {
   vec3 text = imageLoad(image1, ivec2(gl_FragCoord.xy)).rgb;
   float inside = inBox(gl_FragCoord.xy * 2.0, f.bloomBox) ? 1.0 : 0.0;
   return vec4(effect * (f.tuneB * f.tuneG / 4.3) + text * (inside * f.tuneA), 1.0);
 }
 
-void fGlowFx() {
-  vec4 effect = glowFromRows();
-  out0 = effect;
-  out1 = wholeGlow(effect.rgb, passFrame);
-}
+// Straight from the effect's row sums (tex0): the effect glow is not kept on its own, as a pass
+// writing an 8-bit and a half-float target at once costs software GL more than two passes.
+void fGlowWhole() { out0 = wholeGlow(glowFromRows().rgb, passFrame); }
 
 // The same from glows already blurred: the effect's in tex0, the text's in tex1.
 void fWhole() { out0 = wholeGlow(imageLoad(image0, ivec2(gl_FragCoord.xy)).rgb, passFrame); }

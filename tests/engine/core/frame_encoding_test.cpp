@@ -92,27 +92,25 @@ TEST_F(GpuBoard, GlowsMatchTheLitDotsDrawnRoundAndBlurred) {
     draw(renderer, st);
     ASSERT_TRUE(renderer.D && renderer.DT);
     ASSERT_EQ(c.resolved, 1.075 * renderer.geom->pitch * renderer.scale >= 8);
-    const std::vector<float> glowL = renderer.BL->readFloats(), glowE = renderer.BE->readFloats();
+    const std::vector<float> glowL = renderer.BL->readFloats();
     const FrameU frame = renderer.lastFrame;
 
-    // The board reads the two glows summed at their gains, the text's inside its box only.
+    // The board reads the two glows summed at their gains, the text's inside its box only; the
+    // effect glow it holds is what is left of it without the text's.
+    ASSERT_TRUE(renderer.BW);
+    std::vector<float> glowE = renderer.BW->readFloats();
     {
-      ASSERT_TRUE(renderer.BW);
-      const std::vector<float> whole = renderer.BW->readFloats();
       const int w = renderer.BW->width();
-      double most = 0;
       for (int y = 0; y < renderer.BW->height(); ++y)
         for (int x = 0; x < w; ++x) {
-          const double fx = 2 * x + 1, fy = 2 * y + 1;
-          const bool inside = fx >= static_cast<double>(frame.bloomBox[0]) && fy >= static_cast<double>(frame.bloomBox[1]) &&
-                              fx <= static_cast<double>(frame.bloomBox[2]) && fy <= static_cast<double>(frame.bloomBox[3]);
+          const float fx = static_cast<float>(2 * x + 1), fy = static_cast<float>(2 * y + 1);
+          const bool inside = fx >= frame.bloomBox[0] && fy >= frame.bloomBox[1] && fx <= frame.bloomBox[2] &&
+                              fy <= frame.bloomBox[3];
           for (std::size_t k = 0; k < 3; ++k) {
             const std::size_t i = static_cast<std::size_t>(y * w + x) * 4 + k;
-            const double want = 0.6 * static_cast<double>(glowE[i]) + (inside ? 1.65 * static_cast<double>(glowL[i]) : 0);
-            most = std::max(most, std::fabs(static_cast<double>(whole[i]) - want));
+            glowE[i] = (glowE[i] - (inside ? 1.65f * glowL[i] : 0.0f)) / 0.6f;
           }
         }
-      EXPECT_LE(most, 0.005) << "the board's whole glow";
     }
 
     auto cb = sShared->queue->commandBuffer();
@@ -131,11 +129,11 @@ TEST_F(GpuBoard, GlowsMatchTheLitDotsDrawnRoundAndBlurred) {
 
     const int w = renderer.BL->width(), h = renderer.BL->height();
     const auto compare = [&](const std::vector<float>& got, const std::vector<float>& want, int x0, int y0, int x1,
-                             int y1) {
+                             int y1, std::size_t channels) {
       double most = 0, apart = 0, light = 0, reference = 0;
       for (int y = std::max(0, y0); y < std::min(h, y1); ++y)
         for (int x = std::max(0, x0); x < std::min(w, x1); ++x)
-          for (std::size_t k = 0; k < 4; ++k) {
+          for (std::size_t k = 0; k < channels; ++k) {
             const std::size_t i = (static_cast<std::size_t>(y * w + x)) * 4 + k;
             const auto a = static_cast<double>(got[i]), b = static_cast<double>(want[i]);
             most = std::max(most, std::fabs(a - b));
@@ -154,11 +152,11 @@ TEST_F(GpuBoard, GlowsMatchTheLitDotsDrawnRoundAndBlurred) {
     {
       SCOPED_TRACE("text glow");
       compare(glowL, referenceL, static_cast<int>(bx0 / 2), static_cast<int>(by0 / 2), static_cast<int>(bx1 / 2),
-              static_cast<int>(by1 / 2));
+              static_cast<int>(by1 / 2), 4);
     }
     {
       SCOPED_TRACE("effect glow");
-      compare(glowE, referenceE, 0, 0, w, h);
+      compare(glowE, referenceE, 0, 0, w, h, 3);
     }
   }
 }
