@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <memory>
 
 #include "engine/core/atlas_blur.h"
@@ -108,32 +106,19 @@ std::optional<Baked> bake(const std::vector<Kind>& kinds, double blur) {
 std::vector<Float4> drawnParts(const Baked& baked) {
   std::vector<Float4> parts;
   parts.reserve(baked.rects.size());
-  const draw::Bitmap* image = baked.image.get();
   for (const Float4& rect : baked.rects) {
-    // Cells sit on whole pixels; one reaching past the image is read only where it overlaps.
-    const int x0 = std::max(0, static_cast<int>(rect[0])), y0 = std::max(0, static_cast<int>(rect[1]));
-    const int x1 = image ? std::min(image->width(), static_cast<int>(rect[0] + rect[2])) : x0;
-    const int y1 = image ? std::min(image->height(), static_cast<int>(rect[1] + rect[3])) : y0;
-    int left = x1, top = y1, right = x0 - 1, bottom = y0 - 1;
-    for (int y = y0; y < y1; ++y) {
-      const std::uint8_t* row = image->data() + static_cast<std::size_t>(y) * image->stride();
-      for (int x = x0; x < x1; ++x) {
-        std::uint32_t pixel = 0;
-        std::memcpy(&pixel, row + 4 * static_cast<std::size_t>(x), 4);
-        if (pixel == 0) continue;
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-      }
-    }
-    if (right < left) {
+    // Cells sit on whole pixels.
+    const auto x0 = static_cast<int>(rect[0]), y0 = static_cast<int>(rect[1]);
+    const auto x1 = static_cast<int>(rect[0] + rect[2]), y1 = static_cast<int>(rect[1] + rect[3]);
+    const draw::Rect shown = baked.image ? baked.image->shownWithin(x0, y0, x1, y1) : draw::Rect{};
+    if (shown.empty()) {
       parts.push_back({rect[0], rect[1], 0, 0});
       continue;
     }
-    const float l = std::max(rect[0], static_cast<float>(left - 1)), t = std::max(rect[1], static_cast<float>(top - 1));
-    const float r = std::min(rect[0] + rect[2], static_cast<float>(right + 2));
-    const float b = std::min(rect[1] + rect[3], static_cast<float>(bottom + 2));
+    const float l = std::max(rect[0], static_cast<float>(shown.minX() - 1));
+    const float t = std::max(rect[1], static_cast<float>(shown.minY() - 1));
+    const float r = std::min(rect[0] + rect[2], static_cast<float>(shown.maxX() + 1));
+    const float b = std::min(rect[1] + rect[3], static_cast<float>(shown.maxY() + 1));
     parts.push_back({l, t, r - l, b - t});
   }
   return parts;

@@ -105,6 +105,7 @@ const std::vector<Renderer::Tile>& Renderer::tilesFor(const TextSprite& sprite, 
         x += extent;
         continue;
       }
+      draw::Rect drawn;
       {
         draw::Bitmap bitmap(stripWidth, hpx);
         {
@@ -114,10 +115,17 @@ const std::vector<Renderer::Tile>& Renderer::tilesFor(const TextSprite& sprite, 
           sprite.draw(canvas);
         }
         blurred->replace(bitmap.data(), bitmap.stride());
+        if (const draw::Rect ink = bitmap.shownWithin(0, 0, stripWidth, hpx); !ink.empty()) {
+          const double reach = (blur ? blur->reach() : 0) + 1;
+          const double left = std::max(0.0, ink.minX() - reach), top = std::max(0.0, ink.minY() - reach);
+          drawn = {left, top, std::min(static_cast<double>(stripWidth), ink.maxX() + reach) - left,
+                   std::min(static_cast<double>(hpx), ink.maxY() + reach) - top};
+        }
       }
       if (blur) blur->encode(cb, blurred, blurred);
       made.push_back({blurred, x0 / scale + box.minX(), box.minY(),
-                      draw::Rect{static_cast<double>(x - x0), 0, static_cast<double>(extent), static_cast<double>(hpx)}});
+                      draw::Rect{static_cast<double>(x - x0), 0, static_cast<double>(extent), static_cast<double>(hpx)},
+                      drawn});
       x += extent;
     }
   }

@@ -41,6 +41,9 @@ class Renderer {
     double x = 0;
     double y = 0;
     draw::Rect core;
+    // The part of the tile (its pixels) that holds anything: the drawing's pixels grown by the
+    // blur's reach and a pixel for a bilinear read; empty when nothing shows.
+    draw::Rect drawn;
   };
   struct TileEntry {
     std::vector<Tile> tiles;
@@ -104,6 +107,9 @@ class Renderer {
   struct DrawnQuad {
     QuadU quad;
     std::shared_ptr<gpu::Texture> tex;
+    // The whole tile's rectangle (target pixels) the quad draws a part of: the text glow's box
+    // is made of these.
+    std::array<float, 4> room{};
   };
   struct FigureLaid {
     std::string key;

@@ -154,13 +154,13 @@ std::vector<Renderer::DrawnQuad> Renderer::quads(const FrameState& st, const Geo
   const Look& look = *st.look;
   const bool mirrored = look.mirror;
   auto add = [&](const Tile& tile, const std::array<float, 4>& dst, const std::array<float, 4>& src, double opacity,
-                 bool flip) {
+                 bool flip, const std::array<float, 4>& room) {
     QuadU q;
     q.dst = dst;
     q.src = src;
     q.opacity = static_cast<float>(opacity);
     q.flip = flip ? 1.0f : 0.0f;
-    list.push_back({q, tile.tex});
+    list.push_back({q, tile.tex, room});
   };
 
   for (const TextSprite& sprite : g.laid.spritesAt(st.now)) {
@@ -168,12 +168,24 @@ std::vector<Renderer::DrawnQuad> Renderer::quads(const FrameState& st, const Geo
     const double opacity = sprite.opacityAt(1000 * st.t) * at.fade * st.place.alpha;
     for (const Tile& tile : tilesFor(sprite, sigma, g.pitch, cb)) {
       const double texW = tile.tex->width(), texH = tile.tex->height();
+      // The tile's core, where it is placed, and the part of it that holds anything, which is
+      // all the quad draws (the text layer is clear elsewhere).
       double left = at.X + tile.x + tile.core.minX() / scale;
-      const double w = tile.core.width / scale, h = texH / scale;
+      const double w = tile.core.width / scale;
       if (mirrored) left = W - left - w;
       const double top = tile.y + at.Y;
-      add(tile, floats((left + at.orbitX) * scale, (top + at.orbitY) * scale, w * scale, h * scale),
-          floats(tile.core.minX() / texW, 0, tile.core.width / texW, 1), opacity, mirrored);
+      const double rx = (left + at.orbitX) * scale, ry = (top + at.orbitY) * scale;
+      const auto room = floats(rx, ry, w * scale, texH);
+      const double x0 = std::max(tile.core.minX(), tile.drawn.minX()), x1 = std::min(tile.core.maxX(), tile.drawn.maxX());
+      const double y0 = tile.drawn.minY(), y1 = tile.drawn.maxY();
+      if (!(x1 > x0 && y1 > y0)) {
+        add(tile, floats(rx, ry, 0, 0), {0, 0, 0, 0}, opacity, mirrored, room);
+        continue;
+      }
+      // Mirrored, the tile runs right to left across the room.
+      const double dx = mirrored ? tile.core.maxX() - x1 : x0 - tile.core.minX();
+      add(tile, floats(rx + dx, ry + y0, x1 - x0, y1 - y0),
+          floats(x0 / texW, y0 / texH, (x1 - x0) / texW, (y1 - y0) / texH), opacity, mirrored, room);
     }
   }
 
@@ -182,10 +194,11 @@ std::vector<Renderer::DrawnQuad> Renderer::quads(const FrameState& st, const Geo
     const TextSprite sprite = Thermo::sprite(*look.temp, st.t, static_cast<int>(st.place.now), W, H, u,
                                              g.pitch / 3 + 2 * g.len / 375, scale);
     for (const Tile& tile : tilesFor(sprite, sprite.sigma, g.pitch, cb))
-      add(tile,
-          floats((tile.x + at.driftX + at.orbitX) * scale, (tile.y + at.driftY + at.orbitY) * scale, tile.core.width,
-                 tile.tex->height()),
-          {0, 0, 1, 1}, at.fade * st.place.alpha, false);
+    {
+      const auto dst = floats((tile.x + at.driftX + at.orbitX) * scale, (tile.y + at.driftY + at.orbitY) * scale,
+                              tile.core.width, tile.tex->height());
+      add(tile, dst, {0, 0, 1, 1}, at.fade * st.place.alpha, false, dst);
+    }
   }
 
   if (st.figure) {
@@ -204,9 +217,11 @@ std::vector<Renderer::DrawnQuad> Renderer::quads(const FrameState& st, const Geo
     sprite.sigma = 0.85 * std::min(0.025 * laid.font, g.pitch / 3 + 2 * g.len / 375);
     sprite.draw = laid.draw;
     for (const Tile& tile : tilesFor(sprite, sprite.sigma, g.pitch, cb))
-      add(tile,
-          floats((tile.x + at.orbitX) * scale, (tile.y + at.orbitY) * scale, tile.core.width, tile.tex->height()),
-          {0, 0, 1, 1}, 1, false);
+    {
+      const auto dst = floats((tile.x + at.orbitX) * scale, (tile.y + at.orbitY) * scale, tile.core.width,
+                              tile.tex->height());
+      add(tile, dst, {0, 0, 1, 1}, 1, false, dst);
+    }
     if (laid.band) frame.band = static_cast<float>((at.orbitY + *laid.band) * scale);
   }
   return list;
@@ -408,10 +423,10 @@ void Renderer::glowPasses(FrameU& frame, const Placement& at, double pitch, bool
   const auto pad = static_cast<float>(2 * (bloom->kernel.taps.size() + 2));
   std::array<float, 4> box{1e9f, 1e9f, -1e9f, -1e9f};
   for (const DrawnQuad& q : *drawnQuads) {
-    box[0] = std::min(box[0], q.quad.dst[0]);
-    box[1] = std::min(box[1], q.quad.dst[1]);
-    box[2] = std::max(box[2], q.quad.dst[0] + q.quad.dst[2]);
-    box[3] = std::max(box[3], q.quad.dst[1] + q.quad.dst[3]);
+    box[0] = std::min(box[0], q.room[0]);
+    box[1] = std::min(box[1], q.room[1]);
+    box[2] = std::max(box[2], q.room[0] + q.room[2]);
+    box[3] = std::max(box[3], q.room[1] + q.room[3]);
   }
   frame.bloomBox = {box[0] - pad, box[1] - pad, box[2] + pad, box[3] + pad};
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/draw/geometry.h"
+
 namespace marquo::draw {
 
 class Bitmap {
@@ -34,6 +36,10 @@ class Bitmap {
   void setPixel(int x, int y, Pixel value);
   // Sets every pixel to transparent.
   void clear();
+  // The smallest rectangle of whole pixels round the pixels of columns x0 … x1 − 1 and rows
+  // y0 … y1 − 1 (kept inside the bitmap) that are not fully transparent; with none, an empty
+  // rectangle at (x0, y0).
+  Rect shownWithin(int x0, int y0, int x1, int y1) const;
 
   bool operator==(const Bitmap&) const = default;
 

@@ -161,6 +161,57 @@ TEST_F(GpuBoard, GlowsMatchTheLitDotsDrawnRoundAndBlurred) {
   }
 }
 
+// The text quads draw only the part of their tiles that holds anything. The text layer must be
+// what the whole tiles draw, mirrored or not, and the text glow's box must still hold the tiles.
+TEST_F(GpuBoard, TextQuadsDrawOnlyThePartOfTheirTilesThatHoldsAnything) {
+  for (const bool mirror : {false, true}) {
+    SCOPED_TRACE(mirror ? "mirrored" : "plain");
+    Renderer renderer(sShared, 320, 180, 2);
+    FrameState st = frameOf(stillBlock("HI"), renderer);
+    st.look->mirror = mirror;
+    draw(renderer, st);
+    ASSERT_TRUE(renderer.drawnQuads && !renderer.drawnQuads->empty());
+    const std::vector<std::uint8_t> drawn = renderer.T->readBytes();
+
+    // The same tiles drawn whole, each over its room (one strip each: the whole texture).
+    auto whole = sShared->device->makeTexture(renderer.T->width(), renderer.T->height(), gpu::PixelFormat::RGBA8);
+    auto cb = sShared->queue->commandBuffer();
+    auto text = cb->render(Renderer::pass(whole, Renderer::fresh));
+    text.setPipeline(*sShared->quad);
+    double area = 0, rooms = 0;
+    const auto& box = renderer.lastFrame.bloomBox;
+    for (const Renderer::DrawnQuad& q : *renderer.drawnQuads) {
+      QuadU all = q.quad;
+      all.dst = q.room;
+      all.src = {0, 0, 1, 1};
+      text.setVertexBytes(0, all);
+      text.setVertexBytes(1, renderer.lastFrame);
+      text.setFragmentBytes(0, all);
+      text.setFragmentTexture(0, *q.tex);
+      text.drawStrip(4);
+      area += static_cast<double>(q.quad.dst[2] * q.quad.dst[3]);
+      rooms += static_cast<double>(q.room[2] * q.room[3]);
+      EXPECT_LE(box[0], q.room[0]);
+      EXPECT_LE(box[1], q.room[1]);
+      EXPECT_GE(box[2], q.room[0] + q.room[2]);
+      EXPECT_GE(box[3], q.room[1] + q.room[3]);
+    }
+    text.end();
+    cb->commit();
+    cb->waitUntilCompleted();
+    const std::vector<std::uint8_t> reference = whole->readBytes();
+    ASSERT_EQ(drawn.size(), reference.size());
+    int most = 0, lit = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+      most = std::max(most, std::abs(drawn[i] - reference[i]));
+      if (i % 4 == 3 && reference[i] > 128) ++lit;
+    }
+    EXPECT_GT(lit, 100);
+    EXPECT_LE(most, 1);
+    EXPECT_LT(area, 0.8 * rooms);
+  }
+}
+
 // Each kind of field has a pipeline of its own; it must draw exactly what the pipeline that
 // draws every kind draws from the same uniforms.
 TEST_F(GpuBoard, EachFieldKindsOwnPipelineDrawsWhatTheGeneralOneDraws) {

@@ -182,6 +182,18 @@ TEST(Bitmap, TakesOverPixelsOnlyOfItsOwnSize) {
   EXPECT_TRUE(Bitmap(0, 3, std::vector<std::uint8_t>()).empty());
 }
 
+TEST(Bitmap, ShownWithinBoundsThePixelsThatAreNotFullyTransparent) {
+  Bitmap bitmap(20, 10);
+  EXPECT_TRUE(bitmap.shownWithin(0, 0, 20, 10).empty());
+  bitmap.setPixel(3, 2, {0, 0, 0, 1});
+  bitmap.setPixel(15, 7, {9, 0, 0, 0});  // light without coverage shows too
+  bitmap.setPixel(8, 9, {255, 255, 255, 255});
+  EXPECT_EQ(bitmap.shownWithin(0, 0, 20, 10), (Rect{3, 2, 13, 8}));
+  EXPECT_EQ(bitmap.shownWithin(4, 0, 20, 9), (Rect{15, 7, 1, 1}));
+  EXPECT_EQ(bitmap.shownWithin(-5, -5, 100, 100), (Rect{3, 2, 13, 8}));  // kept inside the bitmap
+  EXPECT_EQ(bitmap.shownWithin(4, 0, 8, 9), (Rect{4, 0, 0, 0}));        // nothing there
+}
+
 TEST(RecordingCanvas, KeepsEveryCallWithItsStateForExactGeometry) {
   RecordingCanvas canvas(100, 50);
   canvas.save();
