@@ -1,10 +1,12 @@
 // The animated default sign (text in the rain) beside a reference GL screen hack, both drawing a
-// 1920 × 1080 window on one private X server in one run. Each runs for a fixed time after a
-// warm-up; its CPU (all its threads, from /proc) plus the X server's CPU over that time is
-// divided by the frames it presented. The reference program's frames are counted by a small
-// library preloaded into it that counts its eglSwapBuffers calls; the engine's frames are the
-// view's drawn frames. Counters: cpu_ms per frame of each, server_ms the X server's share of it,
-// and ours against the reference.
+// 1920 × 1080 window on one private X server in one run. The two take turns, a few seconds each
+// over several rounds (the hack stopped with SIGSTOP while the engine draws), so that both are
+// measured under the same load of the machine, whose speed drifts by a third within a minute
+// here. Each one's CPU over its turns (all its threads, from /proc) plus the X server's over the
+// same turns is divided by the frames it presented in them. The reference program's frames are
+// counted by a small library preloaded into it that counts its eglSwapBuffers calls; the
+// engine's frames are the view's drawn frames. Counters: cpu_ms per frame of each, server_ms the
+// X server's share of it, and ours against the reference.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -33,7 +35,8 @@ using bench::cpuSeconds;
 
 constexpr const char* kReference = "/usr/libexec/xscreensaver/glmatrix";
 constexpr int kWidth = 1920, kHeight = 1080;
-constexpr double kWarmUpSeconds = 1.5, kRunSeconds = 6;
+constexpr double kWarmUpSeconds = 1.5, kTurnSeconds = 1.5, kSettleSeconds = 0.1;
+constexpr int kRounds = 4;
 
 double steadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -58,59 +61,110 @@ long framesIn(const std::string& path) {
   return frames;
 }
 
-// The reference hack drawing `window` as fast as it can.
-Run reference(const XServer& server, Window window) {
-  const std::string counts = (std::filesystem::temp_directory_path() /
-                              ("marquo-swaps-" + std::to_string(getpid()))).string();
-  std::filesystem::remove(counts);
-  const std::string id = std::to_string(window);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("DISPLAY", server.name.c_str(), 1);
-    setenv("LD_PRELOAD", MARQUO_SWAP_COUNTER, 1);
-    setenv("MARQUO_SWAP_COUNT_FILE", counts.c_str(), 1);
-    execl(kReference, kReference, "-window-id", id.c_str(), "-delay", "0", nullptr);
-    _exit(127);
+// Accumulates a program's CPU and frames over its turns.
+struct Turns {
+  Run total;
+  void add(double cpu, double server, double frames) {
+    total.cpuSeconds += cpu;
+    total.serverSeconds += server;
+    total.frames += frames;
   }
-  std::this_thread::sleep_for(std::chrono::duration<double>(kWarmUpSeconds));
-  const long frames0 = framesIn(counts);
-  const double server0 = cpuSeconds(server.pid), cpu0 = cpuSeconds(pid) + server0;
-  std::this_thread::sleep_for(std::chrono::duration<double>(kRunSeconds));
-  const long frames1 = framesIn(counts);
-  const double server1 = cpuSeconds(server.pid), cpu1 = cpuSeconds(pid) + server1;
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
-  std::filesystem::remove(counts);
-  return Run{cpu1 - cpu0, server1 - server0, static_cast<double>(frames1 - frames0)};
-}
+};
 
-// The engine drawing the sample rain sign into `window` through a window view, frame after frame.
-Run ours(const XServer& server, Window window) {
-  gpu::Device::useX11Display(server.name);
-  auto engine = std::make_unique<SignEngine>();
-  gpu::Device::useX11Display(std::nullopt);
-  if (!engine->gpu()) return {};
-  SignOptions options = engine->options();
-  options.battery = false;
-  engine->setOptions(options);
-  const Library library = Samples::library("en", 1.79e12);
-  std::string rain;
-  for (const Block& block : library.blocks)
-    if (block.effect == "rain" && rain.empty()) rain = block.id;
-  engine->setContent(SignContent{library, Source::block(rain), std::nullopt});
-  auto view = view::WindowView::make(engine->device(), window, 1);
-  if (!view) return {};
-  engine->attach(view);
-  engine->start();
-  const pid_t self = getpid();
-  for (const double end = steadySeconds() + kWarmUpSeconds; steadySeconds() < end;) view->frame();
-  const double server0 = cpuSeconds(server.pid), cpu0 = cpuSeconds(self) + server0;
-  double frames = 0;
-  for (const double end = steadySeconds() + kRunSeconds; steadySeconds() < end; ++frames) view->frame();
-  const double server1 = cpuSeconds(server.pid), cpu1 = cpuSeconds(self) + server1;
-  engine->detach(*view);
-  return Run{cpu1 - cpu0, server1 - server0, frames};
-}
+// The reference hack drawing `window` as fast as it can while it has the turn, stopped between
+// its turns.
+class Reference {
+ public:
+  Reference(const XServer& server, Window window)
+      : mServer(server),
+        mCounts((std::filesystem::temp_directory_path() / ("marquo-swaps-" + std::to_string(getpid()))).string()) {
+    std::filesystem::remove(mCounts);
+    const std::string id = std::to_string(window);
+    mPid = fork();
+    if (mPid == 0) {
+      setenv("DISPLAY", server.name.c_str(), 1);
+      setenv("LD_PRELOAD", MARQUO_SWAP_COUNTER, 1);
+      setenv("MARQUO_SWAP_COUNT_FILE", mCounts.c_str(), 1);
+      execl(kReference, kReference, "-window-id", id.c_str(), "-delay", "0", nullptr);
+      _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(kWarmUpSeconds));
+    kill(mPid, SIGSTOP);
+  }
+  ~Reference() {
+    kill(mPid, SIGCONT);
+    kill(mPid, SIGTERM);
+    waitpid(mPid, nullptr, 0);
+    std::filesystem::remove(mCounts);
+  }
+  Reference(const Reference&) = delete;
+  Reference& operator=(const Reference&) = delete;
+
+  void turn(double seconds, Turns& into) {
+    const long frames0 = framesIn(mCounts);
+    const double server0 = cpuSeconds(mServer.pid), cpu0 = cpuSeconds(mPid) + server0;
+    kill(mPid, SIGCONT);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    kill(mPid, SIGSTOP);
+    // What the server still draws for it belongs to its turn.
+    std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds));
+    const long frames1 = framesIn(mCounts);
+    const double server1 = cpuSeconds(mServer.pid), cpu1 = cpuSeconds(mPid) + server1;
+    into.add(cpu1 - cpu0, server1 - server0, static_cast<double>(frames1 - frames0));
+  }
+
+ private:
+  const XServer& mServer;
+  std::string mCounts;
+  pid_t mPid = -1;
+};
+
+// The engine drawing the sample rain sign into `window` through a window view, frame after
+// frame while it has the turn.
+class Ours {
+ public:
+  Ours(const XServer& server, Window window) : mServer(server) {
+    gpu::Device::useX11Display(server.name);
+    mEngine = std::make_unique<SignEngine>();
+    gpu::Device::useX11Display(std::nullopt);
+    if (!mEngine->gpu()) return;
+    SignOptions options = mEngine->options();
+    options.battery = false;
+    mEngine->setOptions(options);
+    const Library library = Samples::library("en", 1.79e12);
+    std::string rain;
+    for (const Block& block : library.blocks)
+      if (block.effect == "rain" && rain.empty()) rain = block.id;
+    mEngine->setContent(SignContent{library, Source::block(rain), std::nullopt});
+    mView = view::WindowView::make(mEngine->device(), window, 1);
+    if (!mView) return;
+    mEngine->attach(mView);
+    mEngine->start();
+    for (const double end = steadySeconds() + kWarmUpSeconds; steadySeconds() < end;) mView->frame();
+  }
+  ~Ours() {
+    if (mView) mEngine->detach(*mView);
+  }
+  Ours(const Ours&) = delete;
+  Ours& operator=(const Ours&) = delete;
+
+  bool ready() const { return mView != nullptr; }
+
+  void turn(double seconds, Turns& into) {
+    const pid_t self = getpid();
+    const double server0 = cpuSeconds(mServer.pid), cpu0 = cpuSeconds(self) + server0;
+    double frames = 0;
+    for (const double end = steadySeconds() + seconds; steadySeconds() < end; ++frames) mView->frame();
+    std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds));
+    const double server1 = cpuSeconds(mServer.pid), cpu1 = cpuSeconds(self) + server1;
+    into.add(cpu1 - cpu0, server1 - server0, frames);
+  }
+
+ private:
+  const XServer& mServer;
+  std::unique_ptr<SignEngine> mEngine;
+  std::shared_ptr<view::WindowView> mView;
+};
 
 void BM_RainBesideReference1920x1080(benchmark::State& state) {
   // The machines these figures are compared on run llvmpipe with four threads.
@@ -119,19 +173,26 @@ void BM_RainBesideReference1920x1080(benchmark::State& state) {
   const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
   XServer server(90, screen.c_str());
   if (!server.display) return state.SkipWithError("Xvfb did not start");
-  Run theirs, mine;
+  Turns reference, engine;
   for (auto _ : state) {
-    theirs = reference(server, server.window(kWidth, kHeight));
-    mine = ours(server, server.window(kWidth, kHeight));
+    Reference theirs(server, server.window(kWidth, kHeight));
+    Ours mine(server, server.window(kWidth, kHeight));
+    if (!mine.ready()) return state.SkipWithError("the engine has no GPU or window view");
+    for (int round = 0; round < kRounds; ++round) {
+      theirs.turn(kTurnSeconds, reference);
+      mine.turn(kTurnSeconds, engine);
+    }
   }
+  const Run& theirs = reference.total;
+  const Run& mine = engine.total;
   if (theirs.frames <= 0) return state.SkipWithError("the reference drew no frames");
   if (mine.frames <= 0) return state.SkipWithError("the engine drew no frames");
   state.counters["reference_cpu_ms"] = theirs.msPerFrame();
   state.counters["reference_server_ms"] = theirs.serverMsPerFrame();
   state.counters["ours_server_ms"] = mine.serverMsPerFrame();
-  state.counters["reference_fps"] = theirs.frames / kRunSeconds;
+  state.counters["reference_fps"] = theirs.frames / (kRounds * kTurnSeconds);
   state.counters["ours_cpu_ms"] = mine.msPerFrame();
-  state.counters["ours_fps"] = mine.frames / kRunSeconds;
+  state.counters["ours_fps"] = mine.frames / (kRounds * kTurnSeconds);
   state.counters["ours_per_reference"] = mine.msPerFrame() / theirs.msPerFrame();
 }
 BENCHMARK(BM_RainBesideReference1920x1080)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
