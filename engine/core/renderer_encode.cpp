@@ -351,7 +351,7 @@ void Renderer::effectPasses(const FrameState& st, const Geometry& g, const Place
 
   dotField(D, at, *cb);
   auto dots = cb->render(pass(D, fresh));
-  dots.setPipeline(*shared->dots);
+  dots.setPipeline(lit ? *shared->dots : *shared->dotsPlain);
   dots.setFragmentBytes(0, frame);
   dots.setFragmentTexture(0, *E);
   dots.setFragmentTexture(1, lit ? *Sb : *shared->empty);
@@ -626,7 +626,10 @@ void Renderer::encode(const FrameState& st, const std::shared_ptr<gpu::Texture>&
   if (drawn) dotField(DL, at, *cb);
   {
     auto dotsT = drawn && DL ? cb->render({{gpu::ColorAttachment(DT), gpu::ColorAttachment(DL)}}) : cb->render(pass(DT, fresh));
-    dotsT.setPipeline(drawn && DL ? *shared->dotsT2 : *shared->dotsT);
+    // Text that neither sparkles nor carries snow takes the passes without them.
+    const bool plain = !(frame.sparkle > 0.5f) && !(frame.snow > 0);
+    const auto& both = plain ? shared->dotsT2Plain : shared->dotsT2;
+    dotsT.setPipeline(drawn && DL ? *both : *(plain ? shared->dotsTPlain : shared->dotsT));
     dotsT.setFragmentBytes(0, frame);
     dotsT.setFragmentTexture(0, *T);
     if (drawn && DL) dotsT.setFragmentTexture(1, D ? *D : *shared->emptyField);

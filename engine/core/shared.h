@@ -44,6 +44,11 @@ struct Shared {
   std::shared_ptr<gpu::RenderPipeline> dots;         // LED dot field from the effect layer
   std::shared_ptr<gpu::RenderPipeline> dotsT;        // LED dot field from the text layer
   std::shared_ptr<gpu::RenderPipeline> dotsT2;       // the same, and the lit field of text and effect dots
+  // The same without the sky light (dots), without the twinkle and the snow cap (the text's):
+  // for the frames that show none of them.
+  std::shared_ptr<gpu::RenderPipeline> dotsPlain;
+  std::shared_ptr<gpu::RenderPipeline> dotsTPlain;
+  std::shared_ptr<gpu::RenderPipeline> dotsT2Plain;
   std::shared_ptr<gpu::RenderPipeline> skyDown;      // downsampled sky for the sky light
   std::shared_ptr<gpu::RenderPipeline> sprite;       // instanced effect sprites
   std::shared_ptr<gpu::RenderPipeline> field;        // an effect's full-screen field pass

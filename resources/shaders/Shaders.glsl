@@ -333,7 +333,12 @@ void fFieldSky() { out0 = fieldSky(vUV, passField); }
 void fFieldSnow() { out0 = fieldSnow(vUV, passField); }
 
 // One texel a dot: the text layer at the dot's centre, with the twinkle, the snow cap (a lit
-// dot under an unlit one turns white) and the night dimming.
+// dot under an unlit one turns white) and the night dimming. The plain passes (fDotsTPlain,
+// fDotsT2Plain) are for text that neither sparkles nor carries snow: software GL runs every
+// branch of a shader, so they leave out what they would not show.
+#if defined(ENTRY_fDotsTPlain) || defined(ENTRY_fDotsT2Plain)
+#define PLAIN_TEXT_DOTS
+#endif
 vec4 textDot(Frame f) {
   vec2 st = latticeStep(f);
   vec2 ij = floor(gl_FragCoord.xy) + f.grid.xy;
@@ -341,6 +346,7 @@ vec4 textDot(Frame f) {
   vec4 c = texture(tex0, centre / f.size.xy);
   if (c.a <= 0.002) return vec4(0.0);
   float level = f.pulse;
+#ifndef PLAIN_TEXT_DOTS
   if (f.sparkle > 0.5) {
     float phase = hash(ij) * 6.2831853;
     float rate = 2.0 + 3.0 * hash(ij + 17.0);
@@ -352,10 +358,12 @@ vec4 textDot(Frame f) {
     float cap = f.snow * clamp(c.a - above, 0.0, 1.0);
     c.rgb = mix(c.rgb, vec3(c.a), cap);
   }
+#endif
   return c * level * f.night;
 }
 
 void fDotsT() { out0 = textDot(passFrame); }
+void fDotsTPlain() { fDotsT(); }
 
 // With an effect: the text dots, and the lit dots of the board — the text over the effect's
 // dots (tex1), or the effect over the text when it is drawn in front — so that the board reads
@@ -367,18 +375,23 @@ void fDotsT2() {
   out0 = text;
   out1 = f.front > 0.5 ? fx + text * (1.0 - fx.a) : text + fx * (1.0 - text.a);
 }
+void fDotsT2Plain() { fDotsT2(); }
 
-// One texel a dot: the effect layer at the dot's centre, lit by the blurred sky light.
+// One texel a dot: the effect layer at the dot's centre, lit by the blurred sky light (tex1);
+// fDotsPlain for an effect without a sky light.
 void fDots() {
   Frame f = passFrame;
   vec2 st = latticeStep(f);
   vec2 ij = floor(gl_FragCoord.xy) + f.grid.xy;
   vec2 uv = dotCentre(ij, f, st) / f.size.xy;
   vec4 c = texture(tex0, uv) * f.tuneE;
+#ifndef ENTRY_fDotsPlain
   vec3 sky = texture(tex1, uv).rgb;
   c.rgb += sky * 0.35;
+#endif
   out0 = c * f.night;
 }
+void fDotsPlain() { fDots(); }
 
 // The lit dots drawn round, at half size: the glow's source.
 vec4 dotsAsLights(sampler2D field, vec2 full, Frame f, vec2 st) {

@@ -252,6 +252,55 @@ TEST_F(GpuBoard, EachFieldKindsOwnPipelineDrawsWhatTheGeneralOneDraws) {
   }
 }
 
+// The dot passes leave out the sky light, the twinkle and the snow cap when a frame shows none
+// of them. What they draw must be what the passes with everything draw, and a frame that
+// twinkles must still be drawn with everything.
+TEST_F(GpuBoard, PlainDotPassesDrawWhatTheFullOnesDraw) {
+  for (const std::string twinkle : {"off", "sparkle"}) {
+    SCOPED_TRACE(twinkle);
+    Renderer renderer(sShared, 320, 180, 2);
+    Block block = stillBlock("HI");
+    block.effect = "star";
+    block.twinkle = twinkle;
+    const FrameState st = frameOf(block, renderer);
+    draw(renderer, st);
+    ASSERT_TRUE(renderer.D && renderer.DT && renderer.DL);
+    const FrameU frame = renderer.lastFrame;
+    const auto make = [&] {
+      return sShared->device->makeTexture(renderer.D->width(), renderer.D->height(), gpu::PixelFormat::RGBA16F);
+    };
+    auto D = make(), DT = make(), DL = make();
+    auto cb = sShared->queue->commandBuffer();
+    {
+      auto dots = cb->render(Renderer::pass(D, Renderer::fresh));
+      dots.setPipeline(*sShared->dots);
+      dots.setFragmentBytes(0, frame);
+      dots.setFragmentTexture(0, *renderer.E);
+      dots.setFragmentTexture(1, *sShared->empty);
+      dots.drawTriangle();
+      dots.end();
+    }
+    {
+      auto dotsT = cb->render({{gpu::ColorAttachment(DT), gpu::ColorAttachment(DL)}});
+      dotsT.setPipeline(*sShared->dotsT2);
+      dotsT.setFragmentBytes(0, frame);
+      dotsT.setFragmentTexture(0, *renderer.T);
+      dotsT.setFragmentTexture(1, *D);
+      dotsT.drawTriangle();
+      dotsT.end();
+    }
+    cb->commit();
+    cb->waitUntilCompleted();
+    const std::vector<float> text = DT->readFloats();
+    double lit = 0;
+    for (float v : text) lit += static_cast<double>(v);
+    EXPECT_GT(lit, 0);
+    EXPECT_EQ(renderer.D->readFloats(), D->readFloats());
+    EXPECT_EQ(renderer.DT->readFloats(), text);
+    EXPECT_EQ(renderer.DL->readFloats(), DL->readFloats());
+  }
+}
+
 TEST_F(GpuBoard, MirroredBoardIsTheMirrorImageOfTheBoard) {
   Renderer plain(sShared, 320, 180, 2), mirrored(sShared, 320, 180, 2);
   FrameState st = frameOf(stillBlock("Fg"), plain);
