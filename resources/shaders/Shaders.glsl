@@ -581,7 +581,8 @@ void fCompose() {
 
   vec3 noise = imageLoad(image5, ivec2(full) & 63).rgb;
   colour += noise * (1.0 / 255.0);
-  out0 = vec4(clamp(colour, 0.0, 1.0), 1.0);
+  // The 8-bit target clamps what it is given to 0…1.
+  out0 = vec4(colour, 1.0);
 }
 
 // The same with an effect drawn, and with an effect that lights the unlit dots (the sky's light
