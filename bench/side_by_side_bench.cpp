@@ -77,7 +77,8 @@ class Reference {
  public:
   Reference(const XServer& server, Window window)
       : mServer(server),
-        mCounts((std::filesystem::temp_directory_path() / ("marquo-swaps-" + std::to_string(getpid()))).string()) {
+        mCounts((std::filesystem::temp_directory_path() / ("marquo-swaps-" + std::to_string(getpid())))
+                    .string()) {
     std::filesystem::remove(mCounts);
     const std::string id = std::to_string(window);
     mPid = fork();

@@ -123,9 +123,10 @@ const std::vector<Renderer::Tile>& Renderer::tilesFor(const TextSprite& sprite, 
         }
       }
       if (blur) blur->encode(cb, blurred, blurred);
-      made.push_back({blurred, x0 / scale + box.minX(), box.minY(),
-                      draw::Rect{static_cast<double>(x - x0), 0, static_cast<double>(extent), static_cast<double>(hpx)},
-                      drawn});
+      made.push_back(
+          {blurred, x0 / scale + box.minX(), box.minY(),
+           draw::Rect{static_cast<double>(x - x0), 0, static_cast<double>(extent), static_cast<double>(hpx)},
+           drawn});
       x += extent;
     }
   }

@@ -149,7 +149,8 @@ void Renderer::effect(const std::string& name, const Geometry& g, const FrameSta
   }
   entry->second.used = useCount;
   Inst inst = def.build(geo, entry->second.baked, wall, day);
-  fx = Fx{key, entry->second.atlas, entry->second.baked, entry->second.drawn, std::move(inst), def, geo, wall, day};
+  fx = Fx{key, entry->second.atlas, entry->second.baked, entry->second.drawn, std::move(inst), def, geo, wall,
+          day};
 }
 
 void Renderer::drainBakes() { bakeQueue->drain(); }

@@ -153,8 +153,8 @@ std::vector<Renderer::DrawnQuad> Renderer::quads(const FrameState& st, const Geo
   std::vector<DrawnQuad> list;
   const Look& look = *st.look;
   const bool mirrored = look.mirror;
-  auto add = [&](const Tile& tile, const std::array<float, 4>& dst, const std::array<float, 4>& src, double opacity,
-                 bool flip, const std::array<float, 4>& room) {
+  auto add = [&](const Tile& tile, const std::array<float, 4>& dst, const std::array<float, 4>& src,
+                 double opacity, bool flip, const std::array<float, 4>& room) {
     QuadU q;
     q.dst = dst;
     q.src = src;
@@ -176,7 +176,8 @@ std::vector<Renderer::DrawnQuad> Renderer::quads(const FrameState& st, const Geo
       const double top = tile.y + at.Y;
       const double rx = (left + at.orbitX) * scale, ry = (top + at.orbitY) * scale;
       const auto room = floats(rx, ry, w * scale, texH);
-      const double x0 = std::max(tile.core.minX(), tile.drawn.minX()), x1 = std::min(tile.core.maxX(), tile.drawn.maxX());
+      const double x0 = std::max(tile.core.minX(), tile.drawn.minX()),
+                   x1 = std::min(tile.core.maxX(), tile.drawn.maxX());
       const double y0 = tile.drawn.minY(), y1 = tile.drawn.maxY();
       if (!(x1 > x0 && y1 > y0)) {
         add(tile, floats(rx, ry, 0, 0), {0, 0, 0, 0}, opacity, mirrored, room);
@@ -193,10 +194,9 @@ std::vector<Renderer::DrawnQuad> Renderer::quads(const FrameState& st, const Geo
     const double u = g.pitch * 1.075;
     const TextSprite sprite = Thermo::sprite(*look.temp, st.t, static_cast<int>(st.place.now), W, H, u,
                                              g.pitch / 3 + 2 * g.len / 375, scale);
-    for (const Tile& tile : tilesFor(sprite, sprite.sigma, g.pitch, cb))
-    {
-      const auto dst = floats((tile.x + at.driftX + at.orbitX) * scale, (tile.y + at.driftY + at.orbitY) * scale,
-                              tile.core.width, tile.tex->height());
+    for (const Tile& tile : tilesFor(sprite, sprite.sigma, g.pitch, cb)) {
+      const auto dst = floats((tile.x + at.driftX + at.orbitX) * scale,
+                              (tile.y + at.driftY + at.orbitY) * scale, tile.core.width, tile.tex->height());
       add(tile, dst, {0, 0, 1, 1}, at.fade * st.place.alpha, false, dst);
     }
   }
@@ -216,8 +216,7 @@ std::vector<Renderer::DrawnQuad> Renderer::quads(const FrameState& st, const Geo
     sprite.box = laid.box;
     sprite.sigma = 0.85 * std::min(0.025 * laid.font, g.pitch / 3 + 2 * g.len / 375);
     sprite.draw = laid.draw;
-    for (const Tile& tile : tilesFor(sprite, sprite.sigma, g.pitch, cb))
-    {
+    for (const Tile& tile : tilesFor(sprite, sprite.sigma, g.pitch, cb)) {
       const auto dst = floats((tile.x + at.orbitX) * scale, (tile.y + at.orbitY) * scale, tile.core.width,
                               tile.tex->height());
       add(tile, dst, {0, 0, 1, 1}, 1, false, dst);

@@ -40,7 +40,8 @@ Rect Bitmap::shownWithin(int x0, int y0, int x1, int y1) const {
   y1 = std::min(y1, mHeight);
   const auto shown = [this](int x, int y) {
     std::uint32_t word = 0;
-    std::memcpy(&word, mPixels.data() + static_cast<std::size_t>(y) * stride() + 4 * static_cast<std::size_t>(x), 4);
+    std::memcpy(&word,
+                mPixels.data() + static_cast<std::size_t>(y) * stride() + 4 * static_cast<std::size_t>(x), 4);
     return word != 0;
   };
   int left = x1, top = y1, right = x0 - 1, bottom = y0 - 1;

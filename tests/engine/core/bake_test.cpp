@@ -112,9 +112,11 @@ TEST(Bake, DrawnPartsHoldEveryVisiblePixelWithAClearPixelRound) {
         if (baked->image->pixel(x, y) == draw::Bitmap::Pixel{0, 0, 0, 0}) continue;
         const auto px = static_cast<float>(x), py = static_cast<float>(y);
         EXPECT_TRUE(px >= part[0] + 1 || part[0] == cell[0]) << x << "," << y;
-        EXPECT_TRUE(px + 1 <= part[0] + part[2] - 1 || part[0] + part[2] == cell[0] + cell[2]) << x << "," << y;
+        EXPECT_TRUE(px + 1 <= part[0] + part[2] - 1 || part[0] + part[2] == cell[0] + cell[2])
+            << x << "," << y;
         EXPECT_TRUE(py >= part[1] + 1 || part[1] == cell[1]) << x << "," << y;
-        EXPECT_TRUE(py + 1 <= part[1] + part[3] - 1 || part[1] + part[3] == cell[1] + cell[3]) << x << "," << y;
+        EXPECT_TRUE(py + 1 <= part[1] + part[3] - 1 || part[1] + part[3] == cell[1] + cell[3])
+            << x << "," << y;
       }
   }
   // The blurred box's transparent rim is left out; the sharp one keeps a clear pixel each side.
@@ -125,4 +127,3 @@ TEST(Bake, DrawnPartsHoldEveryVisiblePixelWithAClearPixelRound) {
 
 }  // namespace
 }  // namespace marquo
-

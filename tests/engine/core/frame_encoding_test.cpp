@@ -128,8 +128,8 @@ TEST_F(GpuBoard, GlowsMatchTheLitDotsDrawnRoundAndBlurred) {
     const std::vector<float> referenceL = renderer.BL->readFloats(), referenceE = renderer.BE->readFloats();
 
     const int w = renderer.BL->width(), h = renderer.BL->height();
-    const auto compare = [&](const std::vector<float>& got, const std::vector<float>& want, int x0, int y0, int x1,
-                             int y1, std::size_t channels) {
+    const auto compare = [&](const std::vector<float>& got, const std::vector<float>& want, int x0, int y0,
+                             int x1, int y1, std::size_t channels) {
       double most = 0, apart = 0, light = 0, reference = 0;
       for (int y = std::max(0, y0); y < std::min(h, y1); ++y)
         for (int x = std::max(0, x0); x < std::min(w, x1); ++x)
@@ -151,8 +151,8 @@ TEST_F(GpuBoard, GlowsMatchTheLitDotsDrawnRoundAndBlurred) {
     const auto [bx0, by0, bx1, by1] = frame.bloomBox;
     {
       SCOPED_TRACE("text glow");
-      compare(glowL, referenceL, static_cast<int>(bx0 / 2), static_cast<int>(by0 / 2), static_cast<int>(bx1 / 2),
-              static_cast<int>(by1 / 2), 4);
+      compare(glowL, referenceL, static_cast<int>(bx0 / 2), static_cast<int>(by0 / 2),
+              static_cast<int>(bx1 / 2), static_cast<int>(by1 / 2), 4);
     }
     {
       SCOPED_TRACE("effect glow");
@@ -174,7 +174,8 @@ TEST_F(GpuBoard, TextQuadsDrawOnlyThePartOfTheirTilesThatHoldsAnything) {
     const std::vector<std::uint8_t> drawn = renderer.T->readBytes();
 
     // The same tiles drawn whole, each over its room (one strip each: the whole texture).
-    auto whole = sShared->device->makeTexture(renderer.T->width(), renderer.T->height(), gpu::PixelFormat::RGBA8);
+    auto whole =
+        sShared->device->makeTexture(renderer.T->width(), renderer.T->height(), gpu::PixelFormat::RGBA8);
     auto cb = sShared->queue->commandBuffer();
     auto text = cb->render(Renderer::pass(whole, Renderer::fresh));
     text.setPipeline(*sShared->quad);
@@ -267,7 +268,8 @@ TEST_F(GpuBoard, PlainDotPassesDrawWhatTheFullOnesDraw) {
     ASSERT_TRUE(renderer.D && renderer.DT && renderer.DL);
     const FrameU frame = renderer.lastFrame;
     const auto make = [&] {
-      return sShared->device->makeTexture(renderer.D->width(), renderer.D->height(), gpu::PixelFormat::RGBA16F);
+      return sShared->device->makeTexture(renderer.D->width(), renderer.D->height(),
+                                          gpu::PixelFormat::RGBA16F);
     };
     auto D = make(), DT = make(), DL = make();
     auto cb = sShared->queue->commandBuffer();

@@ -258,7 +258,8 @@ TEST_F(GpuRenderer, SpritesDrawnOverTheDrawnPartsOfTheirCellsLookTheSame) {
   sprite.width = 192;
   sprite.atlas = {static_cast<float>(atlas->width()), static_cast<float>(atlas->height())};
   auto draw = [&](bool within) {
-    const std::array<Float4, 3> xfs{Float4{1, 0, 10.25f, 8.5f}, Float4{0.978f * 1.3f, 0.208f * 1.3f, 60.7f, 20.1f},
+    const std::array<Float4, 3> xfs{Float4{1, 0, 10.25f, 8.5f},
+                                    Float4{0.978f * 1.3f, 0.208f * 1.3f, 60.7f, 20.1f},
                                     Float4{0.5f, -0.866f, 40.3f, 90.6f}};
     auto buffer = sShared->device->makeBuffer(xfs.size() * sizeof(InstU));
     auto* out = static_cast<InstU*>(buffer->contents());
@@ -291,4 +292,3 @@ TEST_F(GpuRenderer, SpritesDrawnOverTheDrawnPartsOfTheirCellsLookTheSame) {
 
 }  // namespace
 }  // namespace marquo
-

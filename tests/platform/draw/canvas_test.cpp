@@ -191,7 +191,7 @@ TEST(Bitmap, ShownWithinBoundsThePixelsThatAreNotFullyTransparent) {
   EXPECT_EQ(bitmap.shownWithin(0, 0, 20, 10), (Rect{3, 2, 13, 8}));
   EXPECT_EQ(bitmap.shownWithin(4, 0, 20, 9), (Rect{15, 7, 1, 1}));
   EXPECT_EQ(bitmap.shownWithin(-5, -5, 100, 100), (Rect{3, 2, 13, 8}));  // kept inside the bitmap
-  EXPECT_EQ(bitmap.shownWithin(4, 0, 8, 9), (Rect{4, 0, 0, 0}));        // nothing there
+  EXPECT_EQ(bitmap.shownWithin(4, 0, 8, 9), (Rect{4, 0, 0, 0}));         // nothing there
 }
 
 TEST(RecordingCanvas, KeepsEveryCallWithItsStateForExactGeometry) {
