@@ -115,11 +115,10 @@ std::vector<Float4> drawnParts(const Baked& baked) {
       parts.push_back({rect[0], rect[1], 0, 0});
       continue;
     }
-    const float l = std::max(rect[0], static_cast<float>(shown.minX() - 1));
-    const float t = std::max(rect[1], static_cast<float>(shown.minY() - 1));
-    const float r = std::min(rect[0] + rect[2], static_cast<float>(shown.maxX() + 1));
-    const float b = std::min(rect[1] + rect[3], static_cast<float>(shown.maxY() + 1));
-    parts.push_back({l, t, r - l, b - t});
+    const draw::Rect cell{rect[0], rect[1], rect[2], rect[3]};
+    const draw::Rect part = shown.insetBy(-1, -1).intersected(cell);
+    parts.push_back({static_cast<float>(part.x), static_cast<float>(part.y), static_cast<float>(part.width),
+                     static_cast<float>(part.height)});
   }
   return parts;
 }

@@ -117,9 +117,7 @@ const std::vector<Renderer::Tile>& Renderer::tilesFor(const TextSprite& sprite, 
         blurred->replace(bitmap.data(), bitmap.stride());
         if (const draw::Rect ink = bitmap.shownWithin(0, 0, stripWidth, hpx); !ink.empty()) {
           const double reach = (blur ? blur->reach() : 0) + 1;
-          const double left = std::max(0.0, ink.minX() - reach), top = std::max(0.0, ink.minY() - reach);
-          drawn = {left, top, std::min(static_cast<double>(stripWidth), ink.maxX() + reach) - left,
-                   std::min(static_cast<double>(hpx), ink.maxY() + reach) - top};
+          drawn = ink.insetBy(-reach, -reach).intersected({0, 0, static_cast<double>(stripWidth), static_cast<double>(hpx)});
         }
       }
       if (blur) blur->encode(cb, blurred, blurred);

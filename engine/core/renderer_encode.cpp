@@ -176,17 +176,16 @@ std::vector<Renderer::DrawnQuad> Renderer::quads(const FrameState& st, const Geo
       const double top = tile.y + at.Y;
       const double rx = (left + at.orbitX) * scale, ry = (top + at.orbitY) * scale;
       const auto room = floats(rx, ry, w * scale, texH);
-      const double x0 = std::max(tile.core.minX(), tile.drawn.minX()),
-                   x1 = std::min(tile.core.maxX(), tile.drawn.maxX());
-      const double y0 = tile.drawn.minY(), y1 = tile.drawn.maxY();
-      if (!(x1 > x0 && y1 > y0)) {
+      const draw::Rect part = tile.core.intersected(tile.drawn);
+      if (part.empty()) {
         add(tile, floats(rx, ry, 0, 0), {0, 0, 0, 0}, opacity, mirrored, room);
         continue;
       }
       // Mirrored, the tile runs right to left across the room.
-      const double dx = mirrored ? tile.core.maxX() - x1 : x0 - tile.core.minX();
-      add(tile, floats(rx + dx, ry + y0, x1 - x0, y1 - y0),
-          floats(x0 / texW, y0 / texH, (x1 - x0) / texW, (y1 - y0) / texH), opacity, mirrored, room);
+      const double dx = mirrored ? tile.core.maxX() - part.maxX() : part.minX() - tile.core.minX();
+      add(tile, floats(rx + dx, ry + part.minY(), part.width, part.height),
+          floats(part.minX() / texW, part.minY() / texH, part.width / texW, part.height / texH), opacity, mirrored,
+          room);
     }
   }
 

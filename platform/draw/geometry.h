@@ -32,6 +32,8 @@ struct Rect {
   bool empty() const { return !(width > 0) || !(height > 0); }
   // The smallest rectangle holding both.
   Rect united(const Rect& other) const;
+  // The part of this rectangle inside `other`; empty (no width or height) when they do not meet.
+  Rect intersected(const Rect& other) const;
   Rect insetBy(double dx, double dy) const { return {x + dx, y + dy, width - 2 * dx, height - 2 * dy}; }
   bool operator==(const Rect&) const = default;
 };
@@ -59,6 +61,12 @@ inline Rect Rect::united(const Rect& other) const {
   double x0 = std::fmin(x, other.x), y0 = std::fmin(y, other.y);
   double x1 = std::fmax(maxX(), other.maxX()), y1 = std::fmax(maxY(), other.maxY());
   return {x0, y0, x1 - x0, y1 - y0};
+}
+
+inline Rect Rect::intersected(const Rect& other) const {
+  double x0 = std::fmax(x, other.x), y0 = std::fmax(y, other.y);
+  double x1 = std::fmin(maxX(), other.maxX()), y1 = std::fmin(maxY(), other.maxY());
+  return {x0, y0, std::fmax(0.0, x1 - x0), std::fmax(0.0, y1 - y0)};
 }
 
 }  // namespace marquo::draw

@@ -182,6 +182,14 @@ TEST(Bitmap, TakesOverPixelsOnlyOfItsOwnSize) {
   EXPECT_TRUE(Bitmap(0, 3, std::vector<std::uint8_t>()).empty());
 }
 
+TEST(Rect, IntersectedIsTheCommonPartOrNothing) {
+  const Rect a{0, 0, 10, 6};
+  EXPECT_EQ(a.intersected({4, -2, 10, 4}), (Rect{4, 0, 6, 2}));
+  EXPECT_EQ(a.intersected({2, 1, 3, 3}), (Rect{2, 1, 3, 3}));
+  EXPECT_TRUE(a.intersected({12, 0, 3, 3}).empty());
+  EXPECT_TRUE(a.intersected({}).empty());
+}
+
 TEST(Bitmap, ShownWithinBoundsThePixelsThatAreNotFullyTransparent) {
   Bitmap bitmap(20, 10);
   EXPECT_TRUE(bitmap.shownWithin(0, 0, 20, 10).empty());
