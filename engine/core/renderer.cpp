@@ -117,7 +117,8 @@ const std::vector<Renderer::Tile>& Renderer::tilesFor(const TextSprite& sprite, 
         blurred->replace(bitmap.data(), bitmap.stride());
         if (const draw::Rect ink = bitmap.shownWithin(0, 0, stripWidth, hpx); !ink.empty()) {
           const double reach = (blur ? blur->reach() : 0) + 1;
-          drawn = ink.insetBy(-reach, -reach).intersected({0, 0, static_cast<double>(stripWidth), static_cast<double>(hpx)});
+          const draw::Rect strip{0, 0, static_cast<double>(stripWidth), static_cast<double>(hpx)};
+          drawn = ink.insetBy(-reach, -reach).intersected(strip);
         }
       }
       if (blur) blur->encode(cb, blurred, blurred);
