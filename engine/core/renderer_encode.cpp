@@ -499,9 +499,13 @@ void Renderer::glowsOnLattice(const FrameU& frame, const Placement& at, const Gl
   }
   cut("down", cb);
 
-  // The text glow only inside its box (other pixels keep what they held; the composition reads
-  // none of them); the effect glow everywhere, summed with the text glow into the whole glow.
-  if (region[2] > region[0] && region[3] > region[1]) {
+  // With an effect the board reads only its whole glow, worked out straight from both row sums:
+  // the text's and the effect's over the text glow's region, the effect's alone elsewhere.
+  // Without one it reads the text glow, drawn only inside its box (other pixels keep what they
+  // held; the composition reads none of them).
+  const bool whole = drawn && wholeGlow() != nullptr;
+  const bool words = region[2] > region[0] && region[3] > region[1];
+  if (!whole && words) {
     auto encoder = cb->render({{gpu::ColorAttachment(BL, gpu::LoadAction::Load)}});
     encoder.setPipeline(*shared->glow);
     encoder.setFragmentBytes(0, frame);
@@ -512,19 +516,36 @@ void Renderer::glowsOnLattice(const FrameU& frame, const Placement& at, const Gl
     encoder.end();
   }
   cut("bloomL", cb);
-  if (drawn) {
-    // The board reads the whole glow; the effect glow is drawn on its own only without one.
-    const bool whole = wholeGlow() != nullptr;
-    auto encoder = cb->render({{gpu::ColorAttachment(whole ? BW : BE, gpu::LoadAction::Load)}});
-    encoder.setPipeline(whole ? *shared->glowWhole : *shared->glow);
-    encoder.setFragmentBytes(0, frame);
-    encoder.setFragmentBytes(1, u);
-    encoder.setFragmentTexture(0, *Eh);
-    encoder.setFragmentTexture(1, *BL);
+  if (!drawn) return;
+  auto encoder = cb->render({{gpu::ColorAttachment(whole ? BW : BE, gpu::LoadAction::Load)}});
+  encoder.setFragmentBytes(0, frame);
+  encoder.setFragmentBytes(1, u);
+  encoder.setFragmentTexture(0, *Eh);
+  if (!whole) {
+    encoder.setPipeline(*shared->glow);
     encoder.drawTriangle();
-    encoder.end();
-    cut("bloomE", cb);
+  } else {
+    encoder.setFragmentTexture(1, *Lh);
+    const int w = BW->width(), h = BW->height();
+    encoder.setPipeline(*shared->glowWholeFx);
+    if (!words) {
+      encoder.drawTriangle();
+    } else {
+      // The bands round the region: above, below, and to its left and right.
+      for (const std::array<int, 4>& band :
+           {std::array{0, 0, w, region[1]}, std::array{0, region[3], w, h},
+            std::array{0, region[1], region[0], region[3]}, std::array{region[2], region[1], w, region[3]}}) {
+        if (band[2] <= band[0] || band[3] <= band[1]) continue;
+        encoder.setScissor(band[0], band[1], band[2], band[3]);
+        encoder.drawTriangle();
+      }
+      encoder.setPipeline(*shared->glowWhole);
+      encoder.setScissor(region[0], region[1], region[2], region[3]);
+      encoder.drawTriangle();
+    }
   }
+  encoder.end();
+  cut("bloomE", cb);
 }
 
 void Renderer::compose(gpu::CommandBuffer& cb, const FrameU& frame, const std::shared_ptr<gpu::Texture>& target) {

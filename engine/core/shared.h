@@ -39,7 +39,8 @@ struct Shared {
   std::shared_ptr<gpu::RenderPipeline> rowsL;        // the text glow's lattice row sums
   std::shared_ptr<gpu::RenderPipeline> rows2;        // the text and effect glows' row sums, two outputs
   std::shared_ptr<gpu::RenderPipeline> glow;         // a glow from its lattice row sums
-  std::shared_ptr<gpu::RenderPipeline> glowWhole;    // the board's whole glow from the effect's row sums
+  std::shared_ptr<gpu::RenderPipeline> glowWhole;    // the board's whole glow from both row sums
+  std::shared_ptr<gpu::RenderPipeline> glowWholeFx;  // the same outside the text glow's box
   std::shared_ptr<gpu::RenderPipeline> whole;        // the board's whole glow from the blurred glows
   std::shared_ptr<gpu::RenderPipeline> dots;         // LED dot field from the effect layer
   std::shared_ptr<gpu::RenderPipeline> dotsT;        // LED dot field from the text layer

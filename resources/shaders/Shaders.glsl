@@ -469,8 +469,9 @@ void fRows2() {
   out1 = rowSum(false, f, g);
 }
 
-// The glow at a half-size pixel from the row sums in tex0.
-vec4 glowFromRows() {
+// The glow at a half-size pixel from the row sums in tex0; with `both`, the text's as well from
+// those in tex1 (`second`), which lie on the same lattice rows and take the same weights.
+vec4 glowFromRows(bool both, out vec4 second) {
   Frame f = passFrame;
   GlowBlock g = passGlow;
   vec2 st = latticeStep(f);
@@ -478,6 +479,7 @@ vec4 glowFromRows() {
   float j0 = ceil((rel - g.reach) / st.y);
   int x = int(gl_FragCoord.x);
   vec4 sum = vec4(0.0);
+  second = vec4(0.0);
   for (int k = 0; k < GLOW_READS; ++k) {
     float j = j0 + float(k);
     float d = rel - j * st.y;
@@ -485,28 +487,47 @@ vec4 glowFromRows() {
     // Rows outside the lattice or off the view add nothing; their read stays inside the sums.
     float y = f.size.y * 0.5 + f.orbit.y + j * st.y;
     float inside = float(k) < g.rows && r >= 0.0 && r < f.grid.w && y >= 0.0 && y <= f.size.y ? 1.0 : 0.0;
-    vec4 row = imageLoad(image0, ivec2(x, int(clamp(r, 0.0, f.grid.w - 1.0))));
-    sum += (inside * exp(-d * d * g.inv2s2)) * row;
+    ivec2 at = ivec2(x, int(clamp(r, 0.0, f.grid.w - 1.0)));
+    float weight = inside * exp(-d * d * g.inv2s2);
+    sum += weight * imageLoad(image0, at);
+    if (both) second += weight * imageLoad(image1, at);
   }
+  second *= g.norm;
   return sum * g.norm;
 }
 
-void fGlow() { out0 = glowFromRows(); }
-
-// The board's whole glow: the effect glow and, inside its box, the text's (tex1, drawn just
-// before), each at its gain, so that the board reads one glow texel.
-vec4 wholeGlow(vec3 effect, Frame f) {
-  vec3 text = imageLoad(image1, ivec2(gl_FragCoord.xy)).rgb;
-  float inside = inBox(gl_FragCoord.xy * 2.0, f.bloomBox) ? 1.0 : 0.0;
-  return vec4(effect * (f.tuneB * f.tuneG / 4.3) + text * (inside * f.tuneA), 1.0);
+void fGlow() {
+  vec4 none;
+  out0 = glowFromRows(false, none);
 }
 
-// Straight from the effect's row sums (tex0): the effect glow is not kept on its own, as a pass
-// writing an 8-bit and a half-float target at once costs software GL more than two passes.
-void fGlowWhole() { out0 = wholeGlow(glowFromRows().rgb, passFrame); }
+// The board's whole glow: the effect glow and, inside its box, the text's, each at its gain, so
+// that the board reads one glow texel. The text glow is bounded as its own 8-bit target bounds it.
+vec4 wholeGlow(vec3 effect, vec3 text, Frame f) {
+  float inside = inBox(gl_FragCoord.xy * 2.0, f.bloomBox) ? 1.0 : 0.0;
+  return vec4(effect * (f.tuneB * f.tuneG / 4.3) + clamp(text, 0.0, 1.0) * (inside * f.tuneA), 1.0);
+}
+
+// Straight from the row sums, the effect's in tex0 and the text's in tex1, over the text glow's
+// region; fGlowWholeFx, without the text's, everywhere else. Neither glow is kept on its own:
+// each would be written and read once more, and a pass writing an 8-bit and a half-float target
+// at once costs software GL more than two passes.
+void fGlowWhole() {
+  vec4 text;
+  vec4 effect = glowFromRows(true, text);
+  out0 = wholeGlow(effect.rgb, text.rgb, passFrame);
+}
+
+void fGlowWholeFx() {
+  vec4 none;
+  out0 = wholeGlow(glowFromRows(false, none).rgb, vec3(0.0), passFrame);
+}
 
 // The same from glows already blurred: the effect's in tex0, the text's in tex1.
-void fWhole() { out0 = wholeGlow(imageLoad(image0, ivec2(gl_FragCoord.xy)).rgb, passFrame); }
+void fWhole() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  out0 = wholeGlow(imageLoad(image0, p).rgb, imageLoad(image1, p).rgb, passFrame);
+}
 
 // A 32nd of the effect layer for the sky light: four bilinear taps spread over the block of
 // effect pixels one output pixel covers.

@@ -68,10 +68,10 @@ TEST_F(GpuBoard, LitDotsSitOnTheHexLatticeWhereTheTextIsAndNowhereElse) {
   }
 }
 
-
 // The glows are worked out on the dot lattice. They must match what they stand for: the lit
 // dots drawn round at half size and blurred with the glow's Gaussian kernel, drawn here as the
-// reference — the text glow inside its box, the effect glow everywhere. Where the half-size
+// reference — the text glow inside its box, and the board's whole glow: the effect glow
+// everywhere with the text glow inside its box, each at its gain. Where the half-size
 // picture resolves the dots the two agree pixel by pixel; on a finer lattice the reference
 // beats against the half-size pixels, and only the light they spread agrees. A view too small to
 // hold the lattice's row sums takes the reference path itself.
@@ -86,32 +86,20 @@ TEST_F(GpuBoard, GlowsMatchTheLitDotsDrawnRoundAndBlurred) {
     SCOPED_TRACE(std::to_string(c.W) + " x " + std::to_string(c.H) + " dots " + std::to_string(c.dots));
     Renderer renderer(sShared, c.W, c.H, c.scale);
     FrameState st = frameOf(stillBlock("HI"), renderer);
+    st.look->dots = c.dots;
+    // The text glow on its own is drawn by a frame without an effect; with one, the board reads
+    // only its whole glow.
+    draw(renderer, st);
+    const std::vector<float> glowL = renderer.BL->readFloats();
+    const std::array<float, 4> plainBox = renderer.lastFrame.bloomBox;
     st.block->effect = "star";
     st.look->block.effect = "star";
-    st.look->dots = c.dots;
     draw(renderer, st);
-    ASSERT_TRUE(renderer.D && renderer.DT);
+    ASSERT_TRUE(renderer.D && renderer.DT && renderer.BW);
     ASSERT_EQ(c.resolved, 1.075 * renderer.geom->pitch * renderer.scale >= 8);
-    const std::vector<float> glowL = renderer.BL->readFloats();
     const FrameU frame = renderer.lastFrame;
-
-    // The board reads the two glows summed at their gains, the text's inside its box only; the
-    // effect glow it holds is what is left of it without the text's.
-    ASSERT_TRUE(renderer.BW);
-    std::vector<float> glowE = renderer.BW->readFloats();
-    {
-      const int w = renderer.BW->width();
-      for (int y = 0; y < renderer.BW->height(); ++y)
-        for (int x = 0; x < w; ++x) {
-          const float fx = static_cast<float>(2 * x + 1), fy = static_cast<float>(2 * y + 1);
-          const bool inside = fx >= frame.bloomBox[0] && fy >= frame.bloomBox[1] && fx <= frame.bloomBox[2] &&
-                              fy <= frame.bloomBox[3];
-          for (std::size_t k = 0; k < 3; ++k) {
-            const std::size_t i = static_cast<std::size_t>(y * w + x) * 4 + k;
-            glowE[i] = (glowE[i] - (inside ? 1.65f * glowL[i] : 0.0f)) / 0.6f;
-          }
-        }
-    }
+    ASSERT_EQ(plainBox, frame.bloomBox);
+    const std::vector<float> glowWhole = renderer.BW->readFloats();
 
     auto cb = sShared->queue->commandBuffer();
     auto down = cb->render({{gpu::ColorAttachment(renderer.Lh), gpu::ColorAttachment(renderer.Eh)}});
@@ -128,12 +116,27 @@ TEST_F(GpuBoard, GlowsMatchTheLitDotsDrawnRoundAndBlurred) {
     const std::vector<float> referenceL = renderer.BL->readFloats(), referenceE = renderer.BE->readFloats();
 
     const int w = renderer.BL->width(), h = renderer.BL->height();
-    const auto compare = [&](const std::vector<float>& got, const std::vector<float>& want, int x0, int y0,
-                             int x1, int y1, std::size_t channels) {
+    const auto insideBox = [&](int x, int y) {
+      const float fx = static_cast<float>(2 * x + 1), fy = static_cast<float>(2 * y + 1);
+      return fx >= frame.bloomBox[0] && fy >= frame.bloomBox[1] && fx <= frame.bloomBox[2] &&
+             fy <= frame.bloomBox[3];
+    };
+    // The whole glow stands for the two summed at their gains, the text's inside its box only.
+    const float gainE = frame.tuneB * frame.tuneG / 4.3f;
+    std::vector<float> referenceWhole = referenceE;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (std::size_t k = 0; k < 3; ++k) {
+          const std::size_t i = static_cast<std::size_t>(y * w + x) * 4 + k;
+          referenceWhole[i] = referenceE[i] * gainE + (insideBox(x, y) ? frame.tuneA * referenceL[i] : 0);
+        }
+    // Compares the pixels `counted` holds.
+    const auto compare = [&](const std::vector<float>& got, const std::vector<float>& want,
+                             std::size_t channels, double gain, const auto& counted) {
       double most = 0, apart = 0, light = 0, reference = 0;
-      for (int y = std::max(0, y0); y < std::min(h, y1); ++y)
-        for (int x = std::max(0, x0); x < std::min(w, x1); ++x)
-          for (std::size_t k = 0; k < channels; ++k) {
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          for (std::size_t k = 0; k < channels && counted(x, y); ++k) {
             const std::size_t i = (static_cast<std::size_t>(y * w + x)) * 4 + k;
             const auto a = static_cast<double>(got[i]), b = static_cast<double>(want[i]);
             most = std::max(most, std::fabs(a - b));
@@ -144,19 +147,23 @@ TEST_F(GpuBoard, GlowsMatchTheLitDotsDrawnRoundAndBlurred) {
       ASSERT_GT(reference, 0);
       EXPECT_NEAR(light, reference, 0.03 * reference);
       if (c.resolved) {
-        EXPECT_LE(most, 0.1);
+        EXPECT_LE(most, 0.1 * gain);
         EXPECT_LE(apart, 0.08 * reference);
       }
     };
-    const auto [bx0, by0, bx1, by1] = frame.bloomBox;
     {
       SCOPED_TRACE("text glow");
-      compare(glowL, referenceL, static_cast<int>(bx0 / 2), static_cast<int>(by0 / 2),
-              static_cast<int>(bx1 / 2), static_cast<int>(by1 / 2), 4);
+      compare(glowL, referenceL, 4, 1, insideBox);
+    }
+    // A pixel of the whole glow is as far off as its parts may be, each at its gain.
+    {
+      SCOPED_TRACE("whole glow, outside the text glow's box");
+      compare(glowWhole, referenceWhole, 3, static_cast<double>(gainE),
+              [&](int x, int y) { return !insideBox(x, y); });
     }
     {
-      SCOPED_TRACE("effect glow");
-      compare(glowE, referenceE, 0, 0, w, h, 3);
+      SCOPED_TRACE("whole glow, inside the box");
+      compare(glowWhole, referenceWhole, 3, static_cast<double>(frame.tuneA + gainE), insideBox);
     }
   }
 }
