@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cassert>
 
 #include "platform/gpu/device_state.h"
@@ -46,7 +47,7 @@ void RenderEncoder::setPipeline(const RenderPipeline& pipeline) {
 }
 
 void RenderEncoder::setVertexBytes(int index, const void* bytes, std::size_t length) {
-  assert(index >= 0 && index < static_cast<int>(FRAGMENT_BINDING));
+  assert(index >= 0 && index < TARGET_BINDING);
   mDevice->bind();
   mDevice->bindBytes(static_cast<GLuint>(index), bytes, length);
 }
@@ -58,7 +59,7 @@ void RenderEncoder::setFragmentBytes(int index, const void* bytes, std::size_t l
 }
 
 void RenderEncoder::setVertexBuffer(int index, const Buffer& buffer, std::size_t offset) {
-  assert(index >= 0 && index < static_cast<int>(FRAGMENT_BINDING) && offset % 16 == 0 && offset < buffer.length());
+  assert(index >= 0 && index < TARGET_BINDING && offset % 16 == 0 && offset < buffer.length());
   mDevice->bind();
   glBindBufferRange(GL_SHADER_STORAGE_BUFFER, static_cast<GLuint>(index), buffer.glName(),
                     static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(buffer.length() - offset));
@@ -191,6 +192,8 @@ RenderEncoder CommandBuffer::render(const RenderPass& pass) {
   mDevice->turnClipSpace(window);
   RenderEncoder encoder(mDevice, framebuffer, window, first.height());
   glViewport(0, 0, first.width(), first.height());
+  const std::array<float, 2> size{static_cast<float>(first.width()), static_cast<float>(first.height())};
+  mDevice->bindBytes(TARGET_BINDING, size.data(), sizeof size);
   glDisable(GL_BLEND);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   for (std::size_t i = 0; i < pass.colors.size(); ++i) {

@@ -117,12 +117,18 @@ class Buffer {
 // defined while an entry is built, so a stage may declare what only that entry needs.
 //
 // Bindings, as the shaders declare them (layout(binding = …)):
-// - vertex data index i (0…3) is uniform and storage binding i; fragment data index i (0…3) is
+// - vertex data index i (0…2) is uniform and storage binding i; fragment data index i (0…3) is
 //   binding 4 + i; compute data index i (0…7) is binding i. Inline bytes are bound both as a
 //   uniform block (std140) and as a storage block (std430) of the same binding.
+// - a render pass binds its target's size in pixels (two floats, width and height) as uniform
+//   binding 3, `TARGET_BINDING`, for its vertex stage: a pass over the whole target can hand
+//   its fragments their pixel positions as an input, which software GL works out for less than
+//   gl_FragCoord's rows (those it turns through a uniform it reads again for every pixel).
 // - fragment texture i (0…5) is texture unit i; compute texture i is texture unit i and image
 //   unit i. Samplers filter linearly and clamp to the edge.
 // - fragment output i is colour attachment i.
+constexpr int TARGET_BINDING = 3;
+
 class Library {
  public:
   const std::string& source() const { return *mSource; }

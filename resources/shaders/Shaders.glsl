@@ -2,10 +2,12 @@
 // glow's downsample and blur, the sky light and the final composition of the board.
 //
 // Conventions of the GPU layer: code of each stage sits inside VERTEX, FRAGMENT or COMPUTE;
-// an entry is a plain function; vertex data i is binding i, fragment data i is binding 4 + i;
-// fragment texture i is unit i, texture and image alike. Row 0 is the top of every texture and
-// gl_FragCoord.y counts rows from the top, so a position p in target pixels (y down) is at clip
-// p / size * 2 - 1.
+// an entry is a plain function; vertex data i is binding i, fragment data i is binding 4 + i,
+// the target's size is binding 3; fragment texture i is unit i, texture and image alike. Row 0
+// is the top of every texture and gl_FragCoord.y counts rows from the top, so a position p in
+// target pixels (y down) is at clip p / size * 2 - 1. The passes over a whole target read their
+// pixel from vPixel rather than gl_FragCoord, whose rows software GL turns through a uniform
+// read again for every pixel.
 // Colours are sRGB-encoded values, premultiplied; nothing converts them.
 //
 // The board is a hexagonal lattice of round LEDs: dots dx = 1.075 pitches apart along a row,
@@ -116,6 +118,8 @@ struct Instance {
 layout(location = 0) out vec2 vUV;
 layout(location = 1) out vec4 vColour;
 layout(location = 2) flat out float vOpacity;
+layout(location = 3) noperspective out vec2 vPixel;
+layout(std140, binding = 3) uniform Target { vec2 size; } target;
 
 layout(std140, binding = 0) uniform QuadV { Quad q; } quadV;
 layout(std140, binding = 1) uniform FrameV1 { Frame f; } frameV1;
@@ -139,10 +143,12 @@ flat out FieldBlock passField;
 flat out GlowBlock passGlow;
 flat out ComposeBlock passCompose;
 
-// One triangle covering the target; vUV runs 0…1 over it, row 0 at the top.
+// One triangle covering the target; vUV runs 0…1 over it, row 0 at the top, and vPixel is the
+// fragment's pixel centre in target pixels (what gl_FragCoord.xy holds).
 void vFull() {
   vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
   vUV = p;
+  vPixel = p * target.size;
   gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 
@@ -217,6 +223,7 @@ void vField() {
 layout(location = 0) in vec2 vUV;
 layout(location = 1) in vec4 vColour;
 layout(location = 2) flat in float vOpacity;
+layout(location = 3) noperspective in vec2 vPixel;
 layout(location = 0) out vec4 out0;
 layout(location = 1) out vec4 out1;
 
@@ -341,7 +348,7 @@ void fFieldSnow() { out0 = fieldSnow(vUV, passField); }
 #endif
 vec4 textDot(Frame f) {
   vec2 st = latticeStep(f);
-  vec2 ij = floor(gl_FragCoord.xy) + f.grid.xy;
+  vec2 ij = floor(vPixel.xy) + f.grid.xy;
   vec2 centre = dotCentre(ij, f, st);
   vec4 c = texture(tex0, centre / f.size.xy);
   if (c.a <= 0.002) return vec4(0.0);
@@ -371,7 +378,7 @@ void fDotsTPlain() { fDotsT(); }
 void fDotsT2() {
   Frame f = passFrame;
   vec4 text = textDot(f);
-  vec4 fx = imageLoad(field1, ivec2(gl_FragCoord.xy));
+  vec4 fx = imageLoad(field1, ivec2(vPixel.xy));
   out0 = text;
   out1 = f.front > 0.5 ? fx + text * (1.0 - fx.a) : text + fx * (1.0 - text.a);
 }
@@ -382,7 +389,7 @@ void fDotsT2Plain() { fDotsT2(); }
 void fDots() {
   Frame f = passFrame;
   vec2 st = latticeStep(f);
-  vec2 ij = floor(gl_FragCoord.xy) + f.grid.xy;
+  vec2 ij = floor(vPixel.xy) + f.grid.xy;
   vec2 uv = dotCentre(ij, f, st) / f.size.xy;
   vec4 c = texture(tex0, uv) * f.tuneE;
 #ifndef ENTRY_fDotsPlain
@@ -404,7 +411,7 @@ vec4 dotsAsLights(sampler2D field, vec2 full, Frame f, vec2 st) {
 // Text only: nothing is blurred outside the glow box, so nothing is drawn there either.
 void fDownL() {
   Frame f = passFrame;
-  vec2 full = gl_FragCoord.xy * 2.0;
+  vec2 full = vPixel.xy * 2.0;
   if (!inBox(full, f.bloomBox)) {
     out0 = vec4(0.0);
     return;
@@ -415,7 +422,7 @@ void fDownL() {
 void fDown2() {
   Frame f = passFrame;
   vec2 st = latticeStep(f);
-  vec2 full = gl_FragCoord.xy * 2.0;
+  vec2 full = vPixel.xy * 2.0;
   Dot d = nearestDot(full, f, st);
   float core = dotCore(d.dist, f, st);
   if (core <= 0.0) {
@@ -443,9 +450,9 @@ const int GLOW_READS = 3;
 // fragment texture 1 when `second`, else 0.
 vec4 rowSum(bool second, Frame f, GlowBlock g) {
   vec2 st = latticeStep(f);
-  float j = floor(gl_FragCoord.y) + f.grid.y;
+  float j = floor(vPixel.y) + f.grid.y;
   float shift = 0.5 * odd(j);
-  float rel = gl_FragCoord.x * 2.0 - f.size.x * 0.5 - f.orbit.x;
+  float rel = vPixel.x * 2.0 - f.size.x * 0.5 - f.orbit.x;
   float i0 = ceil((rel - g.reach) / st.x - shift);
   vec4 sum = vec4(0.0);
   for (int k = 0; k < GLOW_READS; ++k) {
@@ -475,9 +482,9 @@ vec4 glowFromRows(bool both, out vec4 second) {
   Frame f = passFrame;
   GlowBlock g = passGlow;
   vec2 st = latticeStep(f);
-  float rel = gl_FragCoord.y * 2.0 - f.size.y * 0.5 - f.orbit.y;
+  float rel = vPixel.y * 2.0 - f.size.y * 0.5 - f.orbit.y;
   float j0 = ceil((rel - g.reach) / st.y);
-  int x = int(gl_FragCoord.x);
+  int x = int(vPixel.x);
   vec4 sum = vec4(0.0);
   second = vec4(0.0);
   for (int k = 0; k < GLOW_READS; ++k) {
@@ -504,7 +511,7 @@ void fGlow() {
 // The board's whole glow: the effect glow and, inside its box, the text's, each at its gain, so
 // that the board reads one glow texel. The text glow is bounded as its own 8-bit target bounds it.
 vec4 wholeGlow(vec3 effect, vec3 text, Frame f) {
-  float inside = inBox(gl_FragCoord.xy * 2.0, f.bloomBox) ? 1.0 : 0.0;
+  float inside = inBox(vPixel.xy * 2.0, f.bloomBox) ? 1.0 : 0.0;
   return vec4(effect * (f.tuneB * f.tuneG / 4.3) + clamp(text, 0.0, 1.0) * (inside * f.tuneA), 1.0);
 }
 
@@ -525,7 +532,7 @@ void fGlowWholeFx() {
 
 // The same from glows already blurred: the effect's in tex0, the text's in tex1.
 void fWhole() {
-  ivec2 p = ivec2(gl_FragCoord.xy);
+  ivec2 p = ivec2(vPixel.xy);
   out0 = wholeGlow(imageLoad(image0, p).rgb, imageLoad(image1, p).rgb, passFrame);
 }
 
@@ -548,7 +555,7 @@ vec4 blurSample(vec2 uv) {
 }
 
 void fBlur() {
-  vec2 p = gl_FragCoord.xy;
+  vec2 p = vPixel.xy;
   vec4 box = blurRegion.box;
   if (any(lessThan(p, box.xy)) || any(greaterThan(p, box.zw))) discard;
   vec2 texel = 1.0 / vec2(textureSize(tex0, 0));
@@ -572,7 +579,7 @@ void fBlur() {
 void fCompose() {
   Frame f = passFrame;
   ComposeBlock c = passCompose;
-  vec2 full = gl_FragCoord.xy;
+  vec2 full = vPixel.xy;
   Dot d = nearestDotTo(full - c.centre, c.step, c.inverse);
   float core = clamp((c.radius - d.dist) * c.rim + 0.5, 0.0, 1.0);
   // A lit dot's own halo: a smooth bump that falls to nothing half a spacing from its centre

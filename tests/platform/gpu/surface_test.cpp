@@ -8,12 +8,17 @@ namespace {
 using marquo::fakes::XServer;
 
 // A gradient over the whole target from the fragment coordinates, a quad placed in clip space
-// over the top left quarter, and a scissored fill of the top right corner: each of them lands upside down if a window
-// target's rows were taken the wrong way round.
+// over the top left quarter, the gradient again over the bottom half from the pixel positions
+// the vertex stage hands on from the target's size, and a scissored fill of the top right
+// corner: each of them lands upside down if a window target's rows were taken the wrong way
+// round.
 constexpr const char* kPasses = R"(
 #ifdef VERTEX
+layout(std140, binding = 3) uniform Target { vec2 size; } target;
+layout(location = 0) noperspective out vec2 vPixel;
 void vFull() {
   vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+  vPixel = p * target.size;
   gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 void vTopLeft() {
@@ -23,7 +28,9 @@ void vTopLeft() {
 #endif
 #ifdef FRAGMENT
 layout(location = 0) out vec4 out0;
+layout(location = 0) noperspective in vec2 vPixel;
 void fGradient() { out0 = vec4(gl_FragCoord.xy / 8.0, 0.0, 1.0); }
+void fGradientAtPixel() { out0 = vec4(vPixel / 8.0, 0.0, 1.0); }
 void fBlue() { out0 = vec4(0.0, 0.0, 1.0, 1.0); }
 #endif
 )";
@@ -35,13 +42,17 @@ void drawPasses(marquo::gpu::Device& device, const std::shared_ptr<marquo::gpu::
   auto gradient = device.makeRenderPipeline(*library, {"vFull", "fGradient", {PixelFormat::BGRA8}});
   auto blue = device.makeRenderPipeline(*library, {"vTopLeft", "fBlue", {PixelFormat::BGRA8}});
   auto fill = device.makeRenderPipeline(*library, {"vFull", "fBlue", {PixelFormat::BGRA8}});
-  ASSERT_TRUE(gradient && blue && fill);
+  auto atPixel = device.makeRenderPipeline(*library, {"vFull", "fGradientAtPixel", {PixelFormat::BGRA8}});
+  ASSERT_TRUE(gradient && blue && fill && atPixel);
   auto cb = device.makeQueue()->commandBuffer();
   auto encoder = cb->render({{ColorAttachment(target, LoadAction::Clear, {0, 0, 0, 1})}});
   encoder.setPipeline(*gradient);
   encoder.drawTriangle();
   encoder.setPipeline(*blue);
   encoder.drawStrip(4);
+  encoder.setScissor(0, 4, 8, 8);  // the bottom half
+  encoder.setPipeline(*atPixel);
+  encoder.drawTriangle();
   encoder.setScissor(6, 0, 8, 2);  // the top right corner
   encoder.setPipeline(*fill);
   encoder.drawTriangle();
@@ -120,6 +131,7 @@ TEST(GpuSurface, DrawsIntoTheWindowTargetRightSideUp) {
   EXPECT_EQ(rgbAt(drawn, 3, 3), 0x0000FFu);
   EXPECT_EQ(rgbAt(drawn, 7, 7), 0xEFEF00u);  // the gradient: (7.5, 7.5) / 8 at the bottom right
   EXPECT_EQ(rgbAt(drawn, 0, 7), 0x10EF00u);
+  EXPECT_EQ(rgbAt(drawn, 3, 4), 0x708F00u);
   EXPECT_EQ(rgbAt(drawn, 7, 0), 0x0000FFu);  // the scissored corner
   EXPECT_EQ(rgbAt(drawn, 6, 1), 0x0000FFu);
   EXPECT_EQ(rgbAt(drawn, 5, 0), 0xAF1000u);
