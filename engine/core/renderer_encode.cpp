@@ -471,13 +471,30 @@ void Renderer::glowsBlurred(const FrameU& frame, bool drawn, std::shared_ptr<gpu
 void Renderer::glowsOnLattice(const FrameU& frame, const Placement& at, const GlowU& u, bool drawn,
                               std::shared_ptr<gpu::CommandBuffer>& cb) {
   const int rows = static_cast<int>(at.rows), columns = Lh->width();
-  // The text glow's region in half-size pixels: its box, a pixel more on every side.
+  // A box in full-size pixels as a region of half-size pixels, a pixel more on every side.
   const float k = static_cast<float>(full.first / BL->width());
   const auto clampTo = [](float v, int most) { return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(most))); };
-  const std::array<int, 4> region{clampTo(std::floor(frame.bloomBox[0] / k - 1), BL->width()),
-                                  clampTo(std::floor(frame.bloomBox[1] / k - 1), BL->height()),
-                                  clampTo(std::ceil(frame.bloomBox[2] / k + 1), BL->width()),
-                                  clampTo(std::ceil(frame.bloomBox[3] / k + 1), BL->height())};
+  const auto regionOf = [&](const std::array<float, 4>& box) {
+    return std::array<int, 4>{
+        clampTo(std::floor(box[0] / k - 1), BL->width()), clampTo(std::floor(box[1] / k - 1), BL->height()),
+        clampTo(std::ceil(box[2] / k + 1), BL->width()), clampTo(std::ceil(box[3] / k + 1), BL->height())};
+  };
+  // The text glow's region: its box.
+  const std::array<int, 4> region = regionOf(frame.bloomBox);
+  // Where the text glow can be lit at all: a text dot is lit only where the text layer holds
+  // something (the quads' drawn parts, read a texel round the dot's centre), and its glow reaches
+  // `u.reach` from it. Elsewhere the text's row sums add nothing to the whole glow.
+  std::array<float, 4> ink{1e9f, 1e9f, -1e9f, -1e9f};
+  for (const DrawnQuad& q : *drawnQuads) {
+    ink[0] = std::min(ink[0], q.quad.dst[0]);
+    ink[1] = std::min(ink[1], q.quad.dst[1]);
+    ink[2] = std::max(ink[2], q.quad.dst[0] + q.quad.dst[2]);
+    ink[3] = std::max(ink[3], q.quad.dst[1] + q.quad.dst[3]);
+  }
+  const float reach = u.reach + 2 * k + at.dx;
+  const std::array<int, 4> lit = regionOf({ink[0] - reach, ink[1] - reach, ink[2] + reach, ink[3] + reach});
+  const std::array<int, 4> both{std::max(region[0], lit[0]), std::max(region[1], lit[1]),
+                                std::min(region[2], lit[2]), std::min(region[3], lit[3])};
   {
     // Only the rows and columns the glows read are drawn, and nothing else of the targets is read.
     using gpu::LoadAction;
@@ -504,8 +521,7 @@ void Renderer::glowsOnLattice(const FrameU& frame, const Placement& at, const Gl
   // Without one it reads the text glow, drawn only inside its box (other pixels keep what they
   // held; the composition reads none of them).
   const bool whole = drawn && wholeGlow() != nullptr;
-  const bool words = region[2] > region[0] && region[3] > region[1];
-  if (!whole && words) {
+  if (!whole && region[2] > region[0] && region[3] > region[1]) {
     auto encoder = cb->render({{gpu::ColorAttachment(BL, gpu::LoadAction::Load)}});
     encoder.setPipeline(*shared->glow);
     encoder.setFragmentBytes(0, frame);
@@ -528,19 +544,19 @@ void Renderer::glowsOnLattice(const FrameU& frame, const Placement& at, const Gl
     encoder.setFragmentTexture(1, *Lh);
     const int w = BW->width(), h = BW->height();
     encoder.setPipeline(*shared->glowWholeFx);
-    if (!words) {
+    if (both[2] <= both[0] || both[3] <= both[1]) {
       encoder.drawTriangle();
     } else {
-      // The bands round the region: above, below, and to its left and right.
+      // The bands round the region of both: above, below, and to its left and right.
       for (const std::array<int, 4>& band :
-           {std::array{0, 0, w, region[1]}, std::array{0, region[3], w, h},
-            std::array{0, region[1], region[0], region[3]}, std::array{region[2], region[1], w, region[3]}}) {
+           {std::array{0, 0, w, both[1]}, std::array{0, both[3], w, h},
+            std::array{0, both[1], both[0], both[3]}, std::array{both[2], both[1], w, both[3]}}) {
         if (band[2] <= band[0] || band[3] <= band[1]) continue;
         encoder.setScissor(band[0], band[1], band[2], band[3]);
         encoder.drawTriangle();
       }
       encoder.setPipeline(*shared->glowWhole);
-      encoder.setScissor(region[0], region[1], region[2], region[3]);
+      encoder.setScissor(both[0], both[1], both[2], both[3]);
       encoder.drawTriangle();
     }
   }
