@@ -25,6 +25,21 @@ std::array<float, 4> floats(double a, double b, double c, double d) {
 
 bool hidden(const Float4& v) { return v[0] == 0 && v[1] == 0 && v[2] == 0 && v[3] == 0; }
 
+// The box (x0, y0, x1, y1) round the rectangles (x, y, width, height) that `rect` takes from each
+// quad, grown by `pad` on every side; empty (x0 > x1) without quads.
+template <class Quads, class Part>
+std::array<float, 4> boxRound(const Quads& quads, Part rect, float pad) {
+  std::array<float, 4> box{1e9f, 1e9f, -1e9f, -1e9f};
+  for (const auto& q : quads) {
+    const std::array<float, 4>& r = rect(q);
+    box[0] = std::min(box[0], r[0]);
+    box[1] = std::min(box[1], r[1]);
+    box[2] = std::max(box[2], r[0] + r[2]);
+    box[3] = std::max(box[3], r[1] + r[3]);
+  }
+  return {box[0] - pad, box[1] - pad, box[2] + pad, box[3] + pad};
+}
+
 }  // namespace
 
 ComposeU ComposeU::of(const FrameU& frame, std::array<float, 2> step) {
@@ -419,14 +434,8 @@ void Renderer::glowPasses(FrameU& frame, const Placement& at, double pitch, bool
   const auto sigma = static_cast<float>(0.5 * std::sqrt(std::max(0.0, std::pow(0.39 * pitch, 2) - 11.0 / 12.0)));
   if (!bloom || bloom->sigma != sigma) bloom = Bloom{sigma, gaussTaps(std::max(0.01f, sigma))};
   const auto pad = static_cast<float>(2 * (bloom->kernel.taps.size() + 2));
-  std::array<float, 4> box{1e9f, 1e9f, -1e9f, -1e9f};
-  for (const DrawnQuad& q : *drawnQuads) {
-    box[0] = std::min(box[0], q.room[0]);
-    box[1] = std::min(box[1], q.room[1]);
-    box[2] = std::max(box[2], q.room[0] + q.room[2]);
-    box[3] = std::max(box[3], q.room[1] + q.room[3]);
-  }
-  frame.bloomBox = {box[0] - pad, box[1] - pad, box[2] + pad, box[3] + pad};
+  frame.bloomBox = boxRound(
+      *drawnQuads, [](const DrawnQuad& q) -> const auto& { return q.room; }, pad);
 
   // The row sums need a texel row per lattice row; a lattice finer than two pixels a row (a
   // tiny view, where the glow's blur is under a pixel) draws its dots and blurs them instead, as
@@ -484,15 +493,8 @@ void Renderer::glowsOnLattice(const FrameU& frame, const Placement& at, const Gl
   // Where the text glow can be lit at all: a text dot is lit only where the text layer holds
   // something (the quads' drawn parts, read a texel round the dot's centre), and its glow reaches
   // `u.reach` from it. Elsewhere the text's row sums add nothing to the whole glow.
-  std::array<float, 4> ink{1e9f, 1e9f, -1e9f, -1e9f};
-  for (const DrawnQuad& q : *drawnQuads) {
-    ink[0] = std::min(ink[0], q.quad.dst[0]);
-    ink[1] = std::min(ink[1], q.quad.dst[1]);
-    ink[2] = std::max(ink[2], q.quad.dst[0] + q.quad.dst[2]);
-    ink[3] = std::max(ink[3], q.quad.dst[1] + q.quad.dst[3]);
-  }
-  const float reach = u.reach + 2 * k + at.dx;
-  const std::array<int, 4> lit = regionOf({ink[0] - reach, ink[1] - reach, ink[2] + reach, ink[3] + reach});
+  const std::array<int, 4> lit = regionOf(boxRound(
+      *drawnQuads, [](const DrawnQuad& q) -> const auto& { return q.quad.dst; }, u.reach + 2 * k + at.dx));
   const std::array<int, 4> both{std::max(region[0], lit[0]), std::max(region[1], lit[1]),
                                 std::min(region[2], lit[2]), std::min(region[3], lit[3])};
   {
