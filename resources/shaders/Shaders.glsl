@@ -115,8 +115,10 @@ struct Instance {
 // ---- vertex stage
 
 #ifdef VERTEX
-layout(location = 0) out vec2 vUV;
-layout(location = 1) out vec4 vColour;
+// Every vertex is placed at w = 1, so the inputs are interpolated straight across the target:
+// the values perspective would give, without software GL's division for every pixel.
+layout(location = 0) noperspective out vec2 vUV;
+layout(location = 1) noperspective out vec4 vColour;
 layout(location = 2) flat out float vOpacity;
 layout(location = 3) noperspective out vec2 vPixel;
 layout(std140, binding = 3) uniform Target { vec2 size; } target;
@@ -220,8 +222,8 @@ void vField() {
 // ---- fragment stage
 
 #ifdef FRAGMENT
-layout(location = 0) in vec2 vUV;
-layout(location = 1) in vec4 vColour;
+layout(location = 0) noperspective in vec2 vUV;
+layout(location = 1) noperspective in vec4 vColour;
 layout(location = 2) flat in float vOpacity;
 layout(location = 3) noperspective in vec2 vPixel;
 layout(location = 0) out vec4 out0;
