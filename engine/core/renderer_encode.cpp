@@ -519,7 +519,7 @@ void Renderer::glowsOnLattice(const FrameU& frame, const Placement& at, const Gl
   cut("down", cb);
 
   // With an effect the board reads only its whole glow, worked out straight from both row sums:
-  // the text's and the effect's over the text glow's region, the effect's alone elsewhere.
+  // the text's and the effect's where the text glow may be lit, the effect's alone elsewhere.
   // Without one it reads the text glow, drawn only inside its box (other pixels keep what they
   // held; the composition reads none of them).
   const bool whole = drawn && wholeGlow() != nullptr;

@@ -40,7 +40,7 @@ struct Shared {
   std::shared_ptr<gpu::RenderPipeline> rows2;        // the text and effect glows' row sums, two outputs
   std::shared_ptr<gpu::RenderPipeline> glow;         // a glow from its lattice row sums
   std::shared_ptr<gpu::RenderPipeline> glowWhole;    // the board's whole glow from both row sums
-  std::shared_ptr<gpu::RenderPipeline> glowWholeFx;  // the same outside the text glow's box
+  std::shared_ptr<gpu::RenderPipeline> glowWholeFx;  // the same where the text glow cannot reach
   std::shared_ptr<gpu::RenderPipeline> whole;        // the board's whole glow from the blurred glows
   std::shared_ptr<gpu::RenderPipeline> dots;         // LED dot field from the effect layer
   std::shared_ptr<gpu::RenderPipeline> dotsT;        // LED dot field from the text layer

@@ -517,8 +517,8 @@ vec4 wholeGlow(vec3 effect, vec3 text, Frame f) {
   return vec4(effect * (f.tuneB * f.tuneG / 4.3) + clamp(text, 0.0, 1.0) * (inside * f.tuneA), 1.0);
 }
 
-// Straight from the row sums, the effect's in tex0 and the text's in tex1, over the text glow's
-// region; fGlowWholeFx, without the text's, everywhere else. Neither glow is kept on its own:
+// Straight from the row sums, the effect's in tex0 and the text's in tex1, where the text glow
+// may be lit; fGlowWholeFx, without the text's, everywhere else. Neither glow is kept on its own:
 // each would be written and read once more, and a pass writing an 8-bit and a half-float target
 // at once costs software GL more than two passes.
 void fGlowWhole() {
