@@ -99,8 +99,10 @@ struct GlowU {
   float rows = 0;    // how many rows lie within reach of a point
   float norm = 0;    // the gain of the row sums in the glow
   float store = 1;   // the scale of the row sums as stored, which keeps them at most 1
-  float pad0 = 0;
-  float pad1 = 0;
+  // From one dot of a row to the next, and from one row to the next, the Gaussian weight's
+  // ratio shrinks by this factor, exp(-2 spacing² / (2 sigma²)).
+  float dotShrink = 1;
+  float rowShrink = 1;
 };
 static_assert(sizeof(GlowU) == 32 && offsetof(GlowU, norm) == 16);
 

@@ -419,6 +419,8 @@ GlowU Renderer::latticeGlow(const FrameU& frame, const Placement& at, float sigm
   double most = 1;
   for (int k = 1; k < static_cast<int>(u.dots); ++k) most += 2 * std::exp(-(k * dx) * (k * dx) * static_cast<double>(u.inv2s2));
   u.store = static_cast<float>(1 / most);
+  u.dotShrink = static_cast<float>(std::exp(-2 * dx * dx * static_cast<double>(u.inv2s2)));
+  u.rowShrink = static_cast<float>(std::exp(-2 * dy * dy * static_cast<double>(u.inv2s2)));
   // Each dot's glow sums to its area in half-size pixels, as the drawn dot blurred would.
   u.norm = static_cast<float>(area / 4 / (2 * std::numbers::pi * halfVariance) * most);
   return u;

@@ -87,7 +87,8 @@ struct GlowBlock {
   float rows;       // rows within reach of a point
   float norm;       // gain of the row sums in the glow
   float store;      // scale of the row sums as stored
-  vec2 pad;
+  float dotShrink;  // how the weight's ratio from one dot, or row, to the next shrinks
+  float rowShrink;
 };
 
 // What the board's composition works out once a frame (ComposeU in the renderer).
@@ -456,15 +457,21 @@ vec4 rowSum(bool second, Frame f, GlowBlock g) {
   float shift = 0.5 * odd(j);
   float rel = vPixel.x * 2.0 - f.size.x * 0.5 - f.orbit.x;
   float i0 = ceil((rel - g.reach) / st.x - shift);
+  // The Gaussian weights of the dots along the row, one exponential for the first and one for
+  // their ratio, which shrinks by a constant factor from dot to dot.
+  float d0 = rel - (i0 + shift) * st.x;
+  float weight = exp(-d0 * d0 * g.inv2s2);
+  float ratio = exp((2.0 * d0 - st.x) * st.x * g.inv2s2);
   vec4 sum = vec4(0.0);
   for (int k = 0; k < GLOW_READS; ++k) {
     float i = i0 + float(k);
-    float d = rel - (i + shift) * st.x;
     // Only dots on the view glow, as nothing beyond its edge is drawn to be blurred.
     float x = f.size.x * 0.5 + f.orbit.x + (i + shift) * st.x;
     float shown = float(k) < g.dots && x >= 0.0 && x <= f.size.x ? 1.0 : 0.0;
     ivec2 c = ivec2(vec2(i, j) - f.grid.xy);
-    sum += (shown * exp(-d * d * g.inv2s2)) * (second ? imageLoad(field1, c) : imageLoad(field0, c));
+    sum += (shown * weight) * (second ? imageLoad(field1, c) : imageLoad(field0, c));
+    weight *= ratio;
+    ratio *= g.dotShrink;
   }
   return sum * g.store;
 }
@@ -487,17 +494,22 @@ vec4 glowFromRows(bool both, out vec4 second) {
   float rel = vPixel.y * 2.0 - f.size.y * 0.5 - f.orbit.y;
   float j0 = ceil((rel - g.reach) / st.y);
   int x = int(vPixel.x);
+  // The rows' Gaussian weights, as the dots' in rowSum.
+  float d0 = rel - j0 * st.y;
+  float w = exp(-d0 * d0 * g.inv2s2);
+  float ratio = exp((2.0 * d0 - st.y) * st.y * g.inv2s2);
   vec4 sum = vec4(0.0);
   second = vec4(0.0);
   for (int k = 0; k < GLOW_READS; ++k) {
     float j = j0 + float(k);
-    float d = rel - j * st.y;
     float r = j - f.grid.y;
     // Rows outside the lattice or off the view add nothing; their read stays inside the sums.
     float y = f.size.y * 0.5 + f.orbit.y + j * st.y;
     float inside = float(k) < g.rows && r >= 0.0 && r < f.grid.w && y >= 0.0 && y <= f.size.y ? 1.0 : 0.0;
     ivec2 at = ivec2(x, int(clamp(r, 0.0, f.grid.w - 1.0)));
-    float weight = inside * exp(-d * d * g.inv2s2);
+    float weight = inside * w;
+    w *= ratio;
+    ratio *= g.rowShrink;
     sum += weight * imageLoad(image0, at);
     if (both) second += weight * imageLoad(image1, at);
   }
