@@ -530,9 +530,8 @@ vec4 wholeGlow(vec3 effect, vec3 text, Frame f) {
 }
 
 // Straight from the row sums, the effect's in tex0 and the text's in tex1, where the text glow
-// may be lit; fGlowWholeFx, without the text's, everywhere else. Neither glow is kept on its own:
-// each would be written and read once more, and a pass writing an 8-bit and a half-float target
-// at once costs software GL more than two passes.
+// may be lit; fGlowWholeFx, without the text's, everywhere else. Neither glow is kept on its own,
+// which would cost a write and a read of it more.
 void fGlowWhole() {
   vec4 text;
   vec4 effect = glowFromRows(true, text);
