@@ -110,13 +110,11 @@ std::vector<Float4> drawnParts(const Baked& baked) {
     // Cells sit on whole pixels.
     const auto x0 = static_cast<int>(rect[0]), y0 = static_cast<int>(rect[1]);
     const auto x1 = static_cast<int>(rect[0] + rect[2]), y1 = static_cast<int>(rect[1] + rect[3]);
-    const draw::Rect shown = baked.image ? baked.image->shownWithin(x0, y0, x1, y1) : draw::Rect{};
-    if (shown.empty()) {
+    const draw::Rect part = baked.image ? baked.image->shownWithin(x0, y0, x1, y1, 1) : draw::Rect{};
+    if (part.empty()) {
       parts.push_back({rect[0], rect[1], 0, 0});
       continue;
     }
-    const draw::Rect cell{rect[0], rect[1], rect[2], rect[3]};
-    const draw::Rect part = shown.insetBy(-1, -1).intersected(cell);
     parts.push_back({static_cast<float>(part.x), static_cast<float>(part.y), static_cast<float>(part.width),
                      static_cast<float>(part.height)});
   }

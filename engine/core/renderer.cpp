@@ -115,11 +115,7 @@ const std::vector<Renderer::Tile>& Renderer::tilesFor(const TextSprite& sprite, 
           sprite.draw(canvas);
         }
         blurred->replace(bitmap.data(), bitmap.stride());
-        if (const draw::Rect ink = bitmap.shownWithin(0, 0, stripWidth, hpx); !ink.empty()) {
-          const double reach = (blur ? blur->reach() : 0) + 1;
-          const draw::Rect strip{0, 0, static_cast<double>(stripWidth), static_cast<double>(hpx)};
-          drawn = ink.insetBy(-reach, -reach).intersected(strip);
-        }
+        drawn = bitmap.shownWithin(0, 0, stripWidth, hpx, (blur ? blur->reach() : 0) + 1);
       }
       if (blur) blur->encode(cb, blurred, blurred);
       made.push_back(

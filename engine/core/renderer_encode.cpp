@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 
 #include "engine/core/renderer.h"
 #include "engine/effects/thermo.h"
@@ -29,15 +30,15 @@ bool hidden(const Float4& v) { return v[0] == 0 && v[1] == 0 && v[2] == 0 && v[3
 // quad, grown by `pad` on every side; empty (x0 > x1) without quads.
 template <class Quads, class Part>
 std::array<float, 4> boxRound(const Quads& quads, Part rect, float pad) {
-  std::array<float, 4> box{1e9f, 1e9f, -1e9f, -1e9f};
+  std::optional<draw::Rect> box;
   for (const auto& q : quads) {
     const std::array<float, 4>& r = rect(q);
-    box[0] = std::min(box[0], r[0]);
-    box[1] = std::min(box[1], r[1]);
-    box[2] = std::max(box[2], r[0] + r[2]);
-    box[3] = std::max(box[3], r[1] + r[3]);
+    const draw::Rect each{r[0], r[1], r[2], r[3]};
+    box = box ? box->united(each) : each;
   }
-  return {box[0] - pad, box[1] - pad, box[2] + pad, box[3] + pad};
+  if (!box) return {1e9f, 1e9f, -1e9f, -1e9f};
+  const draw::Rect grown = box->insetBy(-pad, -pad);
+  return floats(grown.x, grown.y, grown.maxX(), grown.maxY());
 }
 
 }  // namespace

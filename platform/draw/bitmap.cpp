@@ -32,7 +32,7 @@ Bitmap::Pixel Bitmap::pixel(int x, int y) const {
   return {p[0], p[1], p[2], p[3]};
 }
 
-Rect Bitmap::shownWithin(int x0, int y0, int x1, int y1) const {
+Rect Bitmap::shownWithin(int x0, int y0, int x1, int y1, double margin) const {
   const Rect none{static_cast<double>(x0), static_cast<double>(y0), 0, 0};
   x0 = std::max(x0, 0);
   y0 = std::max(y0, 0);
@@ -58,8 +58,11 @@ Rect Bitmap::shownWithin(int x0, int y0, int x1, int y1) const {
     bottom = y;
   }
   if (right < left) return none;
-  return {static_cast<double>(left), static_cast<double>(top), static_cast<double>(right + 1 - left),
-          static_cast<double>(bottom + 1 - top)};
+  const Rect ink{static_cast<double>(left), static_cast<double>(top), static_cast<double>(right + 1 - left),
+                 static_cast<double>(bottom + 1 - top)};
+  const Rect area{static_cast<double>(x0), static_cast<double>(y0), static_cast<double>(x1 - x0),
+                  static_cast<double>(y1 - y0)};
+  return ink.insetBy(-margin, -margin).intersected(area);
 }
 
 void Bitmap::setPixel(int x, int y, Pixel value) {

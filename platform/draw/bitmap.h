@@ -37,9 +37,9 @@ class Bitmap {
   // Sets every pixel to transparent.
   void clear();
   // The smallest rectangle of whole pixels round the pixels of columns x0 … x1 − 1 and rows
-  // y0 … y1 − 1 (kept inside the bitmap) that are not fully transparent; with none, an empty
-  // rectangle at (x0, y0).
-  Rect shownWithin(int x0, int y0, int x1, int y1) const;
+  // y0 … y1 − 1 (kept inside the bitmap) that are not fully transparent, grown by `margin` on
+  // every side and kept inside those columns and rows; with none, an empty rectangle at (x0, y0).
+  Rect shownWithin(int x0, int y0, int x1, int y1, double margin = 0) const;
 
   bool operator==(const Bitmap&) const = default;
 

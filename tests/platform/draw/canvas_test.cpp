@@ -200,6 +200,9 @@ TEST(Bitmap, ShownWithinBoundsThePixelsThatAreNotFullyTransparent) {
   EXPECT_EQ(bitmap.shownWithin(4, 0, 20, 9), (Rect{15, 7, 1, 1}));
   EXPECT_EQ(bitmap.shownWithin(-5, -5, 100, 100), (Rect{3, 2, 13, 8}));  // kept inside the bitmap
   EXPECT_EQ(bitmap.shownWithin(4, 0, 8, 9), (Rect{4, 0, 0, 0}));         // nothing there
+  // Grown by a margin, and kept inside the columns and rows asked about.
+  EXPECT_EQ(bitmap.shownWithin(0, 0, 20, 10, 2), (Rect{1, 0, 17, 10}));
+  EXPECT_EQ(bitmap.shownWithin(4, 0, 20, 9, 2), (Rect{13, 5, 5, 4}));
 }
 
 TEST(RecordingCanvas, KeepsEveryCallWithItsStateForExactGeometry) {
