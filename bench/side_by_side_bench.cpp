@@ -6,19 +6,22 @@
 // same turns is divided by the frames it presented in them. The reference program's frames are
 // counted by a small library preloaded into it that counts its eglSwapBuffers calls; the
 // engine's frames are the view's drawn frames. Counters: cpu_ms per frame of each, server_ms the
-// X server's share of it, and ours against the reference.
+// X server's share of it, and ours against the reference: over all turns, and the median of the
+// rounds.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/process_cpu.h"
 #include "engine/content/samples.h"
@@ -36,7 +39,7 @@ using bench::cpuSeconds;
 constexpr const char* kReference = "/usr/libexec/xscreensaver/glmatrix";
 constexpr int kWidth = 1920, kHeight = 1080;
 constexpr double kWarmUpSeconds = 1.5, kTurnSeconds = 1.5, kSettleSeconds = 0.1;
-constexpr int kRounds = 4;
+constexpr int kRounds = 10;
 
 double steadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -61,15 +64,31 @@ long framesIn(const std::string& path) {
   return frames;
 }
 
-// Accumulates a program's CPU and frames over its turns.
+// Accumulates a program's CPU and frames over its turns, and keeps each turn's.
 struct Turns {
   Run total;
+  std::vector<Run> each;
   void add(double cpu, double server, double frames) {
     total.cpuSeconds += cpu;
     total.serverSeconds += server;
     total.frames += frames;
+    each.push_back({cpu, server, frames});
   }
 };
+
+// The median over the rounds of ours against the reference in the turn before: two turns next
+// to each other ran under much the same load, so one round the host slowed stands out of the
+// ratio of the totals.
+double medianRatio(const Turns& ours, const Turns& reference) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < ours.each.size() && i < reference.each.size(); ++i)
+    if (ours.each[i].msPerFrame() > 0 && reference.each[i].msPerFrame() > 0)
+      ratios.push_back(ours.each[i].msPerFrame() / reference.each[i].msPerFrame());
+  if (ratios.empty()) return 0;
+  std::sort(ratios.begin(), ratios.end());
+  const std::size_t n = ratios.size();
+  return n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+}
 
 // The reference hack drawing `window` as fast as it can while it has the turn, stopped between
 // its turns.
@@ -195,6 +214,7 @@ void BM_RainBesideReference1920x1080(benchmark::State& state) {
   state.counters["ours_cpu_ms"] = mine.msPerFrame();
   state.counters["ours_fps"] = mine.frames / (kRounds * kTurnSeconds);
   state.counters["ours_per_reference"] = mine.msPerFrame() / theirs.msPerFrame();
+  state.counters["ours_per_reference_median"] = medianRatio(engine, reference);
 }
 BENCHMARK(BM_RainBesideReference1920x1080)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 

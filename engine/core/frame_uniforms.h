@@ -32,7 +32,7 @@ struct FrameU {
   float fine = 0;                         // 0.4 × pixels per point
   float tuneE = 1;
   float snow = 0;                         // snow cap on the text
-  float pad0 = 0;
+  float shift = 0;                        // how far the text layer is read moved along x, pixels
   std::array<float, 4> light{0, 0, 1, 0};        // sky light x, y, radius (pixels), strength
   std::array<float, 4> lightColor{0, 0, 0, 0};   // its colour, RGBA
   std::array<float, 4> grid{0, 0, 1, 1};         // first column, first row, columns, rows
@@ -40,7 +40,7 @@ struct FrameU {
   float tuneF = 0.6041471f;
   float band = 1e9f;                      // figure band y, pixels; 1e9 without one
   float tuneG = 0;                        // 4.3 when an effect is drawn
-  float pad1 = 0;
+  float layer = 0;                        // the text layer's left edge, pixels (0 or less)
 };
 static_assert(sizeof(FrameU) == 176);
 static_assert(offsetof(FrameU, orbit) == 16 && offsetof(FrameU, pitch) == 24 && offsetof(FrameU, tuneA) == 48 &&

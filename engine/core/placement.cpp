@@ -84,6 +84,7 @@ Placement Placement::of(const FrameState& st, const Geometry& g, double W, doubl
       break;
   }
   if (amp > 0 && !g.motion.swing) x = W / 2 - cx;
+  at.restX = x;
   at.X = x + at.motion;
   at.Y = y + at.driftY;
   return at;

@@ -25,6 +25,7 @@ struct Placement {
   double driftX = 0;     // drift of still text, points
   double driftY = 0;
   double X = 0;          // where the laid text's origin lies, points
+  double restX = 0;      // the origin's x without the motion offset, points
   double Y = 0;
   double margin = 0;     // the edge margin, 0.07 × H
 

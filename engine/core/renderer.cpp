@@ -38,7 +38,9 @@ Renderer::Renderer(std::shared_ptr<Shared> sharedResources, double width, double
   const int hw = halfOf(full.first), hh = halfOf(full.second);
   const int sw = thirtySecondOf(full.first), sh = thirtySecondOf(full.second);
   using gpu::PixelFormat;
-  T = device.makeTexture(hw, hh, PixelFormat::RGBA8);
+  textMargin = hw / 2;
+  textLeft = -static_cast<float>(textMargin) * static_cast<float>(full.first) / static_cast<float>(hw);
+  T = device.makeTexture(hw + 2 * textMargin, hh, PixelFormat::RGBA8);
   E = device.makeTexture(hw, hh, PixelFormat::RGBA16F);
   Lh = device.makeTexture(hw, hh, PixelFormat::RGBA8);
   Eh = device.makeTexture(hw, hh, PixelFormat::RGBA8);

@@ -110,6 +110,7 @@ class Renderer {
     // The whole tile's rectangle (target pixels) the quad draws a part of: the text glow's box
     // is made of these.
     std::array<float, 4> room{};
+    bool moves = false;  // placed at the text's origin, so moved by its motion
   };
   struct FigureLaid {
     std::string key;
@@ -211,8 +212,12 @@ class Renderer {
   double W;
   double H;
   double scale;
-  std::shared_ptr<gpu::Texture> T;  // text layer, half size
+  std::shared_ptr<gpu::Texture> T;  // text layer, half size, wider than the view by its margins
   std::pair<int, int> full;         // target size in pixels
+  // The text layer reaches `textMargin` half-size columns beyond the view on either side, from
+  // `textLeft` (full-size pixels, 0 or less) to the view's width less `textLeft`.
+  int textMargin = 0;
+  float textLeft = 0;
   std::shared_ptr<gpu::Texture> E;   // effect layer
   std::shared_ptr<gpu::Texture> Lh;  // downsampled text, source of the text glow
   std::shared_ptr<gpu::Texture> Eh;  // downsampled effects, source of the effect glow
@@ -254,6 +259,8 @@ class Renderer {
   std::size_t ringAt = 0;
   std::optional<FigureLaid> figLaid;
   std::optional<std::vector<DrawnQuad>> drawnQuads;
+  // The text's motion offset (points) where the text layer's quads were drawn.
+  double drawnMotion = 0;
   std::vector<SkyBody> bodies;
   std::optional<std::vector<LoggedPass>> passLog;
   FrameU lastFrame;  // the frame block the last composition read
@@ -265,6 +272,9 @@ class Renderer {
   void cut(const std::string& label, std::shared_ptr<gpu::CommandBuffer>& cb);
   std::vector<DrawnQuad> quads(const FrameState& st, const Geometry& g, const Placement& at, FrameU& frame,
                                gpu::CommandBuffer& cb);
+  // The quads of the text layer; sets frame.shift when the layer holds the text where it rests.
+  std::vector<DrawnQuad> textQuads(const FrameState& st, const Geometry& g, const Placement& at,
+                                   FrameU& frame, gpu::CommandBuffer& cb);
   void effectPasses(const FrameState& st, const Geometry& g, const Placement& at, FrameU& frame,
                     std::shared_ptr<gpu::CommandBuffer>& cb);
   void offFrame(const FrameState& st, FrameU& frame, const std::shared_ptr<gpu::Texture>& target,

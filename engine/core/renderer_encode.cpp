@@ -26,10 +26,17 @@ std::array<float, 4> floats(double a, double b, double c, double d) {
 
 bool hidden(const Float4& v) { return v[0] == 0 && v[1] == 0 && v[2] == 0 && v[3] == 0; }
 
+// Two quad lists draw the same text layer.
+bool sameQuads(const std::vector<Renderer::DrawnQuad>& a, const std::vector<Renderer::DrawnQuad>& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+           return x.tex == y.tex && x.quad == y.quad;
+         });
+}
+
 // The box (x0, y0, x1, y1) round the rectangles (x, y, width, height) that `rect` takes from each
-// quad, grown by `pad` on every side; empty (x0 > x1) without quads.
+// quad, grown by `pad` on every side and moved `shift` along x; empty (x0 > x1) without quads.
 template <class Quads, class Part>
-std::array<float, 4> boxRound(const Quads& quads, Part rect, float pad) {
+std::array<float, 4> boxRound(const Quads& quads, Part rect, float pad, float shift) {
   std::optional<draw::Rect> box;
   for (const auto& q : quads) {
     const std::array<float, 4>& r = rect(q);
@@ -38,7 +45,8 @@ std::array<float, 4> boxRound(const Quads& quads, Part rect, float pad) {
   }
   if (!box) return {1e9f, 1e9f, -1e9f, -1e9f};
   const draw::Rect grown = box->insetBy(-pad, -pad);
-  return floats(grown.x, grown.y, grown.maxX(), grown.maxY());
+  const double along = shift;
+  return floats(grown.x + along, grown.y, grown.maxX() + along, grown.maxY());
 }
 
 }  // namespace
@@ -170,13 +178,13 @@ std::vector<Renderer::DrawnQuad> Renderer::quads(const FrameState& st, const Geo
   const Look& look = *st.look;
   const bool mirrored = look.mirror;
   auto add = [&](const Tile& tile, const std::array<float, 4>& dst, const std::array<float, 4>& src,
-                 double opacity, bool flip, const std::array<float, 4>& room) {
+                 double opacity, bool flip, const std::array<float, 4>& room, bool moves) {
     QuadU q;
     q.dst = dst;
     q.src = src;
     q.opacity = static_cast<float>(opacity);
     q.flip = flip ? 1.0f : 0.0f;
-    list.push_back({q, tile.tex, room});
+    list.push_back({q, tile.tex, room, moves});
   };
 
   for (const TextSprite& sprite : g.laid.spritesAt(st.now)) {
@@ -194,14 +202,14 @@ std::vector<Renderer::DrawnQuad> Renderer::quads(const FrameState& st, const Geo
       const auto room = floats(rx, ry, w * scale, texH);
       const draw::Rect part = tile.core.intersected(tile.drawn);
       if (part.empty()) {
-        add(tile, floats(rx, ry, 0, 0), {0, 0, 0, 0}, opacity, mirrored, room);
+        add(tile, floats(rx, ry, 0, 0), {0, 0, 0, 0}, opacity, mirrored, room, true);
         continue;
       }
       // Mirrored, the tile runs right to left across the room.
       const double dx = mirrored ? tile.core.maxX() - part.maxX() : part.minX() - tile.core.minX();
       add(tile, floats(rx + dx, ry + part.minY(), part.width, part.height),
-          floats(part.minX() / texW, part.minY() / texH, part.width / texW, part.height / texH), opacity, mirrored,
-          room);
+          floats(part.minX() / texW, part.minY() / texH, part.width / texW, part.height / texH), opacity,
+          mirrored, room, true);
     }
   }
 
@@ -212,7 +220,7 @@ std::vector<Renderer::DrawnQuad> Renderer::quads(const FrameState& st, const Geo
     for (const Tile& tile : tilesFor(sprite, sprite.sigma, g.pitch, cb)) {
       const auto dst = floats((tile.x + at.driftX + at.orbitX) * scale,
                               (tile.y + at.driftY + at.orbitY) * scale, tile.core.width, tile.tex->height());
-      add(tile, dst, {0, 0, 1, 1}, at.fade * st.place.alpha, false, dst);
+      add(tile, dst, {0, 0, 1, 1}, at.fade * st.place.alpha, false, dst, false);
     }
   }
 
@@ -234,11 +242,37 @@ std::vector<Renderer::DrawnQuad> Renderer::quads(const FrameState& st, const Geo
     for (const Tile& tile : tilesFor(sprite, sprite.sigma, g.pitch, cb)) {
       const auto dst = floats((tile.x + at.orbitX) * scale, (tile.y + at.orbitY) * scale, tile.core.width,
                               tile.tex->height());
-      add(tile, dst, {0, 0, 1, 1}, 1, false, dst);
+      add(tile, dst, {0, 0, 1, 1}, 1, false, dst, false);
     }
     if (laid.band) frame.band = static_cast<float>((at.orbitY + *laid.band) * scale);
   }
   return list;
+}
+
+std::vector<Renderer::DrawnQuad> Renderer::textQuads(const FrameState& st, const Geometry& g,
+                                                     const Placement& at, FrameU& frame,
+                                                     gpu::CommandBuffer& cb) {
+  // A text that moves only along x with its motion is read from the text layer moved by as far
+  // as it went since the layer was drawn (`frame.shift`), so that the layer is redrawn only when
+  // the text itself changes or the read would pass the layer's margin, not every frame the text
+  // moves. That holds while everything in the layer moves with the text (the thermometer and the
+  // figure stay put).
+  if (drawnQuads && at.motion != drawnMotion) {
+    Placement then = at;
+    then.X = at.restX + drawnMotion;
+    std::vector<DrawnQuad> list = quads(st, g, then, frame, cb);
+    const double shift = scale * (at.motion - drawnMotion) * (st.look->mirror ? -1 : 1);
+    // The dots read the layer at their centres, which lie up to four spacings past the view's
+    // edges; a texel is kept for the read's filter.
+    const double texel = static_cast<double>(full.first) / (T->width() - 2 * textMargin);
+    const double most = -static_cast<double>(textLeft) - texel - 4 * static_cast<double>(at.dx);
+    const bool moves = std::all_of(list.begin(), list.end(), [](const DrawnQuad& q) { return q.moves; });
+    if (moves && std::fabs(shift) <= most && sameQuads(list, *drawnQuads)) {
+      frame.shift = static_cast<float>(shift);
+      return list;
+    }
+  }
+  return quads(st, g, at, frame, cb);
 }
 
 void Renderer::effectPasses(const FrameState& st, const Geometry& g, const Placement& at, FrameU& frame,
@@ -438,7 +472,7 @@ void Renderer::glowPasses(FrameU& frame, const Placement& at, double pitch, bool
   if (!bloom || bloom->sigma != sigma) bloom = Bloom{sigma, gaussTaps(std::max(0.01f, sigma))};
   const auto pad = static_cast<float>(2 * (bloom->kernel.taps.size() + 2));
   frame.bloomBox = boxRound(
-      *drawnQuads, [](const DrawnQuad& q) -> const auto& { return q.room; }, pad);
+      *drawnQuads, [](const DrawnQuad& q) -> const auto& { return q.room; }, pad, frame.shift);
 
   // The row sums need a texel row per lattice row; a lattice finer than two pixels a row (a
   // tiny view, where the glow's blur is under a pixel) draws its dots and blurs them instead, as
@@ -497,7 +531,8 @@ void Renderer::glowsOnLattice(const FrameU& frame, const Placement& at, const Gl
   // something (the quads' drawn parts, read a texel round the dot's centre), and its glow reaches
   // `u.reach` from it. Elsewhere the text's row sums add nothing to the whole glow.
   const std::array<int, 4> lit = regionOf(boxRound(
-      *drawnQuads, [](const DrawnQuad& q) -> const auto& { return q.quad.dst; }, u.reach + 2 * k + at.dx));
+      *drawnQuads, [](const DrawnQuad& q) -> const auto& { return q.quad.dst; }, u.reach + 2 * k + at.dx,
+      frame.shift));
   const std::array<int, 4> both{std::max(region[0], lit[0]), std::max(region[1], lit[1]),
                                 std::min(region[2], lit[2]), std::min(region[3], lit[3])};
   {
@@ -627,17 +662,15 @@ void Renderer::encode(const FrameState& st, const std::shared_ptr<gpu::Texture>&
   frame.orbit = {static_cast<float>(scale * at.orbitX), static_cast<float>(scale * at.orbitY)};
   frame.t = static_cast<float>(st.t);
   frame.motion = static_cast<float>(scale * at.motion * (look.mirror ? -1 : 1));
+  frame.layer = textLeft;
   if (block.twinkle == "sparkle") frame.sparkle = 1;
   if (block.twinkle == "pulse") {
     const double f = st.t - std::trunc(st.t);
     frame.pulse = static_cast<float>(f < 0.6 ? 1 - 0.3 * std::sin(std::numbers::pi * f / 0.6) : 1);
   }
 
-  std::vector<DrawnQuad> list = quads(st, *g, at, frame, *cb);
-  const bool same = drawnQuads && drawnQuads->size() == list.size() &&
-                    std::equal(list.begin(), list.end(), drawnQuads->begin(), [](const DrawnQuad& a, const DrawnQuad& b) {
-                      return a.tex == b.tex && a.quad == b.quad;
-                    });
+  std::vector<DrawnQuad> list = textQuads(st, *g, at, frame, *cb);
+  const bool same = drawnQuads && sameQuads(list, *drawnQuads);
   if (!same) {
     auto text = cb->render(pass(T, fresh));
     text.setPipeline(*shared->quad);
@@ -651,6 +684,7 @@ void Renderer::encode(const FrameState& st, const std::shared_ptr<gpu::Texture>&
     text.end();
     cut("text", cb);
     drawnQuads = std::move(list);
+    drawnMotion = at.motion;
   }
 
   bool drawn = false;

@@ -42,7 +42,7 @@ struct Frame {
   float fine;       // width of the dot's soft edge, pixels
   float tuneE;      // brightness of effect dots
   float snow;       // snow cap on the text
-  float pad0;
+  float shift;      // how far the text layer is read moved along x, pixels
   vec4 light;       // sky light: x, y, radius (pixels), strength
   vec4 lightColor;
   vec4 grid;        // first column, first row, columns, rows
@@ -50,7 +50,7 @@ struct Frame {
   float tuneF;      // dot diameter as a part of the dot spacing
   float band;       // figure band y, pixels
   float tuneG;      // 4.3 with an effect, else 0
-  float pad1;
+  float layer;      // the text layer's left edge, pixels (it reaches as far past the right)
 };
 
 struct Quad {
@@ -172,15 +172,17 @@ void vFullCompose() {
   passCompose = composeP.c;
 }
 
-// A text tile quad, placed in full-size pixels (the text target is drawn at half size).
+// A text tile quad, placed in full-size pixels, in the text layer: half size, reaching from
+// f.layer to the view's width less f.layer along x.
 void vQuad() {
   Quad q = quadV.q;
+  Frame f = frameV1.f;
   vec2 c = corner();
   vec2 p = q.dst.xy + c * q.dst.zw;
   float u = q.flip > 0.5 ? 1.0 - c.x : c.x;
   vUV = q.src.xy + vec2(u, c.y) * q.src.zw;
   vOpacity = q.opacity;
-  gl_Position = clipOf(p, frameV1.f.size.xy);
+  gl_Position = clipOf(p - vec2(f.layer, 0.0), vec2(f.size.x - 2.0 * f.layer, f.size.y));
 }
 
 // An effect instance: its kind's atlas cell turned and scaled by xf, in effect units, placed
@@ -352,8 +354,10 @@ void fFieldSnow() { out0 = fieldSnow(vUV, passField); }
 vec4 textDot(Frame f) {
   vec2 st = latticeStep(f);
   vec2 ij = floor(vPixel.xy) + f.grid.xy;
-  vec2 centre = dotCentre(ij, f, st);
-  vec4 c = texture(tex0, centre / f.size.xy);
+  // The dot's centre in the text layer, which holds the text moved f.shift less than it shows.
+  vec2 layer = vec2(f.size.x - 2.0 * f.layer, f.size.y);
+  vec2 centre = dotCentre(ij, f, st) - vec2(f.shift + f.layer, 0.0);
+  vec4 c = texture(tex0, centre / layer);
   if (c.a <= 0.002) return vec4(0.0);
   float level = f.pulse;
 #ifndef PLAIN_TEXT_DOTS
@@ -364,7 +368,7 @@ vec4 textDot(Frame f) {
     level *= (1.0 - s) / f.sparkleMean;
   }
   if (f.snow > 0.0) {
-    float above = texture(tex0, (centre - vec2(0.0, st.y)) / f.size.xy).a;
+    float above = texture(tex0, (centre - vec2(0.0, st.y)) / layer).a;
     float cap = f.snow * clamp(c.a - above, 0.0, 1.0);
     c.rgb = mix(c.rgb, vec3(c.a), cap);
   }

@@ -168,6 +168,67 @@ TEST_F(GpuBoard, GlowsMatchTheLitDotsDrawnRoundAndBlurred) {
   }
 }
 
+// A text that slides is drawn into the text layer once and read moved by as far as it went, until
+// the read would pass the layer's margin. Each frame must show what drawing the text where it is
+// shows (a fresh renderer's first frame), mirrored or not.
+TEST_F(GpuBoard, SlidingTextIsReadMovedFromItsLayerUntilItsMarginRunsOut) {
+  for (const bool mirror : {false, true}) {
+    SCOPED_TRACE(mirror ? "mirrored" : "plain");
+    Block block = stillBlock("HI");
+    block.motion = "slide";
+    Renderer renderer(sShared, 320, 180, 2);
+    const auto frameAt = [&](double t) {
+      FrameState st = frameOf(block, renderer, t);
+      st.look->mirror = mirror;
+      return st;
+    };
+    renderer.passLog.emplace();
+    draw(renderer, frameAt(10));
+    EXPECT_EQ(labels(renderer).front(), "text");
+    EXPECT_EQ(renderer.lastFrame.shift, 0);
+    const float motion0 = renderer.lastFrame.motion;
+
+    for (const double t : {10.02, 10.1}) {
+      SCOPED_TRACE(t);
+      renderer.passLog.emplace();
+      const FrameState st = frameAt(t);
+      const Picture picture = draw(renderer, st);
+      EXPECT_NE(labels(renderer).front(), "text");
+      EXPECT_NE(renderer.lastFrame.shift, 0);
+      EXPECT_NEAR(renderer.lastFrame.shift, renderer.lastFrame.motion - motion0, 1e-3);
+
+      Renderer fresh(sShared, 320, 180, 2);
+      const Picture where = draw(fresh, st);
+      EXPECT_EQ(fresh.lastFrame.shift, 0);
+      for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_NEAR(renderer.lastFrame.bloomBox[k], fresh.lastFrame.bloomBox[k], 1e-2) << k;
+      // The same dots lit, and nearly the same light: the layer drawn moved and the layer read
+      // moved round the text's edges apart.
+      const std::vector<float> dots = renderer.DT->readFloats(), want = fresh.DT->readFloats();
+      double apart = 0, light = 0;
+      for (std::size_t i = 0; i < dots.size(); ++i) {
+        apart += std::fabs(static_cast<double>(dots[i] - want[i]));
+        light += static_cast<double>(want[i]);
+      }
+      EXPECT_GT(light, 50);
+      EXPECT_LT(apart, 0.02 * light);
+      double brightness = 0, differs = 0;
+      for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+          brightness += where.at(x, y);
+          differs += std::abs(picture.at(x, y) - where.at(x, y));
+        }
+      EXPECT_LT(differs, 0.02 * brightness);
+    }
+
+    // Far along the read would pass the layer's margin: the layer is drawn again where the text is.
+    renderer.passLog.emplace();
+    draw(renderer, frameAt(12));
+    EXPECT_EQ(labels(renderer).front(), "text");
+    EXPECT_EQ(renderer.lastFrame.shift, 0);
+  }
+}
+
 // The text quads draw only the part of their tiles that holds anything. The text layer must be
 // what the whole tiles draw, mirrored or not, and the text glow's box must still hold the tiles.
 TEST_F(GpuBoard, TextQuadsDrawOnlyThePartOfTheirTilesThatHoldsAnything) {

@@ -55,13 +55,21 @@ TEST_F(GpuRenderer, TargetsHaveTheirSizesAndFormatsAndStartCleared) {
     EXPECT_EQ(renderer.full, c.full);
     using gpu::PixelFormat;
     const std::pair<std::shared_ptr<gpu::Texture>, PixelFormat> halves[] = {
-        {renderer.T, PixelFormat::RGBA8},  {renderer.E, PixelFormat::RGBA16F}, {renderer.Lh, PixelFormat::RGBA8},
-        {renderer.Eh, PixelFormat::RGBA8}, {renderer.BL, PixelFormat::RGBA8},  {renderer.BE, PixelFormat::RGBA8},
-        {renderer.Bm, PixelFormat::RGBA16F}};
+        {renderer.E, PixelFormat::RGBA16F}, {renderer.Lh, PixelFormat::RGBA8},
+        {renderer.Eh, PixelFormat::RGBA8},  {renderer.BL, PixelFormat::RGBA8},
+        {renderer.BE, PixelFormat::RGBA8},  {renderer.Bm, PixelFormat::RGBA16F}};
     for (const auto& [texture, format] : halves) {
       EXPECT_EQ(std::make_pair(texture->width(), texture->height()), c.half);
       EXPECT_EQ(texture->format(), format);
     }
+    // The text layer reaches half the view's width past either edge, at half size.
+    const int margin = c.half.first / 2;
+    EXPECT_EQ(renderer.textMargin, margin);
+    EXPECT_EQ(std::make_pair(renderer.T->width(), renderer.T->height()),
+              std::make_pair(c.half.first + 2 * margin, c.half.second));
+    EXPECT_EQ(renderer.T->format(), PixelFormat::RGBA8);
+    EXPECT_FLOAT_EQ(renderer.textLeft, -static_cast<float>(margin) * static_cast<float>(c.full.first) /
+                                           static_cast<float>(c.half.first));
     for (const auto& texture : {renderer.S, renderer.Sb}) {
       EXPECT_EQ(std::make_pair(texture->width(), texture->height()), c.small);
       EXPECT_EQ(texture->format(), PixelFormat::RGBA16F);
