@@ -103,8 +103,11 @@ struct GlowU {
   // ratio shrinks by this factor, exp(-2 spacing² / (2 sigma²)).
   float dotShrink = 1;
   float rowShrink = 1;
+  // The lattice's spacing along a row and between rows, pixels, as the shaders work it out.
+  std::array<float, 2> step{1, 1};
+  std::array<float, 2> pad{0, 0};
 };
-static_assert(sizeof(GlowU) == 32 && offsetof(GlowU, norm) == 16);
+static_assert(sizeof(GlowU) == 48 && offsetof(GlowU, norm) == 16 && offsetof(GlowU, step) == 32);
 
 // What the board's composition works out once a frame, 64 bytes (from the frame block).
 struct ComposeU {

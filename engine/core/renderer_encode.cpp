@@ -438,6 +438,7 @@ GlowU Renderer::latticeGlow(const FrameU& frame, const Placement& at, float sigm
     spread += ring * rho * rho / 2;  // along one axis
   }
   GlowU u;
+  u.step = Placement::spacing(frame.pitch * 1.075f);
   if (!(area > 0)) return u;
   // The blur's variance in half-size pixels, widened by the dot's own.
   const double halfVariance = static_cast<double>(sigma) * static_cast<double>(sigma) + spread / area / 4;

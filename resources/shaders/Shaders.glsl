@@ -89,6 +89,7 @@ struct GlowBlock {
   float store;      // scale of the row sums as stored
   float dotShrink;  // how the weight's ratio from one dot, or row, to the next shrinks
   float rowShrink;
+  vec2 step;        // the lattice's spacing (latticeStep), worked out once a frame
 };
 
 // What the board's composition works out once a frame (ComposeU in the renderer).
@@ -456,7 +457,7 @@ const int GLOW_READS = 3;
 // Row sum texel (x, r): lattice row grid.y + r along half-size column x, of the dot field in
 // fragment texture 1 when `second`, else 0.
 vec4 rowSum(bool second, Frame f, GlowBlock g) {
-  vec2 st = latticeStep(f);
+  vec2 st = g.step;
   float j = floor(vPixel.y) + f.grid.y;
   float shift = 0.5 * odd(j);
   float rel = vPixel.x * 2.0 - f.size.x * 0.5 - f.orbit.x;
@@ -494,7 +495,7 @@ void fRows2() {
 vec4 glowFromRows(bool both, out vec4 second) {
   Frame f = passFrame;
   GlowBlock g = passGlow;
-  vec2 st = latticeStep(f);
+  vec2 st = g.step;
   float rel = vPixel.y * 2.0 - f.size.y * 0.5 - f.orbit.y;
   float j0 = ceil((rel - g.reach) / st.y);
   int x = int(vPixel.x);
