@@ -275,7 +275,8 @@ class Renderer {
   // The quads of the text layer; sets frame.shift when the layer holds the text where it rests.
   std::vector<DrawnQuad> textQuads(const FrameState& st, const Geometry& g, const Placement& at,
                                    FrameU& frame, gpu::CommandBuffer& cb);
-  void effectPasses(const FrameState& st, const Geometry& g, const Placement& at, FrameU& frame,
+  // The effect's passes; true when its dots take the sky light (drawn here into Sb).
+  bool effectPasses(const FrameState& st, const Geometry& g, const Placement& at, FrameU& frame,
                     std::shared_ptr<gpu::CommandBuffer>& cb);
   void offFrame(const FrameState& st, FrameU& frame, const std::shared_ptr<gpu::Texture>& target,
                 gpu::CommandBuffer& cb);

@@ -275,7 +275,7 @@ std::vector<Renderer::DrawnQuad> Renderer::textQuads(const FrameState& st, const
   return quads(st, g, at, frame, cb);
 }
 
-void Renderer::effectPasses(const FrameState& st, const Geometry& g, const Placement& at, FrameU& frame,
+bool Renderer::effectPasses(const FrameState& st, const Geometry& g, const Placement& at, FrameU& frame,
                             std::shared_ptr<gpu::CommandBuffer>& cb) {
   const std::string& name = st.block->effect;
   const bool front = Effects::front().count(name) > 0;
@@ -396,16 +396,7 @@ void Renderer::effectPasses(const FrameState& st, const Geometry& g, const Place
     skyLight(*cb, frame, static_cast<float>(g.fxUnit * 120 * scale / 32));
     cut("skyLight", cb);
   }
-
-  dotField(D, at, *cb);
-  auto dots = cb->render(pass(D, fresh));
-  dots.setPipeline(lit ? *shared->dots : *shared->dotsPlain);
-  dots.setFragmentBytes(0, frame);
-  dots.setFragmentTexture(0, *E);
-  dots.setFragmentTexture(1, lit ? *Sb : *shared->empty);
-  dots.drawTriangle();
-  dots.end();
-  cut("dots", cb);
+  return lit;
 }
 
 void Renderer::skyLight(gpu::CommandBuffer& cb, const FrameU& frame, float sigma) {
@@ -688,28 +679,40 @@ void Renderer::encode(const FrameState& st, const std::shared_ptr<gpu::Texture>&
     drawnMotion = at.motion;
   }
 
-  bool drawn = false;
+  bool drawn = false, lit = false;
   if (block.effect != "none" && Effects::defs().count(block.effect) > 0) {
     effect(block.effect, *g, st);
     if (fx) {
-      effectPasses(st, *g, at, frame, cb);
+      lit = effectPasses(st, *g, at, frame, cb);
       drawn = true;
     }
   }
 
+  // The dot fields, one texel a dot: the text's, and with an effect the effect's and the lit
+  // dots of both, all in one pass.
   dotField(DT, at, *cb);
-  if (drawn) dotField(DL, at, *cb);
+  if (drawn) {
+    dotField(D, at, *cb);
+    dotField(DL, at, *cb);
+  }
   {
-    auto dotsT = drawn && DL ? cb->render({{gpu::ColorAttachment(DT), gpu::ColorAttachment(DL)}}) : cb->render(pass(DT, fresh));
+    const bool all = drawn && D && DL;
+    auto dots =
+        all ? cb->render({{gpu::ColorAttachment(DT), gpu::ColorAttachment(DL), gpu::ColorAttachment(D)}})
+            : cb->render(pass(DT, fresh));
     // Text that neither sparkles nor carries snow takes the passes without them.
     const bool plain = !(frame.sparkle > 0.5f) && !(frame.snow > 0);
-    const auto& both = plain ? shared->dotsT2Plain : shared->dotsT2;
-    dotsT.setPipeline(drawn && DL ? *both : *(plain ? shared->dotsTPlain : shared->dotsT));
-    dotsT.setFragmentBytes(0, frame);
-    dotsT.setFragmentTexture(0, *T);
-    if (drawn && DL) dotsT.setFragmentTexture(1, D ? *D : *shared->emptyField);
-    dotsT.drawTriangle();
-    dotsT.end();
+    const auto& three = plain ? (lit ? shared->dotsT2PlainLit : shared->dotsT2Plain)
+                              : (lit ? shared->dotsT2Lit : shared->dotsT2);
+    dots.setPipeline(all ? *three : *(plain ? shared->dotsTPlain : shared->dotsT));
+    dots.setFragmentBytes(0, frame);
+    dots.setFragmentTexture(0, *T);
+    if (all) {
+      dots.setFragmentTexture(1, *E);
+      dots.setFragmentTexture(2, lit ? *Sb : *shared->empty);
+    }
+    dots.drawTriangle();
+    dots.end();
   }
   cut("dotsT", cb);
 

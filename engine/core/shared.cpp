@@ -95,6 +95,8 @@ std::shared_ptr<Shared> Shared::make(std::shared_ptr<gpu::Device> device, const 
     std::vector<PixelFormat> colors;
     bool blending;
   };
+  // The text, lit and effect dot fields, drawn in one pass.
+  const std::vector<PixelFormat> DOT_FIELDS{PixelFormat::RGBA16F, PixelFormat::RGBA16F, PixelFormat::RGBA16F};
   const Row rows[] = {
       {&Shared::quad, "vQuad", "fQuad", {PixelFormat::RGBA8}, true},
       {&Shared::sprite, "vSprite", "fSprite", {PixelFormat::RGBA16F}, true},
@@ -113,16 +115,12 @@ std::shared_ptr<Shared> Shared::make(std::shared_ptr<gpu::Device> device, const 
       {&Shared::glowWhole, "vFullGlow", "fGlowWhole", {PixelFormat::RGBA16F}, false},
       {&Shared::glowWholeFx, "vFullGlow", "fGlowWholeFx", {PixelFormat::RGBA16F}, false},
       {&Shared::whole, "vFullFrame", "fWhole", {PixelFormat::RGBA16F}, false},
-      {&Shared::dots, "vFullFrame", "fDots", {PixelFormat::RGBA16F}, false},
-      {&Shared::dotsPlain, "vFullFrame", "fDotsPlain", {PixelFormat::RGBA16F}, false},
       {&Shared::dotsT, "vFullFrame", "fDotsT", {PixelFormat::RGBA16F}, false},
       {&Shared::dotsTPlain, "vFullFrame", "fDotsTPlain", {PixelFormat::RGBA16F}, false},
-      {&Shared::dotsT2, "vFullFrame", "fDotsT2", {PixelFormat::RGBA16F, PixelFormat::RGBA16F}, false},
-      {&Shared::dotsT2Plain,
-       "vFullFrame",
-       "fDotsT2Plain",
-       {PixelFormat::RGBA16F, PixelFormat::RGBA16F},
-       false},
+      {&Shared::dotsT2, "vFullFrame", "fDotsT2", DOT_FIELDS, false},
+      {&Shared::dotsT2Lit, "vFullFrame", "fDotsT2Lit", DOT_FIELDS, false},
+      {&Shared::dotsT2Plain, "vFullFrame", "fDotsT2Plain", DOT_FIELDS, false},
+      {&Shared::dotsT2PlainLit, "vFullFrame", "fDotsT2PlainLit", DOT_FIELDS, false},
       {&Shared::skyDown, "vFull", "fSkyDown", {PixelFormat::RGBA16F}, false},
       {&Shared::composeBGRA, "vFullCompose", "fCompose", {PixelFormat::BGRA8}, false},
       {&Shared::composeRGBA, "vFullCompose", "fCompose", {PixelFormat::RGBA8}, false},

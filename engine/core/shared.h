@@ -42,14 +42,15 @@ struct Shared {
   std::shared_ptr<gpu::RenderPipeline> glowWhole;    // the board's whole glow from both row sums
   std::shared_ptr<gpu::RenderPipeline> glowWholeFx;  // the same where the text glow cannot reach
   std::shared_ptr<gpu::RenderPipeline> whole;        // the board's whole glow from the blurred glows
-  std::shared_ptr<gpu::RenderPipeline> dots;         // LED dot field from the effect layer
   std::shared_ptr<gpu::RenderPipeline> dotsT;        // LED dot field from the text layer
-  std::shared_ptr<gpu::RenderPipeline> dotsT2;       // the same, and the lit field of text and effect dots
-  // The same without the sky light (dots), without the twinkle and the snow cap (the text's):
-  // for the frames that show none of them.
-  std::shared_ptr<gpu::RenderPipeline> dotsPlain;
+  // The same, the effect's dot field from the effect layer and the lit field of text and effect
+  // dots; dotsT2Lit with the sky light on the effect dots.
+  std::shared_ptr<gpu::RenderPipeline> dotsT2;
+  std::shared_ptr<gpu::RenderPipeline> dotsT2Lit;
+  // The same without the twinkle and the snow cap of the text: for the frames that show neither.
   std::shared_ptr<gpu::RenderPipeline> dotsTPlain;
   std::shared_ptr<gpu::RenderPipeline> dotsT2Plain;
+  std::shared_ptr<gpu::RenderPipeline> dotsT2PlainLit;
   std::shared_ptr<gpu::RenderPipeline> skyDown;      // downsampled sky for the sky light
   std::shared_ptr<gpu::RenderPipeline> sprite;       // instanced effect sprites
   std::shared_ptr<gpu::RenderPipeline> field;        // an effect's full-screen field pass

@@ -175,7 +175,7 @@ void CommandBuffer::begin() {
 }
 
 RenderEncoder CommandBuffer::render(const RenderPass& pass) {
-  assert(mStatus == Status::Encoding && !pass.colors.empty() && pass.colors.size() <= 2);
+  assert(mStatus == Status::Encoding && !pass.colors.empty() && pass.colors.size() <= MAX_COLOR_ATTACHMENTS);
   begin();
   const Texture& first = *pass.colors[0].texture;
   // A window target is drawn in its window's framebuffer 0, with clip space turned over.

@@ -259,8 +259,8 @@ unsigned RenderPipeline::program(bool window) const {
 
 std::shared_ptr<RenderPipeline> Device::makeRenderPipeline(const Library& library, const RenderPipelineDesc& desc,
                                                            std::string* error) {
-  if (desc.colors.empty() || desc.colors.size() > 2) {
-    if (error) *error = "a pipeline has one or two colour attachments";
+  if (desc.colors.empty() || desc.colors.size() > MAX_COLOR_ATTACHMENTS) {
+    if (error) *error = "a pipeline has one to three colour attachments";
     return nullptr;
   }
   mState->bind();

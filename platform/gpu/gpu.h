@@ -139,10 +139,13 @@ class Library {
   std::shared_ptr<const std::string> mSource;  // shared with its render pipelines
 };
 
+// The most colour attachments a render pass or pipeline has.
+constexpr std::size_t MAX_COLOR_ATTACHMENTS = 3;
+
 struct RenderPipelineDesc {
   std::string vertex;                    // vertex entry function
   std::string fragment;                  // fragment entry function
-  std::vector<PixelFormat> colors;       // one or two colour attachments
+  std::vector<PixelFormat> colors;       // one to MAX_COLOR_ATTACHMENTS colour attachments
   bool blending = false;                 // premultiplied source-over: one, one minus source alpha
 };
 
@@ -190,7 +193,7 @@ struct ColorAttachment {
   Color clear;
 };
 
-// One or two colour attachments of equal size; the viewport is the whole of them.
+// One to MAX_COLOR_ATTACHMENTS colour attachments of equal size; the viewport is the whole of them.
 struct RenderPass {
   std::vector<ColorAttachment> colors;
 };

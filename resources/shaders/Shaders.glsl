@@ -232,6 +232,7 @@ layout(location = 2) flat in float vOpacity;
 layout(location = 3) noperspective in vec2 vPixel;
 layout(location = 0) out vec4 out0;
 layout(location = 1) out vec4 out1;
+layout(location = 2) out vec4 out2;
 
 // The blocks handed on by the vertex stage (vFullFrame, vFullGlow, vFullCompose, vField).
 flat in Frame passFrame;
@@ -347,9 +348,9 @@ void fFieldSnow() { out0 = fieldSnow(vUV, passField); }
 
 // One texel a dot: the text layer at the dot's centre, with the twinkle, the snow cap (a lit
 // dot under an unlit one turns white) and the night dimming. The plain passes (fDotsTPlain,
-// fDotsT2Plain) are for text that neither sparkles nor carries snow: software GL runs every
-// branch of a shader, so they leave out what they would not show.
-#if defined(ENTRY_fDotsTPlain) || defined(ENTRY_fDotsT2Plain)
+// fDotsT2Plain, fDotsT2PlainLit) are for text that neither sparkles nor carries snow: software
+// GL runs every branch of a shader, so they leave out what they would not show.
+#if defined(ENTRY_fDotsTPlain) || defined(ENTRY_fDotsT2Plain) || defined(ENTRY_fDotsT2PlainLit)
 #define PLAIN_TEXT_DOTS
 #endif
 vec4 textDot(Frame f) {
@@ -380,33 +381,35 @@ vec4 textDot(Frame f) {
 void fDotsT() { out0 = textDot(passFrame); }
 void fDotsTPlain() { fDotsT(); }
 
-// With an effect: the text dots, and the lit dots of the board — the text over the effect's
-// dots (tex1), or the effect over the text when it is drawn in front — so that the board reads
-// one texel a dot.
+// One texel a dot: the effect layer (tex1) at the dot's centre, lit by the blurred sky light
+// (tex2) in the passes of an effect that has one (fDotsT2Lit, fDotsT2PlainLit).
+#if defined(ENTRY_fDotsT2Lit) || defined(ENTRY_fDotsT2PlainLit)
+#define SKY_LIT_DOTS
+#endif
+vec4 effectDot(Frame f) {
+  vec2 ij = floor(vPixel.xy) + f.grid.xy;
+  vec2 uv = dotCentre(ij, f, latticeStep(f)) / f.size.xy;
+  vec4 c = texture(tex1, uv) * f.tuneE;
+#ifdef SKY_LIT_DOTS
+  c.rgb += texture(tex2, uv).rgb * 0.35;
+#endif
+  return c * f.night;
+}
+
+// With an effect, one pass for all three dot fields: the text dots (out0), the effect dots
+// (out2), and the lit dots of the board (out1) — the text over the effect's dots, or the effect
+// over the text when it is drawn in front — so that the board reads one texel a dot.
 void fDotsT2() {
   Frame f = passFrame;
   vec4 text = textDot(f);
-  vec4 fx = imageLoad(field1, ivec2(vPixel.xy));
+  vec4 fx = effectDot(f);
   out0 = text;
   out1 = f.front > 0.5 ? fx + text * (1.0 - fx.a) : text + fx * (1.0 - text.a);
+  out2 = fx;
 }
 void fDotsT2Plain() { fDotsT2(); }
-
-// One texel a dot: the effect layer at the dot's centre, lit by the blurred sky light (tex1);
-// fDotsPlain for an effect without a sky light.
-void fDots() {
-  Frame f = passFrame;
-  vec2 st = latticeStep(f);
-  vec2 ij = floor(vPixel.xy) + f.grid.xy;
-  vec2 uv = dotCentre(ij, f, st) / f.size.xy;
-  vec4 c = texture(tex0, uv) * f.tuneE;
-#ifndef ENTRY_fDotsPlain
-  vec3 sky = texture(tex1, uv).rgb;
-  c.rgb += sky * 0.35;
-#endif
-  out0 = c * f.night;
-}
-void fDotsPlain() { fDots(); }
+void fDotsT2Lit() { fDotsT2(); }
+void fDotsT2PlainLit() { fDotsT2(); }
 
 // The lit dots drawn round, at half size: the glow's source.
 vec4 dotsAsLights(sampler2D field, vec2 full, Frame f, vec2 st) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -321,9 +322,9 @@ TEST_F(GpuBoard, EachFieldKindsOwnPipelineDrawsWhatTheGeneralOneDraws) {
   }
 }
 
-// The dot passes leave out the sky light, the twinkle and the snow cap when a frame shows none
-// of them. What they draw must be what the passes with everything draw, and a frame that
-// twinkles must still be drawn with everything.
+// The dot pass leaves out the sky light, the twinkle and the snow cap when a frame shows none of
+// them. What it draws must be what the pass with everything draws (with no sky light to add),
+// and a frame that twinkles must still be drawn with the twinkle.
 TEST_F(GpuBoard, PlainDotPassesDrawWhatTheFullOnesDraw) {
   for (const std::string twinkle : {"off", "sparkle"}) {
     SCOPED_TRACE(twinkle);
@@ -342,22 +343,14 @@ TEST_F(GpuBoard, PlainDotPassesDrawWhatTheFullOnesDraw) {
     auto D = make(), DT = make(), DL = make();
     auto cb = sShared->queue->commandBuffer();
     {
-      auto dots = cb->render(Renderer::pass(D, Renderer::fresh));
-      dots.setPipeline(*sShared->dots);
+      auto dots = cb->render({{gpu::ColorAttachment(DT), gpu::ColorAttachment(DL), gpu::ColorAttachment(D)}});
+      dots.setPipeline(*sShared->dotsT2Lit);
       dots.setFragmentBytes(0, frame);
-      dots.setFragmentTexture(0, *renderer.E);
-      dots.setFragmentTexture(1, *sShared->empty);
+      dots.setFragmentTexture(0, *renderer.T);
+      dots.setFragmentTexture(1, *renderer.E);
+      dots.setFragmentTexture(2, *sShared->empty);
       dots.drawTriangle();
       dots.end();
-    }
-    {
-      auto dotsT = cb->render({{gpu::ColorAttachment(DT), gpu::ColorAttachment(DL)}});
-      dotsT.setPipeline(*sShared->dotsT2);
-      dotsT.setFragmentBytes(0, frame);
-      dotsT.setFragmentTexture(0, *renderer.T);
-      dotsT.setFragmentTexture(1, *D);
-      dotsT.drawTriangle();
-      dotsT.end();
     }
     cb->commit();
     cb->waitUntilCompleted();
@@ -369,6 +362,57 @@ TEST_F(GpuBoard, PlainDotPassesDrawWhatTheFullOnesDraw) {
     EXPECT_EQ(renderer.DT->readFloats(), text);
     EXPECT_EQ(renderer.DL->readFloats(), DL->readFloats());
   }
+}
+
+// The effect's dot field holds the effect layer at each dot's centre (read between its texels as
+// a texture reads), at the effect dots' brightness and the night dimming.
+TEST_F(GpuBoard, EffectDotsHoldTheEffectLayerAtTheDotCentres) {
+  Renderer renderer(sShared, 320, 180, 2);
+  Block block = stillBlock("HI");
+  block.effect = "star";
+  FrameState st = frameOf(block, renderer);
+  st.night = 0.8;
+  draw(renderer, st);
+  ASSERT_TRUE(renderer.D && renderer.E);
+  const FrameU f = renderer.lastFrame;
+  const std::vector<float> layer = renderer.E->readFloats(), dots = renderer.D->readFloats();
+  const int w = renderer.E->width(), h = renderer.E->height();
+  const auto texel = [&](int x, int y, int k) {
+    x = std::clamp(x, 0, w - 1);
+    y = std::clamp(y, 0, h - 1);
+    return static_cast<double>(
+        layer[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4 +
+              static_cast<std::size_t>(k)]);
+  };
+  const auto spacing = Placement::spacing(f.pitch * 1.075f);
+  const auto d = [](float v) { return static_cast<double>(v); };
+  const double dx = d(spacing[0]), dy = d(spacing[1]), sx = d(f.size[0]), sy = d(f.size[1]);
+  const double gain = d(f.tuneE) * d(f.night);
+  double most = 0, lit = 0;
+  for (int r = 0; r < renderer.D->height(); ++r)
+    for (int c = 0; c < renderer.D->width(); ++c) {
+      const double i = c + d(f.grid[0]), j = r + d(f.grid[1]);
+      const double odd = j - 2 * std::floor(j / 2);
+      const double x = sx / 2 + d(f.orbit[0]) + (i + 0.5 * odd) * dx, y = sy / 2 + d(f.orbit[1]) + j * dy;
+      // Half-size texel coordinates of the centre, and the four texels round it.
+      const double u = x / sx * w - 0.5, v = y / sy * h - 0.5;
+      const int x0 = static_cast<int>(std::floor(u)), y0 = static_cast<int>(std::floor(v));
+      const double a = u - x0, b = v - y0;
+      for (int k = 0; k < 4; ++k) {
+        const double want = ((1 - a) * (1 - b) * texel(x0, y0, k) + a * (1 - b) * texel(x0 + 1, y0, k) +
+                             (1 - a) * b * texel(x0, y0 + 1, k) + a * b * texel(x0 + 1, y0 + 1, k)) *
+                            gain;
+        const double got =
+            d(dots[(static_cast<std::size_t>(r) * static_cast<std::size_t>(renderer.D->width()) +
+                    static_cast<std::size_t>(c)) *
+                       4 +
+                   static_cast<std::size_t>(k)]);
+        most = std::max(most, std::fabs(got - want));
+        lit += want;
+      }
+    }
+  EXPECT_GT(lit, 1);
+  EXPECT_LT(most, 0.01);
 }
 
 TEST_F(GpuBoard, MirroredBoardIsTheMirrorImageOfTheBoard) {
@@ -470,9 +514,9 @@ TEST_F(GpuBoard, PassLogOfStillSignsAndEffects) {
     std::vector<std::string> passes;
   };
   const Case cases[] = {
-      {"star", {"text", "sprites", "dots", "dotsT", "down", "bloomL", "bloomE", "compose"}},
-      {"fireworks", {"text", "sprites", "skyLight", "dots", "dotsT", "down", "bloomL", "bloomE", "compose"}},
-      {"stage", {"text", "field", "sprites", "dots", "dotsT", "down", "bloomL", "bloomE", "compose"}},
+      {"star", {"text", "sprites", "dotsT", "down", "bloomL", "bloomE", "compose"}},
+      {"fireworks", {"text", "sprites", "skyLight", "dotsT", "down", "bloomL", "bloomE", "compose"}},
+      {"stage", {"text", "field", "sprites", "dotsT", "down", "bloomL", "bloomE", "compose"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.effect);
@@ -502,7 +546,8 @@ TEST_F(GpuBoard, EffectWithoutAnAtlasYetDrawsNoEffect) {
   renderer.drainBakes();
   renderer.passLog.emplace();
   draw(renderer, st);
-  EXPECT_EQ(labels(renderer), (std::vector<std::string>{"sprites", "dots", "dotsT", "down", "bloomL", "bloomE", "compose"}));
+  EXPECT_EQ(labels(renderer),
+            (std::vector<std::string>{"sprites", "dotsT", "down", "bloomL", "bloomE", "compose"}));
 }
 
 TEST_F(GpuBoard, SignatureFollowsCrossFadeMirrorUnlitAndPulsingSprites) {

@@ -19,15 +19,16 @@ TEST(GpuShared, BuildsEveryPipelineAndFixedTexture) {
   ASSERT_TRUE(shared);
   EXPECT_TRUE(capture.messages().empty());
   for (const auto* pipeline : {&shared->quad, &shared->downL, &shared->down2, &shared->blurH, &shared->blurV,
-                               &shared->dots, &shared->dotsT, &shared->skyDown, &shared->sprite, &shared->field,
-                               &shared->composeBGRA, &shared->composeRGBA})
+                               &shared->dotsT, &shared->dotsT2, &shared->skyDown, &shared->sprite,
+                               &shared->field, &shared->composeBGRA, &shared->composeRGBA})
     EXPECT_TRUE(*pipeline);
   EXPECT_TRUE(shared->blurC);
   EXPECT_EQ(shared->composeBGRA->desc().colors, std::vector{gpu::PixelFormat::BGRA8});
   EXPECT_EQ(shared->composeRGBA->desc().colors, std::vector{gpu::PixelFormat::RGBA8});
   EXPECT_EQ(shared->down2->desc().colors.size(), 2u);
   EXPECT_TRUE(shared->quad->desc().blending);
-  EXPECT_FALSE(shared->dots->desc().blending);
+  EXPECT_EQ(shared->dotsT2->desc().colors.size(), 3u);
+  EXPECT_FALSE(shared->dotsT2->desc().blending);
   ASSERT_TRUE(shared->emptyImage);
   EXPECT_EQ(shared->emptyImage->width(), 1);
   EXPECT_EQ(shared->emptyImage->pixel(0, 0), (draw::Bitmap::Pixel{0, 0, 0, 0}));
