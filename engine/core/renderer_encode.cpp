@@ -49,6 +49,28 @@ std::array<float, 4> boxRound(const Quads& quads, Part rect, float pad, float sh
   return floats(grown.x + along, grown.y, grown.maxX() + along, grown.maxY());
 }
 
+// Draws `inside` over `box` (x0, y0, x1, y1) and `around` over the rest of a w × h target: the
+// bands above and below the box and to its left and right. An empty box takes `around` all over.
+void drawAround(gpu::RenderEncoder& encoder, const gpu::RenderPipeline& inside,
+                const gpu::RenderPipeline& around, const std::array<int, 4>& box, int w, int h) {
+  encoder.setPipeline(around);
+  if (box[2] <= box[0] || box[3] <= box[1]) {
+    encoder.setScissor(0, 0, w, h);
+    encoder.drawTriangle();
+    return;
+  }
+  for (const std::array<int, 4>& band :
+       {std::array{0, 0, w, box[1]}, std::array{0, box[3], w, h}, std::array{0, box[1], box[0], box[3]},
+        std::array{box[2], box[1], w, box[3]}}) {
+    if (band[2] <= band[0] || band[3] <= band[1]) continue;
+    encoder.setScissor(band[0], band[1], band[2], band[3]);
+    encoder.drawTriangle();
+  }
+  encoder.setPipeline(inside);
+  encoder.setScissor(box[0], box[1], box[2], box[3]);
+  encoder.drawTriangle();
+}
+
 }  // namespace
 
 ComposeU ComposeU::of(const FrameU& frame, std::array<float, 2> step) {
@@ -527,6 +549,25 @@ void Renderer::glowsOnLattice(const FrameU& frame, const Placement& at, const Gl
       frame.shift));
   const std::array<int, 4> both{std::max(region[0], lit[0]), std::max(region[1], lit[1]),
                                 std::min(region[2], lit[2]), std::min(region[3], lit[3])};
+  // With an effect the board reads only its whole glow, worked out straight from both row sums:
+  // the text's and the effect's where the text glow may be lit, the effect's alone elsewhere.
+  // Without one it reads the text glow, drawn only inside its box (other pixels keep what they
+  // held; the composition reads none of them).
+  const bool whole = drawn && wholeGlow() != nullptr;
+  // The whole glow reads the text's row sums only over the columns of `both` and the lattice rows
+  // within its reach of the rows of `both` (a row more on either side).
+  const auto textRows = [&]() -> std::array<int, 4> {
+    if (both[2] <= both[0] || both[3] <= both[1]) return {0, 0, 0, 0};
+    const double centre = static_cast<double>(frame.size[1]) / 2 + static_cast<double>(frame.orbit[1]);
+    const double dy = static_cast<double>(u.step[1]), reach = static_cast<double>(u.reach);
+    const double grid = static_cast<double>(frame.grid[1]);
+    const double first = std::ceil((2.0 * both[1] - centre - reach) / dy) - 1 - grid;
+    const double last = std::ceil((2.0 * both[3] - centre - reach) / dy) + GLOW_READS + 1 - grid;
+    const auto row = [&](double r) {
+      return static_cast<int>(std::clamp(r, 0.0, static_cast<double>(rows)));
+    };
+    return {both[0], row(first), both[2], row(last)};
+  };
   {
     // Only the rows and columns the glows read are drawn, and nothing else of the targets is read.
     using gpu::LoadAction;
@@ -538,21 +579,23 @@ void Renderer::glowsOnLattice(const FrameU& frame, const Placement& at, const Gl
     if (drawn) {
       sums.setFragmentTexture(0, D ? *D : *shared->emptyField);
       sums.setFragmentTexture(1, *DT);
-      sums.setScissor(0, 0, columns, rows);
+      // The text's row sums only where the whole glow reads them; the text glow of its own (no
+      // whole glow) reads them all over its box.
+      if (whole) {
+        drawAround(sums, *shared->rows2, *shared->rows2Fx, textRows(), columns, rows);
+      } else {
+        sums.setScissor(0, 0, columns, rows);
+        sums.drawTriangle();
+      }
     } else {
       sums.setFragmentTexture(0, *DT);
       sums.setScissor(region[0], 0, region[2], rows);  // the text's row sums only where its glow shows
+      sums.drawTriangle();
     }
-    sums.drawTriangle();
     sums.end();
   }
   cut("down", cb);
 
-  // With an effect the board reads only its whole glow, worked out straight from both row sums:
-  // the text's and the effect's where the text glow may be lit, the effect's alone elsewhere.
-  // Without one it reads the text glow, drawn only inside its box (other pixels keep what they
-  // held; the composition reads none of them).
-  const bool whole = drawn && wholeGlow() != nullptr;
   if (!whole && region[2] > region[0] && region[3] > region[1]) {
     auto encoder = cb->render({{gpu::ColorAttachment(BL, gpu::LoadAction::Load)}});
     encoder.setPipeline(*shared->glow);
@@ -574,23 +617,7 @@ void Renderer::glowsOnLattice(const FrameU& frame, const Placement& at, const Gl
     encoder.drawTriangle();
   } else {
     encoder.setFragmentTexture(1, *Lh);
-    const int w = BW->width(), h = BW->height();
-    encoder.setPipeline(*shared->glowWholeFx);
-    if (both[2] <= both[0] || both[3] <= both[1]) {
-      encoder.drawTriangle();
-    } else {
-      // The bands round the region of both: above, below, and to its left and right.
-      for (const std::array<int, 4>& band :
-           {std::array{0, 0, w, both[1]}, std::array{0, both[3], w, h},
-            std::array{0, both[1], both[0], both[3]}, std::array{both[2], both[1], w, both[3]}}) {
-        if (band[2] <= band[0] || band[3] <= band[1]) continue;
-        encoder.setScissor(band[0], band[1], band[2], band[3]);
-        encoder.drawTriangle();
-      }
-      encoder.setPipeline(*shared->glowWhole);
-      encoder.setScissor(both[0], both[1], both[2], both[3]);
-      encoder.drawTriangle();
-    }
+    drawAround(encoder, *shared->glowWhole, *shared->glowWholeFx, both, BW->width(), BW->height());
   }
   encoder.end();
   cut("bloomE", cb);

@@ -111,6 +111,7 @@ std::shared_ptr<Shared> Shared::make(std::shared_ptr<gpu::Device> device, const 
       {&Shared::blurV, "vFull", "fBlur", {PixelFormat::RGBA8}, false},
       {&Shared::rowsL, "vFullGlow", "fRows", {PixelFormat::RGBA8}, false},
       {&Shared::rows2, "vFullGlow", "fRows2", {PixelFormat::RGBA8, PixelFormat::RGBA8}, false},
+      {&Shared::rows2Fx, "vFullGlow", "fRows2Fx", {PixelFormat::RGBA8, PixelFormat::RGBA8}, false},
       {&Shared::glow, "vFullGlow", "fGlow", {PixelFormat::RGBA8}, false},
       {&Shared::glowWhole, "vFullGlow", "fGlowWhole", {PixelFormat::RGBA16F}, false},
       {&Shared::glowWholeFx, "vFullGlow", "fGlowWholeFx", {PixelFormat::RGBA16F}, false},

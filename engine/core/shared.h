@@ -38,6 +38,7 @@ struct Shared {
   std::shared_ptr<gpu::RenderPipeline> blurV;        // vertical pass of the separable blur
   std::shared_ptr<gpu::RenderPipeline> rowsL;        // the text glow's lattice row sums
   std::shared_ptr<gpu::RenderPipeline> rows2;        // the text and effect glows' row sums, two outputs
+  std::shared_ptr<gpu::RenderPipeline> rows2Fx;      // the effect's alone, the text's left at nothing
   std::shared_ptr<gpu::RenderPipeline> glow;         // a glow from its lattice row sums
   std::shared_ptr<gpu::RenderPipeline> glowWhole;    // the board's whole glow from both row sums
   std::shared_ptr<gpu::RenderPipeline> glowWholeFx;  // the same where the text glow cannot reach

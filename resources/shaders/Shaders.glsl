@@ -493,6 +493,12 @@ void fRows2() {
   out1 = rowSum(false, f, g);
 }
 
+// The effect's row sums alone, where the text's are not read (they are left at nothing).
+void fRows2Fx() {
+  out0 = vec4(0.0);
+  out1 = rowSum(false, passFrame, passGlow);
+}
+
 // The glow at a half-size pixel from the row sums in tex0; with `both`, the text's as well from
 // those in tex1 (`second`), which lie on the same lattice rows and take the same weights.
 vec4 glowFromRows(bool both, out vec4 second) {
