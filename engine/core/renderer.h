@@ -272,7 +272,8 @@ class Renderer {
   void cut(const std::string& label, std::shared_ptr<gpu::CommandBuffer>& cb);
   std::vector<DrawnQuad> quads(const FrameState& st, const Geometry& g, const Placement& at, FrameU& frame,
                                gpu::CommandBuffer& cb);
-  // The quads of the text layer; sets frame.shift when the layer holds the text where it rests.
+  // The frame's text quads: the drawn ones when the layer can be read moved (frame.shift set),
+  // else the quads where the text is.
   std::vector<DrawnQuad> textQuads(const FrameState& st, const Geometry& g, const Placement& at,
                                    FrameU& frame, gpu::CommandBuffer& cb);
   // The effect's passes; true when its dots take the sky light (drawn here into Sb).
