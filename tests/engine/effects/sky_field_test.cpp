@@ -28,6 +28,7 @@ const SkyDay DAY{};  // 06:00 to 18:00, noon at 12:00
 Wall at(double seconds) { return Wall{.wall0 = seconds * 1000, .run = 1}; }
 
 TEST(SkyField, NoonNightAndJustAfterSunset) {
+  Effects::band.reset();  // sky frames drawn by earlier tests leave their text band set
   const Geo geo = canvas(800, 500);
   const auto& G = Effects::G();
 
@@ -89,6 +90,9 @@ struct GroundLayer {
 };
 
 TEST(SkyField, WeatherTakesGroundColoursGreysDuskAndVeilsTheBody) {
+  // Sky frames drawn by earlier tests leave their text band and keep-out boxes set.
+  Effects::band.reset();
+  Effects::keepOut.reset();
   const GroundLayer layer;
   Geo geo = canvas(800, 500);
   {

@@ -23,6 +23,7 @@ constexpr double H = 500;
 constexpr Effects::RowExtent ROW{-18, 18};
 
 TEST(SkyKeepOut, CloudRowsMoveToTheNearerSideOfTheText) {
+  Effects::keepOut.reset();  // sky frames drawn by earlier tests leave their boxes set
   EXPECT_EQ(Effects::cloudRow(230, 0, H, ROW), 230);  // no boxes yet
   const KeepOutBox middle{{0.1, 0.4, 0.9, 0.6}, 1};   // y 200...300
   const Boxes boxes(only({middle}));
