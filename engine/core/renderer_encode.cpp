@@ -279,17 +279,17 @@ std::vector<Renderer::DrawnQuad> Renderer::textQuads(const FrameState& st, const
   // the text itself changes or the read would pass the layer's margin, not every frame the text
   // moves. That holds while everything in the layer moves with the text (the thermometer and the
   // figure stay put).
-  if (drawnQuads && at.motion != drawnMotion) {
+  const double shift = scale * (at.motion - drawnMotion) * (st.look->mirror ? -1 : 1);
+  // The dots read the layer at their centres, which lie up to four spacings past the view's
+  // edges; a texel is kept for the read's filter.
+  const double texel = static_cast<double>(full.first) / (T->width() - 2 * textMargin);
+  const double most = -static_cast<double>(textLeft) - texel - 4 * static_cast<double>(at.dx);
+  if (drawnQuads && shift != 0 && std::fabs(shift) <= most) {
     Placement then = at;
     then.X = at.restX + drawnMotion;
     std::vector<DrawnQuad> list = quads(st, g, then, frame, cb);
-    const double shift = scale * (at.motion - drawnMotion) * (st.look->mirror ? -1 : 1);
-    // The dots read the layer at their centres, which lie up to four spacings past the view's
-    // edges; a texel is kept for the read's filter.
-    const double texel = static_cast<double>(full.first) / (T->width() - 2 * textMargin);
-    const double most = -static_cast<double>(textLeft) - texel - 4 * static_cast<double>(at.dx);
     const bool moves = std::all_of(list.begin(), list.end(), [](const DrawnQuad& q) { return q.moves; });
-    if (moves && std::fabs(shift) <= most && sameQuads(list, *drawnQuads)) {
+    if (moves && sameQuads(list, *drawnQuads)) {
       frame.shift = static_cast<float>(shift);
       return list;
     }
