@@ -28,8 +28,11 @@ void frame(benchmark::State& state, const std::string& key) {
     const Pre pre = inst.pre ? inst.pre(t) : Pre{};
     const Pre* p = inst.pre ? &pre : nullptr;
     for (int i = 0; i < inst.n; ++i) {
-      const int k = inst.kind ? inst.kind(i, t, p) : inst.kindOf ? (*inst.kindOf)[static_cast<std::size_t>(i)] : 0;
-      records[static_cast<std::size_t>(i)] = {inst.xf(i, t, p), inst.col(i, t, p), baked.rects[static_cast<std::size_t>(k)]};
+      const int k = inst.kind     ? inst.kind(i, t, p)
+                    : inst.kindOf ? (*inst.kindOf)[static_cast<std::size_t>(i)]
+                                  : 0;
+      records[static_cast<std::size_t>(i)] = {inst.xf(i, t, p), inst.col(i, t, p),
+                                              baked.rects[static_cast<std::size_t>(k)]};
     }
     if (def.field) benchmark::DoNotOptimize(def.field(geo, t, std::nullopt, std::nullopt));
     benchmark::DoNotOptimize(records.data());

@@ -23,8 +23,13 @@ Look clockLook() {
 
 Look countdownLook() {
   Look look;
-  look.block.dday = Dday{.on = true, .date = "2026-01-01", .time = 0, .form = "dhms", .first = false,
-                         .color = "#FFFFFF", .arrive = Arrive{}};
+  look.block.dday = Dday{.on = true,
+                         .date = "2026-01-01",
+                         .time = 0,
+                         .form = "dhms",
+                         .first = false,
+                         .color = "#FFFFFF",
+                         .arrive = Arrive{}};
   look.W = 1920;
   look.H = 1080;
   return look;

@@ -9,7 +9,9 @@
 namespace marquo {
 namespace {
 
-double passTime(const Block&) { return 6; }
+double passTime(const Block&) {
+  return 6;
+}
 
 void BM_PlayerSampleFrame(benchmark::State& state) {
   cal::UserOverride user({{"en"}, "en_US", "UTC"});

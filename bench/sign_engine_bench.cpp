@@ -47,7 +47,8 @@ Block stillBlock(const std::string& effect, bool clock) {
 }
 
 void countAllocations(benchmark::State& state, long before) {
-  state.counters["allocs"] = static_cast<double>(allocations() - before) / static_cast<double>(state.iterations());
+  state.counters["allocs"] =
+      static_cast<double>(allocations() - before) / static_cast<double>(state.iterations());
 }
 
 double peakMegabytes() {
@@ -164,7 +165,11 @@ void BM_SkippedFramesAt60PerSecond(benchmark::State& state) {
   for (auto _ : state) loop.run(2);
   state.counters["frames_drawn"] = view->presented();
 }
-BENCHMARK(BM_SkippedFramesAt60PerSecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SkippedFramesAt60PerSecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // One whole frame of each sample sign at 1920 × 1080, waiting for the GPU.
 void BM_SampleFrame1920x1080(benchmark::State& state) {
@@ -193,7 +198,11 @@ void BM_SampleFrame1920x1080(benchmark::State& state) {
   state.counters["peak_MB"] = peakMegabytes();
   state.SetLabel(block.effect);
 }
-BENCHMARK(BM_SampleFrame1920x1080)->DenseRange(0, 11)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleFrame1920x1080)
+    ->DenseRange(0, 11)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The peak memory of a sample sign shown for minutes at 1920 × 1080: one frame a second for
 // three minutes, so that a clock's changing digits fill the text tile cache and a new minute

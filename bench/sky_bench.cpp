@@ -34,7 +34,8 @@ void skyFrame(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < inst.n; ++i) {
       const auto k = static_cast<std::size_t>((*inst.kindOf)[static_cast<std::size_t>(i)]);
-      records[static_cast<std::size_t>(i)] = {inst.xf(i, t, nullptr), inst.col(i, t, nullptr), baked.rects[k]};
+      records[static_cast<std::size_t>(i)] = {inst.xf(i, t, nullptr), inst.col(i, t, nullptr),
+                                              baked.rects[k]};
     }
     benchmark::DoNotOptimize(def.field(geo, t, wall, day));
     benchmark::DoNotOptimize(records.data());
@@ -45,7 +46,12 @@ void skyFrame(benchmark::State& state) {
   state.counters["instances"] = inst.n;
 }
 
-BENCHMARK(skyFrame)->ArgNames({"tod", "boxes"})->Args({43200, 0})->Args({43200, 1})->Args({3600, 0})->Args({3600, 1});
+BENCHMARK(skyFrame)
+    ->ArgNames({"tod", "boxes"})
+    ->Args({43200, 0})
+    ->Args({43200, 1})
+    ->Args({3600, 0})
+    ->Args({3600, 1});
 
 }  // namespace
 }  // namespace marquo

@@ -10,7 +10,7 @@
 namespace {
 
 void SkyDayOfAZone(benchmark::State& state) {
-  marquo::Sky::zones();  // loaded once, outside the loop
+  marquo::Sky::zones();           // loaded once, outside the loop
   double wallMs = 1718971200000;  // 2024-06-21 12:00 local
   for (auto _ : state) {
     benchmark::DoNotOptimize(marquo::Sky::day(wallMs, 540, "Asia/Seoul"));

@@ -40,7 +40,9 @@ void weatherFrame(benchmark::State& state) {
   const auto sky = static_cast<Sky>(state.range(0));
   const Def& def = Effects::sky();
   Geo geo = canvasFor(static_cast<int>(state.range(1)));
-  const WeatherKind kind = sky == CLEAR ? WeatherKind::clear : sky == SNOW ? WeatherKind::snow : WeatherKind::rain;
+  const WeatherKind kind = sky == CLEAR  ? WeatherKind::clear
+                           : sky == SNOW ? WeatherKind::snow
+                                         : WeatherKind::rain;
   geo.wx = WeatherPlan(kind, std::nullopt, -1000000);
   // An hour after sunset, with a bright moon up: stars, moonlit clouds and dusk light at once.
   const Wall wall{.wall0 = 68400.0 * 1000, .run = 1};
@@ -63,7 +65,8 @@ void weatherFrame(benchmark::State& state) {
     }
     for (int i = 0; i < inst.n; ++i) {
       const auto k = static_cast<std::size_t>((*inst.kindOf)[static_cast<std::size_t>(i)]);
-      records[static_cast<std::size_t>(i)] = {inst.xf(i, t, nullptr), inst.col(i, t, nullptr), baked.rects[k]};
+      records[static_cast<std::size_t>(i)] = {inst.xf(i, t, nullptr), inst.col(i, t, nullptr),
+                                              baked.rects[k]};
     }
     benchmark::DoNotOptimize(def.field(geo, t, wall, day));
     benchmark::DoNotOptimize(records.data());

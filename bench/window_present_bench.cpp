@@ -46,12 +46,13 @@ void run(benchmark::State& state, Present present) {
   if (!device) return state.SkipWithError("no GL device on the X server");
   auto surface = gpu::Surface::make(device, window);
   auto library = device->makeLibrary(kSource);
-  auto pipeline = library ? device->makeRenderPipeline(*library, {"vFull", "fFill", {gpu::PixelFormat::BGRA8}})
-                          : nullptr;
+  auto pipeline =
+      library ? device->makeRenderPipeline(*library, {"vFull", "fFill", {gpu::PixelFormat::BGRA8}}) : nullptr;
   if (!surface || !pipeline) return state.SkipWithError("no window surface or pipeline");
   auto queue = device->makeQueue();
-  const auto target = present == Present::WindowTarget ? surface->drawable(kWidth, kHeight)
-                                                       : device->makeTexture(kWidth, kHeight, gpu::PixelFormat::BGRA8);
+  const auto target = present == Present::WindowTarget
+                          ? surface->drawable(kWidth, kHeight)
+                          : device->makeTexture(kWidth, kHeight, gpu::PixelFormat::BGRA8);
   float t = 0;
   auto frame = [&] {
     auto cb = queue->commandBuffer();
@@ -79,9 +80,15 @@ void run(benchmark::State& state, Present present) {
   state.counters["x_server_cpu_ms"] = 1000 * inServer / frames;
 }
 
-void BM_FullScreenPassNotPresented(benchmark::State& state) { run(state, Present::NotShown); }
-void BM_FullScreenPassIntoWindowTarget(benchmark::State& state) { run(state, Present::WindowTarget); }
-void BM_FullScreenPassCopiedIntoWindow(benchmark::State& state) { run(state, Present::CopiedIn); }
+void BM_FullScreenPassNotPresented(benchmark::State& state) {
+  run(state, Present::NotShown);
+}
+void BM_FullScreenPassIntoWindowTarget(benchmark::State& state) {
+  run(state, Present::WindowTarget);
+}
+void BM_FullScreenPassCopiedIntoWindow(benchmark::State& state) {
+  run(state, Present::CopiedIn);
+}
 BENCHMARK(BM_FullScreenPassNotPresented)->Iterations(240)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullScreenPassIntoWindowTarget)->Iterations(240)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullScreenPassCopiedIntoWindow)->Iterations(240)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -3,5 +3,6 @@
 # rasteriser through surfaceless EGL, so no display is needed for them.
 set -euo pipefail
 build=${1:-build}
+bash "$(dirname "$0")/check_format.sh"
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600

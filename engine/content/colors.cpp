@@ -36,8 +36,8 @@ std::array<float, 3> rgb(std::string_view text) {
   // Six user-perceived characters, so a digit carrying a combining mark is not split.
   rest = unicode::graphemePrefix(rest, 6);
   const std::uint32_t value = hexNumber(rest).value_or(0xFFFFFFu);
-  return {static_cast<float>((value >> 16) & 0xFFu) / 255.0f, static_cast<float>((value >> 8) & 0xFFu) / 255.0f,
-          static_cast<float>(value & 0xFFu) / 255.0f};
+  return {static_cast<float>((value >> 16) & 0xFFu) / 255.0f,
+          static_cast<float>((value >> 8) & 0xFFu) / 255.0f, static_cast<float>(value & 0xFFu) / 255.0f};
 }
 
 }  // namespace marquo::Colors

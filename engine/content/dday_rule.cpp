@@ -11,7 +11,8 @@ std::int64_t piece(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   std::int64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || text.front() == '-' || error != std::errc() || end != text.data() + text.size()) return 1;
+  if (text.empty() || text.front() == '-' || error != std::errc() || end != text.data() + text.size())
+    return 1;
   return value;
 }
 

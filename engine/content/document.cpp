@@ -59,7 +59,11 @@ const Program* Library::program(const std::string& id) const {
 }
 
 bool fromJson(const json::Value& value, Segment& out) {
-  return json::Fields(value).required("on", out.on).required("text", out.text).required("color", out.color).ok();
+  return json::Fields(value)
+      .required("on", out.on)
+      .required("text", out.text)
+      .required("color", out.color)
+      .ok();
 }
 
 bool fromJson(const json::Value& value, ClockSpec& out) {
@@ -113,7 +117,11 @@ bool fromJson(const json::Value& value, Block& out) {
 }
 
 bool fromJson(const json::Value& value, Slot& out) {
-  return json::Fields(value).required("block", out.block).required("sec", out.sec).required("passes", out.passes).ok();
+  return json::Fields(value)
+      .required("block", out.block)
+      .required("sec", out.sec)
+      .required("passes", out.passes)
+      .ok();
 }
 
 bool fromJson(const json::Value& value, Program& out) {
@@ -214,7 +222,11 @@ json::Value toJson(const Block& record) {
 }
 
 json::Value toJson(const Slot& record) {
-  return json::Object().field("block", record.block).field("sec", record.sec).field("passes", record.passes).done();
+  return json::Object()
+      .field("block", record.block)
+      .field("sec", record.sec)
+      .field("passes", record.passes)
+      .done();
 }
 
 json::Value toJson(const Program& record) {
@@ -226,7 +238,9 @@ json::Value toJson(const Program& record) {
       .done();
 }
 
-json::Value toJson(const Play& record) { return json::Object().field("kind", record.kind).field("id", record.id).done(); }
+json::Value toJson(const Play& record) {
+  return json::Object().field("kind", record.kind).field("id", record.id).done();
+}
 
 json::Value toJson(const Entry& record) {
   return json::Object()

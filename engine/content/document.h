@@ -33,10 +33,10 @@ struct Segment {
 struct ClockSpec {
   bool on = false;
   std::string color = "#F1F4C6";
-  std::optional<std::string> show;   // "time", "date", anything else: time with a date line
-  std::optional<bool> weekday;       // absent counts as true
-  std::optional<bool> battery;       // absent counts as false
-  std::optional<std::string> dday;   // date whose day count replaces the date
+  std::optional<std::string> show;  // "time", "date", anything else: time with a date line
+  std::optional<bool> weekday;      // absent counts as true
+  std::optional<bool> battery;      // absent counts as false
+  std::optional<std::string> dday;  // date whose day count replaces the date
 
   bool operator==(const ClockSpec&) const = default;
 };

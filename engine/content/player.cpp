@@ -73,9 +73,8 @@ Resolved resolve(const SignContent& content, double at, const cal::Calendar& cal
   if (const auto* random = std::get_if<Source::Random>(&source.value))
     return {"random", &randomKey(cache, false, random->ids, random->seconds)};
   if (std::holds_alternative<Source::Sample>(source.value)) {
-    const auto ids = library.blocks | std::views::transform([](const Block& block) -> const std::string& {
-                       return block.id;
-                     });
+    const auto ids = library.blocks |
+                     std::views::transform([](const Block& block) -> const std::string& { return block.id; });
     return {"random", &randomKey(cache, true, ids, 10)};
   }
   const Play& own = std::get<Source::Scheduled>(source.value).own;
@@ -132,7 +131,8 @@ void Player::now(const SignContent& content, double at, double t, const cal::Cal
     mIdx = 0;
     mCueAt = t;
     mSlotEnd = -1;
-    build(std::string(resolved.kind), resolved.id ? std::optional<std::string>(*resolved.id) : std::nullopt, library);
+    build(std::string(resolved.kind), resolved.id ? std::optional<std::string>(*resolved.id) : std::nullopt,
+          library);
     if (mSeq.empty()) return none(t, dim);
     if (mShuffled) shuffleStart();
   }

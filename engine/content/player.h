@@ -48,10 +48,11 @@ class Player {
 
   // The block, cue and dimming at wall moment `at` (ms since 1970) and engine time `t`
   // (seconds), in the engine's calendar; advances the player. Never fails.
-  Now now(const SignContent& content, double at, double t, const cal::Calendar& calendar, const PassTime& passTime);
+  Now now(const SignContent& content, double at, double t, const cal::Calendar& calendar,
+          const PassTime& passTime);
   // The same, written into `into`, whose block is assigned in place (keeping its storage).
-  void now(const SignContent& content, double at, double t, const cal::Calendar& calendar, const PassTime& passTime,
-           Now& into);
+  void now(const SignContent& content, double at, double t, const cal::Calendar& calendar,
+           const PassTime& passTime, Now& into);
 
   const std::vector<Item>& seq() const { return mSeq; }
   const std::string& seqKey() const { return mSeqKey; }

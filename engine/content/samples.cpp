@@ -57,35 +57,84 @@ Library library(const std::string& lang, double today) {
   const std::int64_t year = cal::Calendar(cal::user().zone).parts(today).year;
 
   std::vector<Block> blocks;
-  blocks.push_back(sampleBlock(1, {{Segment(w.open, "#4DFF7A")}, false, {}, "narrow", 0.5, "off",
-                                   unicode::graphemeCount(w.open) < 5 ? "none" : "slide", "marquee"}));
-  blocks.push_back(sampleBlock(2, {{Segment(w.closed, "#FF4438")}, false, {}, "outfit", 0.5, "pulse", "slide", "none"}));
-  blocks.push_back(sampleBlock(3, {{Segment(w.welcome, "#FFD60A")}, false, {}, "sign", 0.6, "sparkle", "slide", "star"}));
-  blocks.push_back(sampleBlock(4, {{Segment(w.away, "#8FD3FF")}, false, {}, "gothic", 0.5, "off", "slide", "aurora"}));
-  blocks.push_back(sampleBlock(5, {{Segment(w.coffee[0], "#FFF1D0"), Segment(w.coffee[1], "#FF9234")}, true, 1,
-                                   spanish ? "round" : "pixel", 0.6, "off", "slide", "rain"}));
-  blocks.push_back(sampleBlock(6, {{Segment(w.menu[0], "#FFD60A"), Segment(w.menu[1], "#FFFFFF")}, true, {},
-                                   "square", 0.5, "off", "slide", "none"}));
-  blocks.push_back(sampleBlock(7, {{Segment(w.sale[0], "#FF4FE0"), Segment(w.sale[1], "#FFD60A")}, true, 1, "heavy",
-                                   0.7, "off", "slide", "fireworks"}));
-  blocks.push_back(sampleBlock(8, {{Segment(w.quiet, "#B9A7FF")}, false, {}, "myeongjo", 0.5, "off", "slide", "snow"}));
-  blocks.push_back(sampleBlock(9, {{Segment(w.happy[0], "#FF5FA2"), Segment(w.happy[1], "#FFD60A")}, true, 1,
-                                   "round", 0.6, "off", "slide", "confetti"}));
-  blocks.push_back(sampleBlock(10, {{Segment(w.cheers[0], "#FFD60A"), Segment(w.cheers[1], "#FF9234")}, false, {},
-                                    "brush", 0.7, "sparkle", "slide", "eq"}));
-  Block clock = sampleBlock(11, {{Segment(w.open, "#FFFFFF")}, false, {}, "outfit", 0.5, "off", "none", "sky"});
+  blocks.push_back(sampleBlock(1, {{Segment(w.open, "#4DFF7A")},
+                                   false,
+                                   {},
+                                   "narrow",
+                                   0.5,
+                                   "off",
+                                   unicode::graphemeCount(w.open) < 5 ? "none" : "slide",
+                                   "marquee"}));
+  blocks.push_back(
+      sampleBlock(2, {{Segment(w.closed, "#FF4438")}, false, {}, "outfit", 0.5, "pulse", "slide", "none"}));
+  blocks.push_back(
+      sampleBlock(3, {{Segment(w.welcome, "#FFD60A")}, false, {}, "sign", 0.6, "sparkle", "slide", "star"}));
+  blocks.push_back(
+      sampleBlock(4, {{Segment(w.away, "#8FD3FF")}, false, {}, "gothic", 0.5, "off", "slide", "aurora"}));
+  blocks.push_back(sampleBlock(5, {{Segment(w.coffee[0], "#FFF1D0"), Segment(w.coffee[1], "#FF9234")},
+                                   true,
+                                   1,
+                                   spanish ? "round" : "pixel",
+                                   0.6,
+                                   "off",
+                                   "slide",
+                                   "rain"}));
+  blocks.push_back(sampleBlock(6, {{Segment(w.menu[0], "#FFD60A"), Segment(w.menu[1], "#FFFFFF")},
+                                   true,
+                                   {},
+                                   "square",
+                                   0.5,
+                                   "off",
+                                   "slide",
+                                   "none"}));
+  blocks.push_back(sampleBlock(7, {{Segment(w.sale[0], "#FF4FE0"), Segment(w.sale[1], "#FFD60A")},
+                                   true,
+                                   1,
+                                   "heavy",
+                                   0.7,
+                                   "off",
+                                   "slide",
+                                   "fireworks"}));
+  blocks.push_back(
+      sampleBlock(8, {{Segment(w.quiet, "#B9A7FF")}, false, {}, "myeongjo", 0.5, "off", "slide", "snow"}));
+  blocks.push_back(sampleBlock(9, {{Segment(w.happy[0], "#FF5FA2"), Segment(w.happy[1], "#FFD60A")},
+                                   true,
+                                   1,
+                                   "round",
+                                   0.6,
+                                   "off",
+                                   "slide",
+                                   "confetti"}));
+  blocks.push_back(sampleBlock(10, {{Segment(w.cheers[0], "#FFD60A"), Segment(w.cheers[1], "#FF9234")},
+                                    false,
+                                    {},
+                                    "brush",
+                                    0.7,
+                                    "sparkle",
+                                    "slide",
+                                    "eq"}));
+  Block clock =
+      sampleBlock(11, {{Segment(w.open, "#FFFFFF")}, false, {}, "outfit", 0.5, "off", "none", "sky"});
   clock.clock = ClockSpec{true, "#FFFFFF", "both", true, std::nullopt, std::nullopt};
   clock.digit = "exo2";
   blocks.push_back(std::move(clock));
-  Block countdown = sampleBlock(12, {{Segment(w.countdown, "#6F8CFF")}, false, {}, "outfit", 0.6, "off", "none", "snow"});
+  Block countdown =
+      sampleBlock(12, {{Segment(w.countdown, "#6F8CFF")}, false, {}, "outfit", 0.6, "off", "none", "snow"});
   countdown.digit = "exo2";
-  countdown.dday = Dday{true, std::to_string(year + 1) + "-01-01", 0, "d", false, "#6F8CFF",
+  countdown.dday = Dday{true,
+                        std::to_string(year + 1) + "-01-01",
+                        0,
+                        "d",
+                        false,
+                        "#6F8CFF",
                         Arrive{true, w.newYear, "#FFD60A", "fireworks"}};
   blocks.push_back(std::move(countdown));
 
   std::vector<Program> programs{
-      Program{builtInId(257), w.shop,
-              {Slot{builtInId(3), 10, 1}, Slot{builtInId(6), 10, 1}, Slot{builtInId(5), 10, 1}}, std::nullopt},
+      Program{builtInId(257),
+              w.shop,
+              {Slot{builtInId(3), 10, 1}, Slot{builtInId(6), 10, 1}, Slot{builtInId(5), 10, 1}},
+              std::nullopt},
       Program{builtInId(258), w.party, {Slot{builtInId(9), 10, 2}, Slot{builtInId(10), 8, 1}}, std::nullopt},
       Program{builtInId(259), w.rest, {Slot{builtInId(4), 10, 1}, Slot{builtInId(11), 15, 1}}, std::nullopt},
   };

@@ -16,13 +16,13 @@ struct SaverLook {
   // The longest own text, in Unicode scalar values.
   static constexpr std::size_t TEXT_MAX = 40;
 
-  std::string line = "date";     // under the clock: "date", or "dday" for the day count
-  std::string dday;              // countdown date "year-month-day"; empty when none
+  std::string line = "date";  // under the clock: "date", or "dday" for the day count
+  std::string dday;           // countdown date "year-month-day"; empty when none
   std::string effect = "sky";
   std::string color = "#FFFFFF";
   bool music = false;
   bool weatherSound = false;
-  double volume = 0.5;           // 0 to 1
+  double volume = 0.5;  // 0 to 1
   bool realWeather = true;
   std::string motion = "still";  // "still", "swing" or "flow"
   std::string show = "clock";    // "clock", or "text" for the own text

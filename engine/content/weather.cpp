@@ -24,11 +24,16 @@ std::optional<WeatherKind> fromName(std::string_view name) {
 
 std::string_view name(WeatherKind kind) {
   switch (kind) {
-    case WeatherKind::clear: return "clear";
-    case WeatherKind::partly: return "partly";
-    case WeatherKind::cloudy: return "cloudy";
-    case WeatherKind::rain: return "rain";
-    case WeatherKind::snow: return "snow";
+    case WeatherKind::clear:
+      return "clear";
+    case WeatherKind::partly:
+      return "partly";
+    case WeatherKind::cloudy:
+      return "cloudy";
+    case WeatherKind::rain:
+      return "rain";
+    case WeatherKind::snow:
+      return "snow";
   }
   return "clear";
 }
@@ -65,7 +70,8 @@ double WeatherPlan::settled(double t) const {
 double TempReading::level(double t) const {
   if (!from) return c;
   const double x = std::clamp((t - at) / std::max(dur, 0.01), 0.0, 1.0);
-  const double eased = x < 0.5 ? 4.0 * x * x * x : 1.0 - (2.0 - 2.0 * x) * (2.0 - 2.0 * x) * (2.0 - 2.0 * x) / 2.0;
+  const double eased =
+      x < 0.5 ? 4.0 * x * x * x : 1.0 - (2.0 - 2.0 * x) * (2.0 - 2.0 * x) * (2.0 - 2.0 * x) / 2.0;
   return *from + (c - *from) * eased;
 }
 

@@ -15,8 +15,8 @@ enum class WeatherKind { clear = 0, partly = 1, cloudy = 2, rain = 3, snow = 4 }
 namespace Weather {
 
 // The five kinds in raw-value order.
-inline constexpr std::array<WeatherKind, 5> ALL_KINDS{WeatherKind::clear, WeatherKind::partly, WeatherKind::cloudy,
-                                                      WeatherKind::rain, WeatherKind::snow};
+inline constexpr std::array<WeatherKind, 5> ALL_KINDS{
+    WeatherKind::clear, WeatherKind::partly, WeatherKind::cloudy, WeatherKind::rain, WeatherKind::snow};
 
 // The kind of a raw value; nothing outside 0 to 4.
 std::optional<WeatherKind> fromRaw(long long rawValue);
@@ -25,7 +25,9 @@ std::optional<WeatherKind> fromRaw(long long rawValue);
 std::optional<WeatherKind> fromName(std::string_view name);
 // The kind's text: its case name ("clear", "partly", ...).
 std::string_view name(WeatherKind kind);
-inline int rawValue(WeatherKind kind) { return static_cast<int>(kind); }
+inline int rawValue(WeatherKind kind) {
+  return static_cast<int>(kind);
+}
 
 }  // namespace Weather
 
@@ -34,9 +36,9 @@ inline int rawValue(WeatherKind kind) { return static_cast<int>(kind); }
 struct WeatherPlan {
   WeatherKind now = WeatherKind::clear;
   WeatherKind was = WeatherKind::clear;  // equal to `now` when there was no change
-  double since = 0;  // engine second the change began; -1000000 means long over
-  bool bolt = true;  // lightning may be drawn and thunder scheduled
-  bool cap = false;  // snow may settle on the sign's text
+  double since = 0;                      // engine second the change began; -1000000 means long over
+  bool bolt = true;                      // lightning may be drawn and thunder scheduled
+  bool cap = false;                      // snow may settle on the sign's text
 
   WeatherPlan() = default;
   // `was` absent means no change; lightning allowed, no snow cap.
@@ -58,11 +60,11 @@ struct WeatherPlan {
 
 // The temperature with an eased change from the previous value.
 struct TempReading {
-  double c = 0;                 // degrees Celsius now
-  std::optional<double> from;   // the value shown before the change; none when no change runs
-  double at = 0;                // engine second the change began
-  double dur = 8;               // seconds of the eased change
-  bool fahrenheit = false;      // shown in degrees Fahrenheit; the value stays Celsius
+  double c = 0;                // degrees Celsius now
+  std::optional<double> from;  // the value shown before the change; none when no change runs
+  double at = 0;               // engine second the change began
+  double dur = 8;              // seconds of the eased change
+  bool fahrenheit = false;     // shown in degrees Fahrenheit; the value stays Celsius
 
   TempReading() = default;
   explicit TempReading(double celsius) : c(celsius) {}

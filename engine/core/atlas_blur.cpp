@@ -25,8 +25,8 @@ std::vector<float> kernelOf(double sigma) {
 // a line and `stride` values between lines; four channels a sample. `read(index)` gives a
 // value, `write(index, value)` stores a result.
 template <class Read, class Write>
-void blurLines(const Read& read, const Write& write, int count, int length, std::size_t step, std::size_t stride,
-               const std::vector<float>& weights) {
+void blurLines(const Read& read, const Write& write, int count, int length, std::size_t step,
+               std::size_t stride, const std::vector<float>& weights) {
   const int r = static_cast<int>(weights.size()) - 1;
   for (int line = 0; line < count; ++line) {
     const std::size_t base = static_cast<std::size_t>(line) * stride;

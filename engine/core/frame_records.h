@@ -34,11 +34,11 @@ struct SignPlace {
 // how it lays out.
 struct Look {
   Block block;
-  std::int64_t dots = 3;                  // dot size setting, 1 to 5
+  std::int64_t dots = 3;  // dot size setting, 1 to 5
   bool mirror = false;
-  double W = 0;                           // view width in points
-  double H = 0;                           // view height in points
-  double scale = 1;                       // pixels per point
+  double W = 0;      // view width in points
+  double H = 0;      // view height in points
+  double scale = 1;  // pixels per point
   std::string lang = "en";
   bool h24 = false;
   std::optional<BatteryReading> battery;  // absent when no reading was ever made
@@ -48,7 +48,7 @@ struct Look {
   double planeScale = 1;
   std::optional<WeatherPlan> weather;
   std::optional<TempReading> temp;
-  std::int64_t place = 0;                 // 0 centre, 1 bottom right, 2 top left
+  std::int64_t place = 0;  // 0 centre, 1 bottom right, 2 top left
   double motionSpeed = 1;
 
   bool operator==(const Look&) const = default;
@@ -58,29 +58,30 @@ struct Look {
 struct SignFigure {
   // A laid figure, in points.
   struct Laid {
-    draw::Rect box;                // where the figure lies
-    double font = 0;               // its text size, from which the renderer derives its blur
-    std::optional<double> band;    // a vertical band position handed to the board shader
+    draw::Rect box;              // where the figure lies
+    double font = 0;             // its text size, from which the renderer derives its blur
+    std::optional<double> band;  // a vertical band position handed to the board shader
     std::function<void(draw::Canvas&)> draw = [](draw::Canvas&) {};  // draws it, in points
   };
 
   std::string key;  // equal keys mean an identical figure
   // Lays the figure out for the distance between dot rows and the view's width and height,
   // all in points.
-  std::function<Laid(double rowDistance, double width, double height)> lay =
-      [](double, double, double) { return Laid{}; };
+  std::function<Laid(double rowDistance, double width, double height)> lay = [](double, double, double) {
+    return Laid{};
+  };
 };
 
 // One frame's resolved state. `look` is present exactly when `block` is.
 struct FrameState {
-  std::optional<Block> block;        // the block shown; absent when nothing plays now
-  std::optional<Look> look;          // the look of the moment
-  double t = 0;                      // engine time in seconds
-  double cue = 0;                    // engine time the current playlist slot began
-  double since = 0;                  // engine time the cue key last changed
-  double now = 0;                    // wall time in milliseconds since 1970-01-01 UTC
-  double night = 1;                  // night dimming factor, 1 = no dimming
-  cal::Calendar cal;                 // Gregorian calendar in the options' time zone
+  std::optional<Block> block;  // the block shown; absent when nothing plays now
+  std::optional<Look> look;    // the look of the moment
+  double t = 0;                // engine time in seconds
+  double cue = 0;              // engine time the current playlist slot began
+  double since = 0;            // engine time the cue key last changed
+  double now = 0;              // wall time in milliseconds since 1970-01-01 UTC
+  double night = 1;            // night dimming factor, 1 = no dimming
+  cal::Calendar cal;           // Gregorian calendar in the options' time zone
   bool textDrift = true;
   SignPlace place;
   std::optional<SignFigure> figure;  // the engine's figure, when a host gave one

@@ -12,10 +12,14 @@ namespace marquo {
 namespace {
 
 // Smooth step of a fraction 0…1.
-double smooth(double x) { return x * x * (3 - 2 * x); }
+double smooth(double x) {
+  return x * x * (3 - 2 * x);
+}
 
 // A dot spacing in pixels made an even whole number, at least 8 (halves round away from zero).
-double evenSpacing(double pixels) { return std::max(8.0, 2 * std::round(pixels / 2)); }
+double evenSpacing(double pixels) {
+  return std::max(8.0, 2 * std::round(pixels / 2));
+}
 
 // The dot spacing in pixels of a pitch in points: dots stand 1.075 pitches apart.
 constexpr double SPACING = 1.075;
@@ -34,7 +38,9 @@ void cueKeyOf(std::string& key, const std::optional<Block>& block, const SignOpt
 
 }  // namespace
 
-std::optional<BatteryReading> SignEngine::readBattery() { return ::marquo::readBattery(); }
+std::optional<BatteryReading> SignEngine::readBattery() {
+  return ::marquo::readBattery();
+}
 
 const cal::Calendar& SignEngine::calendar() {
   if (!mCalendar || mCalendar->zone() != mOptions.timeZone) mCalendar.emplace(mOptions.timeZone);
@@ -53,7 +59,9 @@ SignEngine::Place SignEngine::place(double t) const {
   return {at(c), at(c), 1, 1};
 }
 
-FrameState SignEngine::state(double t, double W, double H, double scale) { return resolve(t, W, H, scale); }
+FrameState SignEngine::state(double t, double W, double H, double scale) {
+  return resolve(t, W, H, scale);
+}
 
 const FrameState& SignEngine::resolve(double t, double W, double H, double scale) {
   // 1. The same moment and size give the remembered state.
@@ -79,7 +87,8 @@ const FrameState& SignEngine::resolve(double t, double W, double H, double scale
   }
 
   // 5. The player's block, cue and dimming.
-  mPlayer.now(mContent, now, t, cal, [W, H](const Block& block) { return passSeconds(block, W, H); }, mShown);
+  mPlayer.now(
+      mContent, now, t, cal, [W, H](const Block& block) { return passSeconds(block, W, H); }, mShown);
   const Player::Now& shown = mShown;
 
   // 6. What shows.

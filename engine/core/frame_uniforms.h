@@ -23,37 +23,39 @@ struct FrameU {
   float pulse = 1;                        // pulse brightness when the twinkle is "pulse"
   float tuneA = 1.65f;
   float tuneB = 0.6f;
-  float night = 1;                        // night dimming, 1 = none
-  float front = 0;                        // 1 when the effect is drawn in front of the text
-  float fx = 0;                           // 1 when an effect is drawn
+  float night = 1;  // night dimming, 1 = none
+  float front = 0;  // 1 when the effect is drawn in front of the text
+  float fx = 0;     // 1 when an effect is drawn
   float tuneC = 0.18f;
   float tuneD = 8;
   float sparkleMean = 0;
-  float fine = 0;                         // 0.4 × pixels per point
+  float fine = 0;  // 0.4 × pixels per point
   float tuneE = 1;
-  float snow = 0;                         // snow cap on the text
-  float shift = 0;                        // how far the text layer is read moved along x, pixels
-  std::array<float, 4> light{0, 0, 1, 0};        // sky light x, y, radius (pixels), strength
-  std::array<float, 4> lightColor{0, 0, 0, 0};   // its colour, RGBA
-  std::array<float, 4> grid{0, 0, 1, 1};         // first column, first row, columns, rows
+  float snow = 0;                                   // snow cap on the text
+  float shift = 0;                                  // how far the text layer is read moved along x, pixels
+  std::array<float, 4> light{0, 0, 1, 0};           // sky light x, y, radius (pixels), strength
+  std::array<float, 4> lightColor{0, 0, 0, 0};      // its colour, RGBA
+  std::array<float, 4> grid{0, 0, 1, 1};            // first column, first row, columns, rows
   std::array<float, 4> bloomBox{0, 0, 1e9f, 1e9f};  // text glow region, pixels
   float tuneF = 0.6041471f;
-  float band = 1e9f;                      // figure band y, pixels; 1e9 without one
-  float tuneG = 0;                        // 4.3 when an effect is drawn
-  float layer = 0;                        // the text layer's left edge, pixels (0 or less)
+  float band = 1e9f;  // figure band y, pixels; 1e9 without one
+  float tuneG = 0;    // 4.3 when an effect is drawn
+  float layer = 0;    // the text layer's left edge, pixels (0 or less)
 };
 static_assert(sizeof(FrameU) == 176);
-static_assert(offsetof(FrameU, orbit) == 16 && offsetof(FrameU, pitch) == 24 && offsetof(FrameU, tuneA) == 48 &&
-              offsetof(FrameU, night) == 56 && offsetof(FrameU, sparkleMean) == 76 && offsetof(FrameU, snow) == 88 &&
-              offsetof(FrameU, light) == 96 && offsetof(FrameU, grid) == 128 && offsetof(FrameU, bloomBox) == 144 &&
-              offsetof(FrameU, tuneF) == 160 && offsetof(FrameU, band) == 164 && offsetof(FrameU, tuneG) == 168);
+static_assert(offsetof(FrameU, orbit) == 16 && offsetof(FrameU, pitch) == 24 &&
+              offsetof(FrameU, tuneA) == 48 && offsetof(FrameU, night) == 56 &&
+              offsetof(FrameU, sparkleMean) == 76 && offsetof(FrameU, snow) == 88 &&
+              offsetof(FrameU, light) == 96 && offsetof(FrameU, grid) == 128 &&
+              offsetof(FrameU, bloomBox) == 144 && offsetof(FrameU, tuneF) == 160 &&
+              offsetof(FrameU, band) == 164 && offsetof(FrameU, tuneG) == 168);
 
 // One text quad, 48 bytes.
 struct QuadU {
   std::array<float, 4> dst{0, 0, 0, 0};  // x, y, width, height in target pixels, y down
   std::array<float, 4> src{0, 0, 1, 1};  // left, top, width, height as fractions of the tile
   float opacity = 1;
-  float flip = 0;                        // 1 when the tile's image is mirrored
+  float flip = 0;  // 1 when the tile's image is mirrored
   std::array<float, 2> pad{0, 0};
 
   bool operator==(const QuadU&) const = default;

@@ -42,8 +42,9 @@ Placement Placement::of(const FrameState& st, const Geometry& g, double W, doubl
 
   // A circle of half a dot pitch, one whole-pixel step a minute.
   const auto step = orbitStep(st, g.pitch, scale);
-  const double angle =
-      step < 0 ? 0 : 2 * std::numbers::pi * static_cast<double>(step) / static_cast<double>(orbitSteps(g.pitch, scale));
+  const double angle = step < 0 ? 0
+                                : 2 * std::numbers::pi * static_cast<double>(step) /
+                                      static_cast<double>(orbitSteps(g.pitch, scale));
   const double r = 0.5 * g.pitch * scale;
   at.orbitX = std::round(r * (1 - std::cos(angle))) / scale;
   at.orbitY = -std::round(r * std::sin(angle)) / scale;

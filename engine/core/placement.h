@@ -14,20 +14,20 @@
 namespace marquo {
 
 struct Placement {
-  float dx = 1;          // LED spacing along a row, pixels
-  float dy = 1;          // spacing between rows, pixels
-  float columns = 1;     // lattice size in dots
+  float dx = 1;       // LED spacing along a row, pixels
+  float dy = 1;       // spacing between rows, pixels
+  float columns = 1;  // lattice size in dots
   float rows = 1;
-  double orbitX = 0;     // orbit offset, points
+  double orbitX = 0;  // orbit offset, points
   double orbitY = 0;
-  double motion = 0;     // marquee offset, points
-  double fade = 1;       // start-up fade of the text, 0 … 1
-  double driftX = 0;     // drift of still text, points
+  double motion = 0;  // marquee offset, points
+  double fade = 1;    // start-up fade of the text, 0 … 1
+  double driftX = 0;  // drift of still text, points
   double driftY = 0;
-  double X = 0;          // where the laid text's origin lies, points
-  double restX = 0;      // the origin's x without the motion offset, points
+  double X = 0;      // where the laid text's origin lies, points
+  double restX = 0;  // the origin's x without the motion offset, points
   double Y = 0;
-  double margin = 0;     // the edge margin, 0.07 × H
+  double margin = 0;  // the edge margin, 0.07 × H
 
   // The lattice's spacing along a row and between rows for a spacing `dx` along a row, in pixels
   // as the shaders work it out: rows a whole number of pixels apart when `dx` is one.

@@ -10,8 +10,12 @@ namespace marquo {
 
 namespace {
 
-int halfOf(int side) { return std::max(1, side / 2); }
-int thirtySecondOf(int side) { return std::max(1, side / 32); }
+int halfOf(int side) {
+  return std::max(1, side / 2);
+}
+int thirtySecondOf(int side) {
+  return std::max(1, side / 32);
+}
 
 // The uniform block of the glow blur: radius (or direction), the tap count and the centre.
 struct BlurBlock {
@@ -31,7 +35,8 @@ void writeTileKey(std::string& key, const TextSprite& sprite, double sigma) {
 
 }  // namespace
 
-Renderer::Renderer(std::shared_ptr<Shared> sharedResources, double width, double height, double pixelsPerPoint)
+Renderer::Renderer(std::shared_ptr<Shared> sharedResources, double width, double height,
+                   double pixelsPerPoint)
     : shared(std::move(sharedResources)), W(width), H(height), scale(pixelsPerPoint) {
   full = {static_cast<int>(std::round(W * scale)), static_cast<int>(std::round(H * scale))};
   auto& device = *shared->device;
@@ -89,7 +94,8 @@ const std::vector<Renderer::Tile>& Renderer::tilesFor(const TextSprite& sprite, 
   // Text taller than a strip, or wider than a pixel count can hold, cannot become a texture: it
   // draws no tiles (a block of an absurd size from a document must not ask for terabytes). Nor
   // does a glow whose margins leave no room in a strip.
-  if (widthPx >= 1 && heightPx >= 1 && heightPx <= STRIP_LIMIT && widthPx <= WIDTH_LIMIT && 2 * padPx < STRIP_LIMIT) {
+  if (widthPx >= 1 && heightPx >= 1 && heightPx <= STRIP_LIMIT && widthPx <= WIDTH_LIMIT &&
+      2 * padPx < STRIP_LIMIT) {
     const int wpx = static_cast<int>(widthPx), hpx = static_cast<int>(heightPx);
     const int pad = static_cast<int>(padPx);
     const int limit = STRIP_LIMIT - 2 * pad;
@@ -141,7 +147,8 @@ const std::vector<Renderer::Tile>& Renderer::tilesFor(const TextSprite& sprite, 
 }
 
 void Renderer::blur(gpu::CommandBuffer& cb, const std::shared_ptr<gpu::Texture>& src,
-                    const std::shared_ptr<gpu::Texture>& dst, const std::optional<std::array<float, 4>>& box) {
+                    const std::shared_ptr<gpu::Texture>& dst,
+                    const std::optional<std::array<float, 4>>& box) {
   const Taps& kernel = bloom->kernel;
   const auto n = kernel.w.size();
   const int r = static_cast<int>(n) - 1;
@@ -164,19 +171,18 @@ void Renderer::blur(gpu::CommandBuffer& cb, const std::shared_ptr<gpu::Texture>&
 
   // Two passes with the kernel's merged bilinear taps: along rows into `Bm` over the region
   // and the rows the kernel reaches above and below it, then along columns into `dst`.
-  const float region[2][4] = {
-      {static_cast<float>(gx0 * 16), static_cast<float>(gy0 * 32 - r - 1), static_cast<float>(gx1 * 16),
-       static_cast<float>(gy1 * 32 + r + 1)},
-      {static_cast<float>(gx0 * 16), static_cast<float>(gy0 * 32), static_cast<float>(gx1 * 16),
-       static_cast<float>(gy1 * 32)}};
+  const float region[2][4] = {{static_cast<float>(gx0 * 16), static_cast<float>(gy0 * 32 - r - 1),
+                               static_cast<float>(gx1 * 16), static_cast<float>(gy1 * 32 + r + 1)},
+                              {static_cast<float>(gx0 * 16), static_cast<float>(gy0 * 32),
+                               static_cast<float>(gx1 * 16), static_cast<float>(gy1 * 32)}};
   const std::shared_ptr<gpu::RenderPipeline>* pipelines[2] = {&shared->blurH, &shared->blurV};
   const std::shared_ptr<gpu::Texture>* targets[2] = {&Bm, &dst};
   const std::shared_ptr<gpu::Texture>* sources[2] = {&src, &Bm};
   for (int step = 0; step < 2; ++step) {
     auto encoder = cb.render({{gpu::ColorAttachment(*targets[step], gpu::LoadAction::Load)}});
     encoder.setPipeline(**pipelines[step]);
-    const BlurBlock directed{step == 0 ? 1.0f : 0.0f, step == 0 ? 0.0f : 1.0f, static_cast<float>(kernel.taps.size()),
-                             kernel.c};
+    const BlurBlock directed{step == 0 ? 1.0f : 0.0f, step == 0 ? 0.0f : 1.0f,
+                             static_cast<float>(kernel.taps.size()), kernel.c};
     encoder.setFragmentBytes(0, directed);
     encoder.setFragmentBytes(1, kernel.taps.data(), tapBytes);
     encoder.setFragmentBytes(2, region[step]);
@@ -184,7 +190,8 @@ void Renderer::blur(gpu::CommandBuffer& cb, const std::shared_ptr<gpu::Texture>&
     // Only the region's pixels are shaded; the shader's own test keeps the same bounds.
     if (box)
       encoder.setScissor(static_cast<int>(region[step][0]), static_cast<int>(region[step][1]),
-                         static_cast<int>(std::ceil(region[step][2])) + 1, static_cast<int>(std::ceil(region[step][3])) + 1);
+                         static_cast<int>(std::ceil(region[step][2])) + 1,
+                         static_cast<int>(std::ceil(region[step][3])) + 1);
     encoder.drawTriangle();
     encoder.end();
   }
@@ -204,7 +211,8 @@ Renderer::Taps Renderer::gaussTaps(float sigma) {
   for (int h = 1; h < r; h += 2) {
     const float w1 = g[static_cast<std::size_t>(h)] / total;
     const float w2 = g[static_cast<std::size_t>(h) + 1] / total;
-    kernel.taps.push_back({(static_cast<float>(h + 1) * w2 + static_cast<float>(h) * w1) / (w1 + w2), w1 + w2});
+    kernel.taps.push_back(
+        {(static_cast<float>(h + 1) * w2 + static_cast<float>(h) * w1) / (w1 + w2), w1 + w2});
   }
   if (r % 2 == 1) kernel.taps.push_back({static_cast<float>(r), g[static_cast<std::size_t>(r)] / total});
   kernel.c = g[0] / total;

@@ -189,7 +189,8 @@ class Renderer {
   // or wider than WIDTH_LIMIT pixels, or for a strip the device cannot hold). Counts as a use of
   // the entry; inserting a 33rd entry drops the least recently used one. The list is the cache's
   // own, valid until the next call.
-  const std::vector<Tile>& tilesFor(const TextSprite& sprite, double sigma, double pitch, gpu::CommandBuffer& cb);
+  const std::vector<Tile>& tilesFor(const TextSprite& sprite, double sigma, double pitch,
+                                    gpu::CommandBuffer& cb);
   // The cache key of a sprite at a sigma.
   static std::string tileKey(const TextSprite& sprite, double sigma);
 
@@ -200,7 +201,8 @@ class Renderer {
   // held; everything outside `src` reads as zero. On software GL this is the fastest form for
   // every kernel size, so the small-kernel compute pipeline is not used here. The frame's glows
   // take it only on a lattice too fine for the row sums (`glowsBlurred`).
-  void blur(gpu::CommandBuffer& cb, const std::shared_ptr<gpu::Texture>& src, const std::shared_ptr<gpu::Texture>& dst,
+  void blur(gpu::CommandBuffer& cb, const std::shared_ptr<gpu::Texture>& src,
+            const std::shared_ptr<gpu::Texture>& dst,
             const std::optional<std::array<float, 4>>& box = std::nullopt);
 
   // The glow's parameters on the lattice of a frame for a blur sigma in half-size pixels.
@@ -249,7 +251,7 @@ class Renderer {
   std::string geomBlockText;
   std::string geomKeyNext;
   std::optional<Fx> fx;
-  std::string fxKeyNext;  // the atlas key of the frame being drawn
+  std::string fxKeyNext;       // the atlas key of the frame being drawn
   std::vector<int> instKinds;  // the kind of each instance of the frame being drawn (-1: hidden)
   std::map<std::string, Atlas> atlases;
   bool asyncBake = false;
@@ -288,7 +290,8 @@ class Renderer {
   const std::shared_ptr<gpu::Texture>& wholeGlow();
   // The passes "down", "bloomL" and "bloomE" for a dot pitch in pixels: the glow's kernel and
   // box, then the glows.
-  void glowPasses(FrameU& frame, const Placement& at, double pitch, bool drawn, std::shared_ptr<gpu::CommandBuffer>& cb);
+  void glowPasses(FrameU& frame, const Placement& at, double pitch, bool drawn,
+                  std::shared_ptr<gpu::CommandBuffer>& cb);
   // The glows from the lit dots drawn round at half size and blurred (a lattice too fine for the
   // row sums), and from the lattice's row sums.
   void glowsBlurred(const FrameU& frame, bool drawn, std::shared_ptr<gpu::CommandBuffer>& cb);

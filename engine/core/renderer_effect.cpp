@@ -14,7 +14,8 @@ namespace marquo {
 namespace {
 
 // The bake job's work: the atlas of the kinds, or an atlas without cells when nothing bakes.
-Baked bakeAtlas(const std::vector<Kind>& kinds, double blur, const std::shared_ptr<const draw::Bitmap>& emptyImage) {
+Baked bakeAtlas(const std::vector<Kind>& kinds, double blur,
+                const std::shared_ptr<const draw::Bitmap>& emptyImage) {
   if (auto baked = bake(kinds, blur)) return std::move(*baked);
   Baked none;
   none.image = emptyImage;
@@ -153,6 +154,8 @@ void Renderer::effect(const std::string& name, const Geometry& g, const FrameSta
           day};
 }
 
-void Renderer::drainBakes() { bakeQueue->drain(); }
+void Renderer::drainBakes() {
+  bakeQueue->drain();
+}
 
 }  // namespace marquo

@@ -24,7 +24,9 @@ std::array<float, 4> floats(double a, double b, double c, double d) {
   return {static_cast<float>(a), static_cast<float>(b), static_cast<float>(c), static_cast<float>(d)};
 }
 
-bool hidden(const Float4& v) { return v[0] == 0 && v[1] == 0 && v[2] == 0 && v[3] == 0; }
+bool hidden(const Float4& v) {
+  return v[0] == 0 && v[1] == 0 && v[2] == 0 && v[3] == 0;
+}
 
 // Two quad lists draw the same text layer.
 bool sameQuads(const std::vector<Renderer::DrawnQuad>& a, const std::vector<Renderer::DrawnQuad>& b) {
@@ -390,7 +392,8 @@ bool Renderer::effectPasses(const FrameState& st, const Geometry& g, const Place
           const InstU& v = out[b];
           if (!visible(v)) continue;
           const auto c = centre(v);
-          bodies.push_back(SkyBody{c[0], c[1], radius[b - 1] * static_cast<double>(v.xf[0]) * unit * scale, v.col, b == 1});
+          bodies.push_back(SkyBody{c[0], c[1], radius[b - 1] * static_cast<double>(v.xf[0]) * unit * scale,
+                                   v.col, b == 1});
         }
       }
     }
@@ -428,7 +431,8 @@ void Renderer::skyLight(gpu::CommandBuffer& cb, const FrameU& frame, float sigma
   down.setFragmentTexture(0, *E);
   down.drawTriangle();
   down.end();
-  if (!lightBlur || lightBlur->sigma != sigma) lightBlur = LightBlur{sigma, gpu::GaussianBlur::make(shared->device, sigma)};
+  if (!lightBlur || lightBlur->sigma != sigma)
+    lightBlur = LightBlur{sigma, gpu::GaussianBlur::make(shared->device, sigma)};
   if (lightBlur->k)
     lightBlur->k->encode(cb, S, Sb);
   else
@@ -466,7 +470,8 @@ GlowU Renderer::latticeGlow(const FrameU& frame, const Placement& at, float sigm
   u.rows = static_cast<float>(std::min(MOST, std::floor(2 * static_cast<double>(u.reach) / dy) + 1));
   // The largest row sum (a row of dots all lit), so stored sums stay within the 8-bit range.
   double most = 1;
-  for (int k = 1; k < static_cast<int>(u.dots); ++k) most += 2 * std::exp(-(k * dx) * (k * dx) * static_cast<double>(u.inv2s2));
+  for (int k = 1; k < static_cast<int>(u.dots); ++k)
+    most += 2 * std::exp(-(k * dx) * (k * dx) * static_cast<double>(u.inv2s2));
   u.store = static_cast<float>(1 / most);
   u.dotShrink = static_cast<float>(std::exp(-2 * dx * dx * static_cast<double>(u.inv2s2)));
   u.rowShrink = static_cast<float>(std::exp(-2 * dy * dy * static_cast<double>(u.inv2s2)));
@@ -482,7 +487,8 @@ const std::shared_ptr<gpu::Texture>& Renderer::wholeGlow() {
 
 void Renderer::glowPasses(FrameU& frame, const Placement& at, double pitch, bool drawn,
                           std::shared_ptr<gpu::CommandBuffer>& cb) {
-  const auto sigma = static_cast<float>(0.5 * std::sqrt(std::max(0.0, std::pow(0.39 * pitch, 2) - 11.0 / 12.0)));
+  const auto sigma =
+      static_cast<float>(0.5 * std::sqrt(std::max(0.0, std::pow(0.39 * pitch, 2) - 11.0 / 12.0)));
   if (!bloom || bloom->sigma != sigma) bloom = Bloom{sigma, gaussTaps(std::max(0.01f, sigma))};
   const auto pad = static_cast<float>(2 * (bloom->kernel.taps.size() + 2));
   frame.bloomBox = boxRound(
@@ -499,7 +505,8 @@ void Renderer::glowPasses(FrameU& frame, const Placement& at, double pitch, bool
 }
 
 void Renderer::glowsBlurred(const FrameU& frame, bool drawn, std::shared_ptr<gpu::CommandBuffer>& cb) {
-  auto down = drawn ? cb->render({{gpu::ColorAttachment(Lh), gpu::ColorAttachment(Eh)}}) : cb->render(pass(Lh, fresh));
+  auto down = drawn ? cb->render({{gpu::ColorAttachment(Lh), gpu::ColorAttachment(Eh)}})
+                    : cb->render(pass(Lh, fresh));
   down.setPipeline(drawn ? *shared->down2 : *shared->downL);
   down.setFragmentBytes(0, frame);
   if (drawn) {
@@ -533,7 +540,9 @@ void Renderer::glowsOnLattice(const FrameU& frame, const Placement& at, const Gl
   const int rows = static_cast<int>(at.rows), columns = Lh->width();
   // A box in full-size pixels as a region of half-size pixels, a pixel more on every side.
   const float k = static_cast<float>(full.first / BL->width());
-  const auto clampTo = [](float v, int most) { return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(most))); };
+  const auto clampTo = [](float v, int most) {
+    return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(most)));
+  };
   const auto regionOf = [&](const std::array<float, 4>& box) {
     return std::array<int, 4>{
         clampTo(std::floor(box[0] / k - 1), BL->width()), clampTo(std::floor(box[1] / k - 1), BL->height()),
@@ -571,7 +580,8 @@ void Renderer::glowsOnLattice(const FrameU& frame, const Placement& at, const Gl
   {
     // Only the rows and columns the glows read are drawn, and nothing else of the targets is read.
     using gpu::LoadAction;
-    auto sums = drawn ? cb->render({{gpu::ColorAttachment(Lh, LoadAction::Load), gpu::ColorAttachment(Eh, LoadAction::Load)}})
+    auto sums = drawn ? cb->render({{gpu::ColorAttachment(Lh, LoadAction::Load),
+                                     gpu::ColorAttachment(Eh, LoadAction::Load)}})
                       : cb->render({{gpu::ColorAttachment(Lh, LoadAction::Load)}});
     sums.setPipeline(drawn ? *shared->rows2 : *shared->rowsL);
     sums.setFragmentBytes(0, frame);
@@ -623,7 +633,8 @@ void Renderer::glowsOnLattice(const FrameU& frame, const Placement& at, const Gl
   cut("bloomE", cb);
 }
 
-void Renderer::compose(gpu::CommandBuffer& cb, const FrameU& frame, const std::shared_ptr<gpu::Texture>& target) {
+void Renderer::compose(gpu::CommandBuffer& cb, const FrameU& frame,
+                       const std::shared_ptr<gpu::Texture>& target) {
   lastFrame = frame;
   // Every pixel of the target is drawn: clearing it first would only cost a pass over memory.
   auto encoder = cb.render({{gpu::ColorAttachment(target, gpu::LoadAction::Load)}});
@@ -650,7 +661,8 @@ void Renderer::compose(gpu::CommandBuffer& cb, const FrameU& frame, const std::s
   encoder.end();
 }
 
-void Renderer::encode(const FrameState& st, const std::shared_ptr<gpu::Texture>& target, gpu::CommandBuffer& first) {
+void Renderer::encode(const FrameState& st, const std::shared_ptr<gpu::Texture>& target,
+                      gpu::CommandBuffer& first) {
   const auto start = std::chrono::steady_clock::now();
   std::shared_ptr<gpu::CommandBuffer> cb = first.shared_from_this();
   bodies.clear();

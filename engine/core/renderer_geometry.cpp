@@ -13,7 +13,9 @@ namespace marquo {
 namespace {
 
 // 1 at the centre, 0.7 at a corner.
-double placeFactor(std::int64_t place) { return place == 0 ? 1.0 : 0.7; }
+double placeFactor(std::int64_t place) {
+  return place == 0 ? 1.0 : 0.7;
+}
 
 // The sorted field widths of a countdown's live fields, as a list text: ["d1", "h2", ...].
 std::string digitList(double target, double now) {

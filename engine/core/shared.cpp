@@ -18,7 +18,11 @@ bool isUtf8(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : 4;
+    std::size_t extra = lead < 0x80           ? 0
+                        : (lead >> 5) == 0x6  ? 1
+                        : (lead >> 4) == 0xE  ? 2
+                        : (lead >> 3) == 0x1E ? 3
+                                              : 4;
     if (extra == 4 || text.size() - i <= extra) return false;
     std::uint32_t scalar = extra == 0 ? lead : lead & (0x3Fu >> extra);
     for (std::size_t k = 1; k <= extra; ++k) {
@@ -39,7 +43,8 @@ std::optional<std::string> readShaders(const Bundle& resources) {
   if (!file) return std::nullopt;
   std::string text;
   char chunk[4096];
-  while (file.read(chunk, sizeof chunk) || file.gcount() > 0) text.append(chunk, static_cast<std::size_t>(file.gcount()));
+  while (file.read(chunk, sizeof chunk) || file.gcount() > 0)
+    text.append(chunk, static_cast<std::size_t>(file.gcount()));
   if (file.bad() || !isUtf8(text)) return std::nullopt;
   return text;
 }
@@ -131,7 +136,8 @@ std::shared_ptr<Shared> Shared::make(std::shared_ptr<gpu::Device> device, const 
       {&Shared::composeSkyRGBA, "vFullCompose", "fComposeSky", {PixelFormat::RGBA8}, false},
   };
   for (const auto& row : rows)
-    (*shared).*row.field = device->makeRenderPipeline(*library, {row.vertex, row.fragment, row.colors, row.blending});
+    (*shared).*row.field =
+        device->makeRenderPipeline(*library, {row.vertex, row.fragment, row.colors, row.blending});
   // A source that compiles but lacks an entry, or whose entries do not link, is as unusable
   // as one that does not compile.
   for (const auto& row : rows)
@@ -155,11 +161,16 @@ std::shared_ptr<Shared> Shared::make(std::shared_ptr<gpu::Device> device, const 
 
 const gpu::RenderPipeline& Shared::fieldOf(int kind) const {
   switch (kind) {
-    case 1: return *fieldBeams;
-    case 2: return *fieldAurora;
-    case 3: return *fieldSky;
-    case 4: return *fieldSnow;
-    default: return *field;
+    case 1:
+      return *fieldBeams;
+    case 2:
+      return *fieldAurora;
+    case 3:
+      return *fieldSky;
+    case 4:
+      return *fieldSnow;
+    default:
+      return *field;
   }
 }
 

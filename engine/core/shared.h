@@ -52,9 +52,9 @@ struct Shared {
   std::shared_ptr<gpu::RenderPipeline> dotsTPlain;
   std::shared_ptr<gpu::RenderPipeline> dotsT2Plain;
   std::shared_ptr<gpu::RenderPipeline> dotsT2PlainLit;
-  std::shared_ptr<gpu::RenderPipeline> skyDown;      // downsampled sky for the sky light
-  std::shared_ptr<gpu::RenderPipeline> sprite;       // instanced effect sprites
-  std::shared_ptr<gpu::RenderPipeline> field;        // an effect's full-screen field pass
+  std::shared_ptr<gpu::RenderPipeline> skyDown;  // downsampled sky for the sky light
+  std::shared_ptr<gpu::RenderPipeline> sprite;   // instanced effect sprites
+  std::shared_ptr<gpu::RenderPipeline> field;    // an effect's full-screen field pass
   // The same for one kind of field each: beams, aurora, sky gradient, snow haze (kinds 1 to 4).
   std::shared_ptr<gpu::RenderPipeline> fieldBeams;
   std::shared_ptr<gpu::RenderPipeline> fieldAurora;
@@ -62,17 +62,17 @@ struct Shared {
   std::shared_ptr<gpu::RenderPipeline> fieldSnow;
   // The field pipeline of a kind: its own, or the one that draws every kind.
   const gpu::RenderPipeline& fieldOf(int kind) const;
-  std::shared_ptr<gpu::RenderPipeline> composeBGRA;  // final composition into a view's drawable
-  std::shared_ptr<gpu::RenderPipeline> composeRGBA;  // final composition into a snapshot
+  std::shared_ptr<gpu::RenderPipeline> composeBGRA;    // final composition into a view's drawable
+  std::shared_ptr<gpu::RenderPipeline> composeRGBA;    // final composition into a snapshot
   std::shared_ptr<gpu::RenderPipeline> composeFxBGRA;  // the same, of a board with an effect
   std::shared_ptr<gpu::RenderPipeline> composeFxRGBA;
   std::shared_ptr<gpu::RenderPipeline> composeSkyBGRA;  // and of one whose effect lights the unlit dots
   std::shared_ptr<gpu::RenderPipeline> composeSkyRGBA;
-  std::shared_ptr<gpu::ComputePipeline> blurC;       // the small-kernel glow blur
-  std::shared_ptr<gpu::Texture> empty;               // 1 × 1 rgba8, all bytes 0
-  std::shared_ptr<gpu::Texture> emptyField;          // 1 × 1 rgba16f, all bytes 0: a dot field of nothing
-  std::shared_ptr<const draw::Bitmap> emptyImage;    // 1 × 1 transparent image
-  std::shared_ptr<gpu::Texture> dither;              // 64 × 64 rgba32f noise
+  std::shared_ptr<gpu::ComputePipeline> blurC;     // the small-kernel glow blur
+  std::shared_ptr<gpu::Texture> empty;             // 1 × 1 rgba8, all bytes 0
+  std::shared_ptr<gpu::Texture> emptyField;        // 1 × 1 rgba16f, all bytes 0: a dot field of nothing
+  std::shared_ptr<const draw::Bitmap> emptyImage;  // 1 × 1 transparent image
+  std::shared_ptr<gpu::Texture> dither;            // 64 × 64 rgba32f noise
 };
 
 }  // namespace marquo

@@ -17,7 +17,8 @@ double steadySeconds() {
 }
 
 double systemMilliseconds() {
-  return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 }  // namespace
@@ -41,12 +42,20 @@ SignEngine::~SignEngine() {
     if (auto view = entry.view.lock(); view && view->delegate == this) view->delegate = nullptr;
 }
 
-Bundle SignEngine::resources() { return FontFiles::bundle(); }
-void SignEngine::setResources(Bundle bundle) { FontFiles::setBundle(std::move(bundle)); }
+Bundle SignEngine::resources() {
+  return FontFiles::bundle();
+}
+void SignEngine::setResources(Bundle bundle) {
+  FontFiles::setBundle(std::move(bundle));
+}
 
-double SignEngine::passSeconds(const Block& block, double W, double H) { return Layout::passSeconds(block, W, H); }
+double SignEngine::passSeconds(const Block& block, double W, double H) {
+  return Layout::passSeconds(block, W, H);
+}
 
-std::shared_ptr<gpu::Device> SignEngine::device() const { return mGpu ? mGpu->device : nullptr; }
+std::shared_ptr<gpu::Device> SignEngine::device() const {
+  return mGpu ? mGpu->device : nullptr;
+}
 
 std::shared_ptr<Renderer> SignEngine::rendererOf(const view::View& view) const {
   auto found = mViews.find(&view);
@@ -160,7 +169,8 @@ void SignEngine::draw(view::View& view) {
 
   // 8. The drawable must have the renderer's size; otherwise a size change is under way.
   auto drawable = view.currentDrawable();
-  if (!drawable || drawable->width() != renderer.full.first || drawable->height() != renderer.full.second) return;
+  if (!drawable || drawable->width() != renderer.full.first || drawable->height() != renderer.full.second)
+    return;
 
   // 9. Encode.
   renderer.encode(st, drawable, *cb);
@@ -176,7 +186,9 @@ void SignEngine::draw(view::View& view) {
   mLastCPU = renderer.cpuMs;
 }
 
-void SignEngine::dropOffscreen() { mOffscreen.reset(); }
+void SignEngine::dropOffscreen() {
+  mOffscreen.reset();
+}
 
 SignEngine::Snapshot SignEngine::snapshot(double W, double H, double scale, double t, bool read) {
   if (!mGpu) return {};

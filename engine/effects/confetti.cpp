@@ -15,9 +15,9 @@ namespace marquo::Effects {
 namespace {
 
 constexpr double PI = std::numbers::pi;
-constexpr int STEPS = 8;              // widths of one piece, from edge-on to face-on
+constexpr int STEPS = 8;               // widths of one piece, from edge-on to face-on
 constexpr int KIND_COUNT = 2 * STEPS;  // cards 0...7, discs 8...15
-constexpr int DISC = STEPS;           // first disc kind
+constexpr int DISC = STEPS;            // first disc kind
 
 struct Piece {
   double x0, y0;  // place at t = 0
@@ -47,7 +47,9 @@ std::vector<Kind> confettiKinds(const Geo&, const std::optional<SkyDay>&) {
 }
 
 // Depth scale of piece i: 0.6, 0.9 or 1.2; nearer pieces are larger and fall faster.
-double scaleOf(int i) { return 0.6 + 0.3 * (i % 3); }
+double scaleOf(int i) {
+  return 0.6 + 0.3 * (i % 3);
+}
 
 int kindAt(const Layout& layout, int i, double t) {
   const Piece& piece = layout.pieces[static_cast<std::size_t>(i)];
@@ -92,9 +94,8 @@ Inst confettiBuild(const Geo& geo, const Baked& baked, const std::optional<Wall>
     const double s = scaleOf(i);
     // Swaying with speed 26*sin(2*pi*nu*t + sway) px/s, integrated from t = 0.
     const double rate = 2 * PI * piece.nu;
-    const double x = wrap(
-        piece.x0 + 26 * (std::cos(piece.sway) - std::cos(rate * t + piece.sway)) / rate, 0,
-        layout->w);
+    const double x =
+        wrap(piece.x0 + 26 * (std::cos(piece.sway) - std::cos(rate * t + piece.sway)) / rate, 0, layout->w);
     const double y = wrap(piece.y0 + piece.fall * s * t, 20, layout->h + 40);
     // Each piece turns steadily at up to 3 rad/s either way.
     const double angle = (2 * hash3(i, 0, 40) - 1) * 3 * t + piece.turn;

@@ -39,10 +39,10 @@ inline constexpr Float4 HIDE{0.f, 0.f, 0.f, 0.f};
 
 // The canvas an effect is built for; made by the renderer for each view.
 struct Geo {
-  double w = 0;      // canvas width, px
-  double h = 0;      // canvas height, px
-  double ar = 0.6;   // area ratio clamp(w*h / 304500, 0.6, 3); particle counts scale with it
-  double plane = 1;  // the sign's plane scale (the sky's aeroplane)
+  double w = 0;                   // canvas width, px
+  double h = 0;                   // canvas height, px
+  double ar = 0.6;                // area ratio clamp(w*h / 304500, 0.6, 3); particle counts scale with it
+  double plane = 1;               // the sign's plane scale (the sky's aeroplane)
   std::optional<WeatherPlan> wx;  // the weather plan; the sky effect only
   Double2 grid{0, 0};             // LED lattice spacing in px: across, between rows
 
@@ -63,8 +63,8 @@ struct Wall {
 // queue, so it touches nothing but the canvas it is given.
 struct Kind {
   double l = 0, t = 0, r = 0, b = 0;
-  bool soft = false;   // drawn unblurred, after every blurred shape (gradient sprites)
-  double sharp = 1;    // factor on the sign's blur for this shape
+  bool soft = false;  // drawn unblurred, after every blurred shape (gradient sprites)
+  double sharp = 1;   // factor on the sign's blur for this shape
   std::function<void(draw::Canvas&)> draw;
 };
 
@@ -83,8 +83,8 @@ struct Inst {
 
   int n = 0;
   std::optional<std::vector<int>> kindOf;
-  KindAt kind;                            // empty when the kinds never change
-  std::function<Pre(double)> pre;         // empty when there is nothing to precompute
+  KindAt kind;                     // empty when the kinds never change
+  std::function<Pre(double)> pre;  // empty when there is nothing to precompute
   VectorAt xf;
   VectorAt col;
 };
@@ -109,12 +109,10 @@ static_assert(offsetof(FieldUniforms, size) == 8 && offsetof(FieldUniforms, v0) 
 // One effect.
 struct Def {
   std::function<std::vector<Kind>(const Geo&, const std::optional<SkyDay>&)> kinds;
-  std::function<Inst(const Geo&, const Baked&, const std::optional<Wall>&,
-                     const std::optional<SkyDay>&)>
+  std::function<Inst(const Geo&, const Baked&, const std::optional<Wall>&, const std::optional<SkyDay>&)>
       build;
   // Empty when the effect has no field pass.
-  std::function<FieldUniforms(const Geo&, double, const std::optional<Wall>&,
-                              const std::optional<SkyDay>&)>
+  std::function<FieldUniforms(const Geo&, double, const std::optional<Wall>&, const std::optional<SkyDay>&)>
       field;
 };
 
@@ -137,9 +135,9 @@ inline Double3 mix3(const Double3& a, const Double3& b, double t) {
 namespace Effects {
 
 // The catalogue's keys, in catalogue order.
-inline constexpr std::array<std::string_view, 12> KEYS{
-    "star", "heart", "rain", "snow", "fireworks", "confetti",
-    "stage", "eq", "aurora", "marquee", "matrix", "sky"};
+inline constexpr std::array<std::string_view, 12> KEYS{"star",      "heart",    "rain",   "snow",
+                                                       "fireworks", "confetti", "stage",  "eq",
+                                                       "aurora",    "marquee",  "matrix", "sky"};
 
 // The effects. Each is defined in its own file beside its program.
 const Def& star();

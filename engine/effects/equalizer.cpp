@@ -18,14 +18,16 @@ namespace {
 
 constexpr double PI = std::numbers::pi;
 constexpr int BANDS = 28;
-constexpr double MARGIN = 34;  // px kept free at each side
-constexpr double ROW = 14;     // segment pitch, px
-constexpr int BAR_SAMPLES = 7;   // 50 ms apart
+constexpr double MARGIN = 34;     // px kept free at each side
+constexpr double ROW = 14;        // segment pitch, px
+constexpr int BAR_SAMPLES = 7;    // 50 ms apart
 constexpr int PEAK_SAMPLES = 24;  // 100 ms apart
 
 // The band pitch; never below 0, so that a board narrower than its margins still makes
 // sprites with a proper box.
-double pitch(double w) { return std::max(0.0, (w - 2 * MARGIN) / BANDS); }
+double pitch(double w) {
+  return std::max(0.0, (w - 2 * MARGIN) / BANDS);
+}
 
 struct Band {
   double f0, f1;  // oscillation frequencies, Hz
@@ -78,7 +80,9 @@ double peak(const Layout& layout, int b, double t) {
   return top;
 }
 
-double centre(const Layout& layout, int b) { return MARGIN + layout.pitch * (b + 0.5); }
+double centre(const Layout& layout, int b) {
+  return MARGIN + layout.pitch * (b + 0.5);
+}
 
 Float4 eqXf(const Layout& layout, int i, const Pre* p) {
   const int b = i / layout.e;
@@ -103,8 +107,7 @@ Float4 eqCol(const Layout& layout, int i, const Pre* p) {
   return rgba(color, lit ? 0.62 : 0);
 }
 
-Inst eqBuild(const Geo& geo, const Baked& baked, const std::optional<Wall>&,
-             const std::optional<SkyDay>&) {
+Inst eqBuild(const Geo& geo, const Baked& baked, const std::optional<Wall>&, const std::optional<SkyDay>&) {
   if (!covers(baked, 2)) return EMPTY;
   auto layout = std::make_shared<Layout>();
   layout->w = geo.w;

@@ -5,10 +5,11 @@
 
 namespace marquo::Effects {
 
-inline std::vector<Kind> noKinds(const Geo&, const std::optional<SkyDay>&) { return {}; }
+inline std::vector<Kind> noKinds(const Geo&, const std::optional<SkyDay>&) {
+  return {};
+}
 
-inline Inst noInstances(const Geo&, const Baked&, const std::optional<Wall>&,
-                        const std::optional<SkyDay>&) {
+inline Inst noInstances(const Geo&, const Baked&, const std::optional<Wall>&, const std::optional<SkyDay>&) {
   return EMPTY;
 }
 

@@ -26,7 +26,7 @@ constexpr int SLOT_SPARKS = 160;   // spark instances (80 pairs) per slot
 constexpr int TRAIL = 10;          // trail instances per slot; the last is the head
 constexpr int SPARKS = SLOTS * SLOT_SPARKS;
 constexpr int COUNT = SPARKS + SLOTS * TRAIL;
-constexpr double CLIMB = 60;       // the rocket's fall-back term: y grows by 60*tau^2
+constexpr double CLIMB = 60;                     // the rocket's fall-back term: y grows by 60*tau^2
 constexpr std::array<int, 4> TYPES{0, 0, 1, 2};  // spheres twice as often as rings or willows
 
 // Where each number sits in a slot's per-frame array.
@@ -46,7 +46,9 @@ std::vector<Kind> fireworksKinds(const Geo&, const std::optional<SkyDay>&) {
 }
 
 // The show number of cycle k, as a whole number 0...SHOWS-1.
-double showOf(double k) { return k - std::floor(k / SHOWS) * SHOWS; }
+double showOf(double k) {
+  return k - std::floor(k / SHOWS) * SHOWS;
+}
 
 std::vector<double> slotShell(int i, double t, double w, double h) {
   const double k = std::floor((t - STAGGER * i) / CYCLE);
@@ -151,9 +153,8 @@ Float4 sparkCol(const Layout& layout, int a, double t, const Pre* p) {
   const int l = (a % SLOT_SPARKS) / 2;
   const std::vector<double>& slot = slotOf(p, i);
   const Double3& color = slot[TYPE] == 2 ? layout.willow
-                         : l % 2 == 1
-                             ? layout.palette[static_cast<std::size_t>(slot[C1])]
-                             : layout.palette[static_cast<std::size_t>(slot[C2])];
+                         : l % 2 == 1    ? layout.palette[static_cast<std::size_t>(slot[C1])]
+                                         : layout.palette[static_cast<std::size_t>(slot[C2])];
   const Life life = sparkLife(a, t, p);
   if (!life.alive) return rgba(color, 0);
   return rgba(color, a % 2 == 0 ? life.alpha : 0.9 * life.alpha);

@@ -35,8 +35,7 @@ struct Layout {
 };
 
 std::vector<Kind> heartKinds(const Geo&, const std::optional<SkyDay>&) {
-  return {shape(Shapes::heart(), 20, 2.4), shape(Shapes::heart(), 36, 0),
-          shape(Shapes::heart(), 60, 0)};
+  return {shape(Shapes::heart(), 20, 2.4), shape(Shapes::heart(), 36, 0), shape(Shapes::heart(), 60, 0)};
 }
 
 // Two quick pulses, the second weaker, once every BEAT seconds.

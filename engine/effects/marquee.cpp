@@ -28,14 +28,22 @@ Double2 onRoundRect(double s, double x, double y, double w, double h, double r) 
       const double sn = r > 0 ? r * std::sin(u / r) : 0;
       const double cs = r > 0 ? r * std::cos(u / r) : 0;
       switch (piece) {
-        case 0: return {x + r + u, y};
-        case 1: return {x + w - r + sn, y + r - cs};
-        case 2: return {x + w, y + r + u};
-        case 3: return {x + w - r + cs, y + h - r + sn};
-        case 4: return {x + w - r - u, y + h};
-        case 5: return {x + r - sn, y + h - r + cs};
-        case 6: return {x, y + h - r - u};
-        default: return {x + r - cs, y + r - sn};
+        case 0:
+          return {x + r + u, y};
+        case 1:
+          return {x + w - r + sn, y + r - cs};
+        case 2:
+          return {x + w, y + r + u};
+        case 3:
+          return {x + w - r + cs, y + h - r + sn};
+        case 4:
+          return {x + w - r - u, y + h};
+        case 5:
+          return {x + r - sn, y + h - r + cs};
+        case 6:
+          return {x, y + h - r - u};
+        default:
+          return {x + r - cs, y + r - sn};
       }
     }
     s -= length;
@@ -59,13 +67,16 @@ std::int64_t stepMod(double steps, std::int64_t m) {
 bool marqueeLit(int i, int bulbs, double t) {
   const double block = std::floor(t / 4);
   switch (stepMod(block, 4)) {
-    case 0: return (i + stepMod(9 * t, 3)) % 3 == 0;
-    case 1: return i % 2 == stepMod(2.5 * t, 2);
+    case 0:
+      return (i + stepMod(9 * t, 3)) % 3 == 0;
+    case 1:
+      return i % 2 == stepMod(2.5 * t, 2);
     case 2: {
       const double f = (t - 4 * block) / 4;
       return bulbs * f * 1.05 >= i;
     }
-    default: return (i + stepMod(9 * t, 3)) % 3 != 0;
+    default:
+      return (i + stepMod(9 * t, 3)) % 3 != 0;
   }
 }
 

@@ -14,9 +14,9 @@ namespace marquo::Effects {
 namespace {
 
 constexpr std::size_t KIND_COUNT = 3;
-constexpr double CELL = 13;  // px
-constexpr int SLOTS = 22;    // instance slots per column; slot 0 is the head
-constexpr double ABOVE = 45;  // px a fall starts above the canvas
+constexpr double CELL = 13;    // px
+constexpr int SLOTS = 22;      // instance slots per column; slot 0 is the head
+constexpr double ABOVE = 45;   // px a fall starts above the canvas
 constexpr double DARK = 0.18;  // glyph values below this leave the cell dark
 
 struct Column {
@@ -68,7 +68,9 @@ Pre cells(const Layout& layout, double t) {
   return out;
 }
 
-int kindOfValue(double v) { return v > 0.6 ? 0 : v > 0.4 ? 1 : 2; }
+int kindOfValue(double v) {
+  return v > 0.6 ? 0 : v > 0.4 ? 1 : 2;
+}
 
 Inst matrixBuild(const Geo& geo, const Baked& baked, const std::optional<Wall>&,
                  const std::optional<SkyDay>&) {
@@ -95,9 +97,7 @@ Inst matrixBuild(const Geo& geo, const Baked& baked, const std::optional<Wall>&,
   Inst inst;
   inst.n = static_cast<int>(columns) * SLOTS;
   inst.pre = [layout](double t) { return cells(*layout, t); };
-  inst.kind = [](int i, double, const Pre* p) {
-    return kindOfValue((*p)[1][static_cast<std::size_t>(i)]);
-  };
+  inst.kind = [](int i, double, const Pre* p) { return kindOfValue((*p)[1][static_cast<std::size_t>(i)]); };
   inst.xf = [layout](int i, double, const Pre* p) -> Float4 {
     const auto slot = static_cast<std::size_t>(i);
     const double v = (*p)[1][slot];

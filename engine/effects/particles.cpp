@@ -20,12 +20,13 @@ std::vector<Double3> rgbList(std::initializer_list<std::string_view> texts) {
 }
 
 const std::vector<Double3>& PALETTE() {
-  static const std::vector<Double3> colors =
-      rgbList({"#FF4438", "#FFD60A", "#3DFFD0", "#2AA8FF", "#FF4FE0", "#C4FF4D", "#FFFFFF",
-               "#FF9234", "#B08CFF"});
+  static const std::vector<Double3> colors = rgbList(
+      {"#FF4438", "#FFD60A", "#3DFFD0", "#2AA8FF", "#FF4FE0", "#C4FF4D", "#FFFFFF", "#FF9234", "#B08CFF"});
   return colors;
 }
 
-int count(double k, double ar) { return std::max(1, static_cast<int>(std::round(k * ar))); }
+int count(double k, double ar) {
+  return std::max(1, static_cast<int>(std::round(k * ar)));
+}
 
 }  // namespace marquo::Effects

@@ -13,8 +13,8 @@ namespace {
 
 constexpr std::size_t KIND_COUNT = 4;
 constexpr std::size_t DROPLET = 3;
-constexpr double SLANT = -0.21;          // px of x per px of fall: drops move left as they fall
-constexpr double DROPLET_LIFE = 0.35;    // seconds a droplet shows after its streak lands
+constexpr double SLANT = -0.21;        // px of x per px of fall: drops move left as they fall
+constexpr double DROPLET_LIFE = 0.35;  // seconds a droplet shows after its streak lands
 
 struct Streak {
   double fall;   // seconds to fall from 80 px above the top to the bottom edge
@@ -46,8 +46,8 @@ Float4 streakXf(const Layout& layout, std::size_t i, double t) {
   const double x0 = (w + 140) * hash3(static_cast<double>(i), cycle, 5) - 20;
   const double xh = x0 + (yh + 80) * SLANT;
   // The streak's centre sits half a length behind its head along the slant.
-  return place(xh - 0.5 * SLANT * length, yh - 0.5 * length, std::atan(-SLANT), 1,
-               layout.anchor.ax[i % 3], layout.anchor.ay[i % 3]);
+  return place(xh - 0.5 * SLANT * length, yh - 0.5 * length, std::atan(-SLANT), 1, layout.anchor.ax[i % 3],
+               layout.anchor.ay[i % 3]);
 }
 
 // The seconds since streak `owner` last landed, and the cycle it is in.
@@ -71,8 +71,7 @@ Float4 dropletXf(const Layout& layout, std::size_t j, double t) {
   return place(x, y, layout.anchor.ax[DROPLET], layout.anchor.ay[DROPLET]);
 }
 
-Inst rainBuild(const Geo& geo, const Baked& baked, const std::optional<Wall>&,
-               const std::optional<SkyDay>&) {
+Inst rainBuild(const Geo& geo, const Baked& baked, const std::optional<Wall>&, const std::optional<SkyDay>&) {
   if (!covers(baked, KIND_COUNT)) return EMPTY;
   auto layout = std::make_shared<Layout>();
   layout->geo = geo;

@@ -91,8 +91,8 @@ const std::array<Path, 4>& flakes() {
 
     // A short spoke, a side of the inner hexagon to the next arm's point at radius 0.18,
     // then the arm itself ending in a V.
-    std::vector<Segment> one{{{0, 0}, {0.1, 0}}, {{0.18, 0}, {0.09, 0.15588457268119893}},
-                             {{0.18, 0}, {0.46, 0}}};
+    std::vector<Segment> one{
+        {{0, 0}, {0.1, 0}}, {{0.18, 0}, {0.09, 0.15588457268119893}}, {{0.18, 0}, {0.46, 0}}};
     vee(one, 0.38, 0.45, 0.06);
 
     std::vector<Segment> two{{{0, 0}, {0.47, 0}}};

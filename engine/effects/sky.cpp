@@ -30,7 +30,9 @@ constexpr int LED_DOT = SKY_KINDS + Weather::LAYER_KINDS - 1;
 constexpr double LED_DOT_RADIUS = 16;
 constexpr RowExtent CLOUD_ROW{-18, 18};
 
-const Weather::Layer* weatherFor(const Geo& geo) { return geo.wx ? Weather::layer() : nullptr; }
+const Weather::Layer* weatherFor(const Geo& geo) {
+  return geo.wx ? Weather::layer() : nullptr;
+}
 
 std::vector<Kind> skyKinds(const Geo& geo, const std::optional<SkyDay>& day) {
   const double c = geo.plane > 1 ? 0.6 * geo.plane : 1;
@@ -53,7 +55,9 @@ std::vector<Kind> skyKinds(const Geo& geo, const std::optional<SkyDay>& day) {
   return kinds;
 }
 
-double smooth(double a, double b, double x) { return smoothstep01((x - a) / (b - a)); }
+double smooth(double a, double b, double x) {
+  return smoothstep01((x - a) / (b - a));
+}
 
 // Everything the instance program reads, fixed when it is built.
 struct Scene {
@@ -238,17 +242,18 @@ Inst skyBuild(const Geo& geo, const Baked& baked, const std::optional<Wall>& wal
   const auto kindCount = static_cast<std::size_t>(SKY_KINDS + (layer ? Weather::LAYER_KINDS : 0));
   if (!covers(baked, kindCount)) return EMPTY;
 
-  auto scene = std::make_shared<Scene>(Scene{.clock = SkyClock(geo, wall, day),
-                                             .layout = SkyLayout::make(geo),
-                                             .geo = geo,
-                                             .ax = {baked.ax.begin(), baked.ax.begin() + static_cast<long>(kindCount)},
-                                             .ay = {baked.ay.begin(), baked.ay.begin() + static_cast<long>(kindCount)},
-                                             .hidden = {false, false, false},
-                                             .plan = std::nullopt,
-                                             .weather = std::nullopt,
-                                             .snap = {},
-                                             .wStart = 0,
-                                             .wEnd = 0});
+  auto scene =
+      std::make_shared<Scene>(Scene{.clock = SkyClock(geo, wall, day),
+                                    .layout = SkyLayout::make(geo),
+                                    .geo = geo,
+                                    .ax = {baked.ax.begin(), baked.ax.begin() + static_cast<long>(kindCount)},
+                                    .ay = {baked.ay.begin(), baked.ay.begin() + static_cast<long>(kindCount)},
+                                    .hidden = {false, false, false},
+                                    .plan = std::nullopt,
+                                    .weather = std::nullopt,
+                                    .snap = {},
+                                    .wStart = 0,
+                                    .wEnd = 0});
   const SkyClock& clock = scene->clock;
   scene->hidden[0] = scene->hidden[1] = clock.polar() < 0;
   scene->hidden[2] = clock.moon() == 0 || clock.polar() > 0;

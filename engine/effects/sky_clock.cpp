@@ -13,7 +13,9 @@ namespace {
 constexpr double PI = std::numbers::pi;
 constexpr double DAY = 86400;
 
-double fmod1(double x, double p) { return x - std::floor(x / p) * p; }
+double fmod1(double x, double p) {
+  return x - std::floor(x / p) * p;
+}
 
 }  // namespace
 
@@ -37,7 +39,9 @@ SkyClock::SkyClock(const Geo& geo, const std::optional<Wall>& wall, const std::o
       mBase(wall ? wall->wall0 / 1000 : 43200),
       mRun(wall ? wall->run : 1) {}
 
-double SkyClock::tod(double t) const { return fmod1(mBase + mRun * t, DAY); }
+double SkyClock::tod(double t) const {
+  return fmod1(mBase + mRun * t, DAY);
+}
 
 double SkyClock::frac(Body which, double s) const {
   if (which == Body::Moon) return fmod1(s - mSet, DAY) / mNightLen;
@@ -52,7 +56,9 @@ SkyClock::Point SkyClock::path(double f) const {
   return {p[0], p[1], c > 0 ? std::sqrt(c) : 0};
 }
 
-double SkyClock::fade(double elev) { return 1 - smoothstep01(elev / 0.45); }
+double SkyClock::fade(double elev) {
+  return 1 - smoothstep01(elev / 0.45);
+}
 
 double SkyClock::horizon(double f) {
   return f > 0 && f < 1 ? smoothstep01(std::sin(PI * f) / 0.01) : 0;
@@ -76,7 +82,9 @@ SkyClock::Shooter SkyClock::shooter(double t) const {
   return {.on = p >= 0 && p <= 1 && hash3(k, 9, 2) < 0.6, .p = p, .a = hash3(k, 9, 3), .b = hash3(k, 9, 4)};
 }
 
-bool SkyClock::coin(double t) { return hash3(std::floor(t / 90), 7, 5) < 0.5; }
+bool SkyClock::coin(double t) {
+  return hash3(std::floor(t / 90), 7, 5) < 0.5;
+}
 
 std::array<double, 4> SkyClock::light(double s) const {
   const std::array<double, 4> day{mRise, mSet, mNoon, static_cast<double>(mPolar)};
@@ -100,7 +108,9 @@ std::optional<Double3> SkyClock::body(double t) const {
   return std::nullopt;
 }
 
-double SkyClock::sunX(double t) const { return mW * std::clamp((tod(t) - mRise) / mDayLen, 0.0, 1.0); }
+double SkyClock::sunX(double t) const {
+  return mW * std::clamp((tod(t) - mRise) / mDayLen, 0.0, 1.0);
+}
 
 double SkyClock::moonlight(double t) const {
   const auto up = body(t);

@@ -5,7 +5,9 @@
 namespace marquo::Effects {
 namespace {
 
-Double3 bytes(double r, double g, double b) { return {r / 255, g / 255, b / 255}; }
+Double3 bytes(double r, double g, double b) {
+  return {r / 255, g / 255, b / 255};
+}
 
 }  // namespace
 

@@ -18,15 +18,15 @@ const SkyGradient& G();
 
 // The colours of the scene's sprites, RGB 0...1.
 struct SkyPalette {
-  Double3 sunHigh;    // the sun high in the sky
-  Double3 sunDusk;    // the sun in sunrise and sunset light
-  Double3 sunLow;     // the sun at the horizon
-  Double3 glowHigh;   // the glow high in the sky
-  Double3 glowLow;    // the glow at the horizon
-  Double3 cloudDusk;  // clouds in dusk light (white otherwise)
-  Double3 bellyLow;   // lit undersides of clouds in the lower half of the sky
-  Double3 bellyHigh;  // lit undersides of clouds in the upper half
-  Double3 moon;       // the moon
+  Double3 sunHigh;                   // the sun high in the sky
+  Double3 sunDusk;                   // the sun in sunrise and sunset light
+  Double3 sunLow;                    // the sun at the horizon
+  Double3 glowHigh;                  // the glow high in the sky
+  Double3 glowLow;                   // the glow at the horizon
+  Double3 cloudDusk;                 // clouds in dusk light (white otherwise)
+  Double3 bellyLow;                  // lit undersides of clouds in the lower half of the sky
+  Double3 bellyHigh;                 // lit undersides of clouds in the upper half
+  Double3 moon;                      // the moon
   std::array<Double3, 3> starTints;  // white, warm and cold stars
 };
 const SkyPalette& skyPalette();

@@ -19,11 +19,11 @@ struct SkyDay {
 };
 
 struct SkyBody {
-  double x = 0;                                  // centre, output pixels from the left edge
-  double y = 0;                                  // centre, output pixels from the top edge (y down)
-  double r = 0;                                  // radius in output pixels
-  Float4 color{0.f, 0.f, 0.f, 0.f};              // colour and alpha as drawn
-  bool sun = false;                              // true for the sun, false for the moon
+  double x = 0;                      // centre, output pixels from the left edge
+  double y = 0;                      // centre, output pixels from the top edge (y down)
+  double r = 0;                      // radius in output pixels
+  Float4 color{0.f, 0.f, 0.f, 0.f};  // colour and alpha as drawn
+  bool sun = false;                  // true for the sun, false for the moon
 
   bool operator==(const SkyBody&) const = default;
 };

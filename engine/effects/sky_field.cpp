@@ -21,7 +21,9 @@ Double3 pick3(const std::array<double, 8>& w, std::span<const Double3> rows) {
 namespace Effects {
 namespace {
 
-double lum(const Double3& c) { return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]; }
+double lum(const Double3& c) {
+  return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+}
 
 // Bad weather greys the sky toward a cold grey of the same brightness.
 Double3 greyed(const Double3& c, double g) {
@@ -72,11 +74,11 @@ FieldUniforms skyField(const Geo& geo, double t, const std::optional<Wall>& wall
   u.c1 = rgba(mix3(hor, top, 0.6 * dusk), bandOn);
 
   static constexpr std::array<Double3, 5> TINTS{{
-      {1.0, 0, 1.0},     // clear
-      {1.2, 0, 1.1},     // partly
-      {0.95, 1.0, 0.45}, // cloudy
-      {0.14, 0.6, 0.28}, // rain
-      {0.16, 0.6, 0.28}, // snow
+      {1.0, 0, 1.0},      // clear
+      {1.2, 0, 1.1},      // partly
+      {0.95, 1.0, 0.45},  // cloudy
+      {0.14, 0.6, 0.28},  // rain
+      {0.16, 0.6, 0.28},  // snow
   }};
   u.c2 = rgba(pick3(wt, TINTS), 1);
 

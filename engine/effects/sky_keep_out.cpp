@@ -22,7 +22,9 @@ double S(double u) {
 }
 
 // The distance of p from the interval [a, b]; 0 inside it.
-double gap(double p, double a, double b) { return std::max({a - p, p - b, 0.0}); }
+double gap(double p, double a, double b) {
+  return std::max({a - p, p - b, 0.0});
+}
 
 bool overlaps(double top, double bottom, const KeepOutBox& entry, double h) {
   return entry.box[1] * h < bottom && top < entry.box[3] * h;
@@ -42,8 +44,9 @@ double clearRow(const std::vector<KeepOutBox>& boxes, double y, int k, double h,
   if (!any) return y;
   const auto accepted = [&](double c) {
     if (c + ext.top < 0 || c + ext.bottom > h) return false;
-    return std::none_of(boxes.begin(), boxes.end(),
-                        [&](const KeepOutBox& entry) { return overlaps(c + ext.top, c + ext.bottom, entry, h); });
+    return std::none_of(boxes.begin(), boxes.end(), [&](const KeepOutBox& entry) {
+      return overlaps(c + ext.top, c + ext.bottom, entry, h);
+    });
   };
   const bool upFirst = y - up < down - y;
   const double preferred = upFirst ? up : down;
@@ -84,9 +87,9 @@ Double2 past(const std::vector<KeepOutBox>& boxes, double x, double y, const Boa
       const double level = 1 - S((gap(y, o.box[1] * c.h, o.box[3] * c.h) - PUSH_FULL) / PUSH_SPAN);
       g = std::max(g, sideways * level);
     }
-    const double a = e.side >= 0
-                         ? g * S((y - (by0 - 2 * REACH)) / REACH) + (1 - g) * S((y - mid) / (by1 - mid))
-                         : g * (1 - S((y - (by1 + REACH)) / REACH)) + (1 - g) * (1 - S((y - by0) / (mid - by0)));
+    const double a =
+        e.side >= 0 ? g * S((y - (by0 - 2 * REACH)) / REACH) + (1 - g) * S((y - mid) / (by1 - mid))
+                    : g * (1 - S((y - (by1 + REACH)) / REACH)) + (1 - g) * (1 - S((y - by0) / (mid - by0)));
     yc = std::min(yMax, std::max(c.m, yc + (target - yc) * a * (1 - S((gx - REACH) / 51))));
   }
   for (const KeepOutBox& e : boxes) {

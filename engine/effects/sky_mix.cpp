@@ -31,7 +31,9 @@ __attribute__((format(printf, 1, 2))) std::string format(const char* pattern, ..
   return line;
 }
 
-std::string_view dayOrNight(double night) { return night >= 0.5 ? "night" : "day"; }
+std::string_view dayOrNight(double night) {
+  return night >= 0.5 ? "night" : "day";
+}
 
 }  // namespace
 
@@ -99,8 +101,8 @@ void SkyMix::music(const SkyMixInput& input, const std::array<double, 8>& w, dou
       double g = (t - *d.out) / XF;
       fadeOut = g < 0 ? 1 : std::cos(std::min(g, 1.0) * M_PI / 2);
     }
-    voices.push_back(SkyVoice{d.id, d.file, d.start, 0, false,
-                              SkyMixTables::level("music") * volume * fadeIn * fadeOut});
+    voices.push_back(
+        SkyVoice{d.id, d.file, d.start, 0, false, SkyMixTables::level("music") * volume * fadeIn * fadeOut});
   }
 }
 
@@ -117,7 +119,8 @@ void SkyMix::startDeck(const std::string& mood, double t, double fade, double ni
 SkyMix::Choice SkyMix::pool(std::string_view mood, double night) const {
   const std::string_view dn = dayOrNight(night);
   std::vector<std::string_view> tracks(SkyMixTables::pool(mood).begin(), SkyMixTables::pool(mood).end());
-  if (mood == "calm") tracks.insert(tracks.end(), SkyMixTables::pool(dn).begin(), SkyMixTables::pool(dn).end());
+  if (mood == "calm")
+    tracks.insert(tracks.end(), SkyMixTables::pool(dn).begin(), SkyMixTables::pool(dn).end());
   auto present = [&](std::string_view name) { return mDuration(name) > 0; };
   std::erase_if(tracks, [&](std::string_view name) { return !present(name); });
   if (tracks.empty()) {
@@ -163,10 +166,18 @@ void SkyMix::ambience(const SkyMixInput& input, const std::array<double, 8>& w, 
   const double r = w[RAIN];
   double crickets = 0;
   switch (s) {
-    case Season::summer: crickets = 1.0; break;
-    case Season::autumn: crickets = 0.7; break;
-    case Season::spring: crickets = 0.4; break;
-    case Season::winter: crickets = 0; break;
+    case Season::summer:
+      crickets = 1.0;
+      break;
+    case Season::autumn:
+      crickets = 0.7;
+      break;
+    case Season::spring:
+      crickets = 0.4;
+      break;
+    case Season::winter:
+      crickets = 0;
+      break;
   }
   const bool winter = s == Season::winter;
   const std::array<double, 5> levels{
@@ -206,7 +217,8 @@ void SkyMix::thunder(const SkyMixInput& input, double volume, std::vector<SkyVoi
     if (sound > t + LOOKAHEAD || mDuration(file) + sound <= t) continue;
     const int id = static_cast<int>(k) + 1000000;
     if (mAnnounced.insert(id).second)
-      say(format("thunder %s flash %.2f \u2192 sound %.2f (+%.2f s)", std::string(file).c_str(), flash, sound, delay));
+      say(format("thunder %s flash %.2f \u2192 sound %.2f (+%.2f s)", std::string(file).c_str(), flash, sound,
+                 delay));
     const double level = SkyMixTables::level(near ? "near" : "far");
     voices.push_back(SkyVoice{id, std::string(file), sound, 0, false,
                               std::max(0.0, rain * (1.1 - 0.1 * delay) * level * volume)});

@@ -25,14 +25,14 @@ namespace marquo {
 
 // What the scheduler is given each tick.
 struct SkyMixInput {
-  double t = 0;                            // engine-clock seconds now
-  double now = 0;                          // wall-clock moment now, ms since 1970
-  std::string zone;                        // the sign's time-zone identifier
-  std::optional<WeatherPlan> weather;      // none when the weather is not known
+  double t = 0;                               // engine-clock seconds now
+  double now = 0;                             // wall-clock moment now, ms since 1970
+  std::string zone;                           // the sign's time-zone identifier
+  std::optional<WeatherPlan> weather;         // none when the weather is not known
   std::optional<std::string> effect = "sky";  // the effect shown; none counts as "sky"
-  bool music = false;                      // ambient music wanted
-  bool ambience = false;                   // weather and nature sounds wanted
-  double volume = 0.5;                     // user volume 0...1; every gain is scaled by its square
+  bool music = false;                         // ambient music wanted
+  bool ambience = false;                      // weather and nature sounds wanted
+  double volume = 0.5;                        // user volume 0...1; every gain is scaled by its square
 
   SkyMixInput(double engineSeconds, double nowMs, std::string zoneId, std::optional<WeatherPlan> plan)
       : t(engineSeconds), now(nowMs), zone(std::move(zoneId)), weather(std::move(plan)) {}
@@ -42,11 +42,11 @@ struct SkyMixInput {
 // ambience beds, 100 and up music decks, 1000000 + flash slot for thunder.
 struct SkyVoice {
   int id = 0;
-  std::string file;     // sound resource name, type "m4a"
-  double start = 0;     // engine second at which position `offset` is heard (may lie ahead)
-  double offset = 0;    // position in the file at `start`, seconds
-  bool loop = false;    // play the file endlessly
-  double gain = 0;      // target linear volume, 0 and up
+  std::string file;   // sound resource name, type "m4a"
+  double start = 0;   // engine second at which position `offset` is heard (may lie ahead)
+  double offset = 0;  // position in the file at `start`, seconds
+  bool loop = false;  // play the file endlessly
+  double gain = 0;    // target linear volume, 0 and up
 
   bool operator==(const SkyVoice&) const = default;
 };
@@ -72,11 +72,11 @@ class SkyMix {
   // cheap (the caller caches the lengths).
   using Duration = std::function<double(std::string_view)>;
 
-  static constexpr double XF = 8;          // music cross-fade and fade-out, seconds
-  static constexpr double FADE_IN = 3;     // fade-in of a first music track
-  static constexpr double DUCK = 0.5;      // bed gain factor while music plays
-  static constexpr double LOOKAHEAD = 1.5; // seconds ahead that thunder is handed out
-  static constexpr double DELAY_MIN = 1;   // flash-to-thunder delay range, seconds
+  static constexpr double XF = 8;           // music cross-fade and fade-out, seconds
+  static constexpr double FADE_IN = 3;      // fade-in of a first music track
+  static constexpr double DUCK = 0.5;       // bed gain factor while music plays
+  static constexpr double LOOKAHEAD = 1.5;  // seconds ahead that thunder is handed out
+  static constexpr double DELAY_MIN = 1;    // flash-to-thunder delay range, seconds
   static constexpr double DELAY_MAX = 4;
 
   SkyMix(std::uint32_t seed, Duration duration);

@@ -7,10 +7,15 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr std::array DAY{"sky-clear-day"sv, "sky-day"sv, "sky-day-2"sv, "sky-day-3"sv, "sky-day-floorboards"sv,
-                         "sky-day-weekend-noon"sv};
-constexpr std::array NIGHT{"sky-clear-night"sv, "sky-night"sv, "sky-night-2"sv, "sky-night-3"sv,
-                           "sky-night-room-under-stars"sv, "sky-night-obsidian-canopy"sv,
+constexpr std::array DAY{"sky-clear-day"sv,       "sky-day"sv,
+                         "sky-day-2"sv,           "sky-day-3"sv,
+                         "sky-day-floorboards"sv, "sky-day-weekend-noon"sv};
+constexpr std::array NIGHT{"sky-clear-night"sv,
+                           "sky-night"sv,
+                           "sky-night-2"sv,
+                           "sky-night-3"sv,
+                           "sky-night-room-under-stars"sv,
+                           "sky-night-obsidian-canopy"sv,
                            "sky-night-reading-light"sv};
 constexpr std::array RAIN{"sky-rain-evening"sv, "sky-rain-against-the-pane"sv};
 constexpr std::array SNOW{"sky-snow-night"sv, "sky-snow-cold-pane"sv};
@@ -62,7 +67,9 @@ constexpr std::array<Level, 8> LEVEL{{
 
 }  // namespace
 
-std::span<const Pool> pools() { return POOLS; }
+std::span<const Pool> pools() {
+  return POOLS;
+}
 
 std::span<const std::string_view> pool(std::string_view mood) {
   auto found = std::find_if(POOLS.begin(), POOLS.end(), [&](const Pool& p) { return p.key == mood; });

@@ -28,7 +28,8 @@ std::optional<std::string_view> effectMood(std::string_view effect);
 double level(std::string_view name);
 
 // The ambience beds, in voice-id order 1 to 5.
-inline constexpr std::array<std::string_view, 5> BEDS{"rain-light", "rain-steady", "wind", "birds", "crickets"};
+inline constexpr std::array<std::string_view, 5> BEDS{"rain-light", "rain-steady", "wind", "birds",
+                                                      "crickets"};
 inline constexpr std::array<std::string_view, 2> THUNDER_NEAR{"thunder-1", "thunder-2"};
 inline constexpr std::array<std::string_view, 2> THUNDER_FAR{"thunder-3", "thunder-4"};
 

@@ -46,10 +46,12 @@ Kind sharpKind(double l, double t, double r, double b, std::function<void(Canvas
 void cloudFill(Canvas& canvas, double w, double h, double shade) {
   Path bar;
   bar.addRoundedRect({-0.5 * w, 0.05 * h, w, 0.45 * h}, 0.22 * h, 0.22 * h);
-  const std::array<Path, 4> parts{bar, circle(-0.2 * w, 0.08 * h, 0.3 * h), circle(0.05 * w, -0.08 * h, 0.42 * h),
+  const std::array<Path, 4> parts{bar, circle(-0.2 * w, 0.08 * h, 0.3 * h),
+                                  circle(0.05 * w, -0.08 * h, 0.42 * h),
                                   circle(0.27 * w, 0.12 * h, 0.26 * h)};
   const double grey = 1 - shade;
-  const draw::Gradient gradient{.stops = {{0, WHITE}, {1, Color{grey, grey, grey, 1}}}, .extend = draw::Extend::None};
+  const draw::Gradient gradient{.stops = {{0, WHITE}, {1, Color{grey, grey, grey, 1}}},
+                                .extend = draw::Extend::None};
   for (const Path& part : parts) {
     if (shade <= 0) {
       canvas.fill(part, WHITE);

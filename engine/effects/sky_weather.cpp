@@ -17,6 +17,8 @@ const Layer* layer() {
   return slot ? &*slot : nullptr;
 }
 
-std::optional<Layer> install(std::optional<Layer> next) { return std::exchange(installed(), std::move(next)); }
+std::optional<Layer> install(std::optional<Layer> next) {
+  return std::exchange(installed(), std::move(next));
+}
 
 }  // namespace marquo::Weather

@@ -32,9 +32,9 @@ struct SkyInputs {
 
 // The layer's instances for one atlas. Indices are relative to the layer's first instance.
 struct Built {
-  std::vector<int> kindOf;                          // kind of every instance; also the count
-  std::function<Float4(int, double)> xf;            // transform of instance i at t; HIDE hides
-  std::function<Float4(int, double)> col;           // colour of instance i at t
+  std::vector<int> kindOf;                              // kind of every instance; also the count
+  std::function<Float4(int, double)> xf;                // transform of instance i at t; HIDE hides
+  std::function<Float4(int, double)> col;               // colour of instance i at t
   std::function<double(double, double, double)> shade;  // cloud cover 0...1 at (x, y) and t
 };
 

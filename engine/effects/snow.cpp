@@ -19,17 +19,17 @@ constexpr double PI = std::numbers::pi;
 constexpr std::int32_t SNOW_HAZE = 4;
 
 struct Flake {
-  double x0, y0;      // place at t = 0
-  double swayPhase;   // φ
-  double swayRate;    // ν, Hz
-  double spinPhase;   // ψ
-  double spin;        // signed spin, rad/s
-  double scale;       // σ
+  double x0, y0;     // place at t = 0
+  double swayPhase;  // φ
+  double swayRate;   // ν, Hz
+  double spinPhase;  // ψ
+  double spin;       // signed spin, rad/s
+  double scale;      // σ
   int kind;
-  double glintRate;    // e: glints per second, signed by the spin; 0 when it never glints
-  double glintOffset;  // o: where in its glint cycle the particle starts
-  double twinkleRate;  // ρ
-  double twinklePhase; // χ
+  double glintRate;     // e: glints per second, signed by the spin; 0 when it never glints
+  double glintOffset;   // o: where in its glint cycle the particle starts
+  double twinkleRate;   // ρ
+  double twinklePhase;  // χ
 };
 
 struct Layout {
@@ -49,10 +49,10 @@ std::vector<Kind> snowKinds(const Geo&, const std::optional<SkyDay>&) {
 // take 13. Returns the class-dependent extras alongside the flake.
 struct Drawn {
   Flake flake;
-  double angle;  // a, spreads a flake's glint inside its share of the cycle
-  bool coin;     // a class-1 dot glints when this came up
-  double q;      // spreads a glinting dot's glint inside its share
-  double period; // twinkle period T
+  double angle;   // a, spreads a flake's glint inside its share of the cycle
+  bool coin;      // a class-1 dot glints when this came up
+  double q;       // spreads a glinting dot's glint inside its share
+  double period;  // twinkle period T
 };
 
 Drawn drawOne(SeededRandom& random, int cls, const Geo& geo) {
@@ -89,8 +89,7 @@ double glint(double rate, double offset, double t) {
   return 0;
 }
 
-Inst snowBuild(const Geo& geo, const Baked& baked, const std::optional<Wall>&,
-               const std::optional<SkyDay>&) {
+Inst snowBuild(const Geo& geo, const Baked& baked, const std::optional<Wall>&, const std::optional<SkyDay>&) {
   if (!covers(baked, KIND_COUNT)) return EMPTY;
   auto layout = std::make_shared<Layout>();
   layout->geo = geo;
@@ -166,8 +165,7 @@ Inst snowBuild(const Geo& geo, const Baked& baked, const std::optional<Wall>&,
   return inst;
 }
 
-FieldUniforms snowField(const Geo& geo, double t, const std::optional<Wall>&,
-                        const std::optional<SkyDay>&) {
+FieldUniforms snowField(const Geo& geo, double t, const std::optional<Wall>&, const std::optional<SkyDay>&) {
   static const Double3 haze = rgb("#2A7CFF");
   FieldUniforms u;
   u.kind = SNOW_HAZE;

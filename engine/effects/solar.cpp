@@ -14,14 +14,16 @@
 namespace marquo::Sky {
 namespace {
 
-constexpr double RAD = 0.017453292519943295;       // degrees to radians
-constexpr double MINUTES = 229.1831180523293;      // radians to minutes of time, 4 * 180 / pi
-constexpr double ZENITH = -0.014538080502496963;   // cos 90.833 degrees: the sun's centre at the
-                                                   // horizon, refraction included
-constexpr double SYNODIC = 29.530588853;           // days from new moon to new moon
-constexpr double NEW_MOON = 2451550.09765;         // a reference new moon, Julian day
+constexpr double RAD = 0.017453292519943295;      // degrees to radians
+constexpr double MINUTES = 229.1831180523293;     // radians to minutes of time, 4 * 180 / pi
+constexpr double ZENITH = -0.014538080502496963;  // cos 90.833 degrees: the sun's centre at the
+                                                  // horizon, refraction included
+constexpr double SYNODIC = 29.530588853;          // days from new moon to new moon
+constexpr double NEW_MOON = 2451550.09765;        // a reference new moon, Julian day
 
-double wrapDay(double minutes) { return std::fmod(std::fmod(minutes, 1440) + 1440, 1440); }
+double wrapDay(double minutes) {
+  return std::fmod(std::fmod(minutes, 1440) + 1440, 1440);
+}
 
 double hourAngleCosine(double phi, double decl) {
   return ZENITH / (std::cos(phi) * std::cos(decl)) - std::tan(phi) * std::tan(decl);
@@ -33,8 +35,8 @@ double offsetSeconds(double atMs, std::string_view zone) {
   using namespace std::chrono;
   const year_month_day date{year(static_cast<int>(p.year)), month(static_cast<unsigned>(p.month)),
                             std::chrono::day(static_cast<unsigned>(p.day))};
-  const double local = static_cast<double>(sys_days(date).time_since_epoch().count()) * 86400 + p.hour * 3600 +
-                       p.minute * 60 + p.second;
+  const double local = static_cast<double>(sys_days(date).time_since_epoch().count()) * 86400 +
+                       p.hour * 3600 + p.minute * 60 + p.second;
   return local - std::floor(atMs / 1000);
 }
 
@@ -66,9 +68,8 @@ ZoneTable readZones(const std::filesystem::path& file) {
   ZoneTable table;
   table.reserve(root.size());
   for (const auto& [name, value] : root.items()) {
-    const bool numbers = value.is_array() && std::all_of(value.begin(), value.end(), [](const json::Value& v) {
-                           return v.is_number();
-                         });
+    const bool numbers = value.is_array() && std::all_of(value.begin(), value.end(),
+                                                         [](const json::Value& v) { return v.is_number(); });
     if (!numbers) {
       // One member of the wrong shape fails the whole table.
       log::systemLog("[MarquoEngine] zones: " + name + " is not a list of numbers", log::Level::Error);
@@ -107,9 +108,9 @@ SolarPosition solar(double jd) {
   const double decl = std::asin(std::sin(eps) * std::sin(lambda));
   const double y = std::pow(std::tan(eps / 2), 2);
   const double l0r = l0 * RAD;
-  const double eq = MINUTES * (y * std::sin(2 * l0r) - 2 * e * std::sin(mr) +
-                               4 * e * y * std::sin(mr) * std::cos(2 * l0r) -
-                               0.5 * y * y * std::sin(4 * l0r) - 1.25 * e * e * std::sin(2 * mr));
+  const double eq =
+      MINUTES * (y * std::sin(2 * l0r) - 2 * e * std::sin(mr) + 4 * e * y * std::sin(mr) * std::cos(2 * l0r) -
+                 0.5 * y * y * std::sin(4 * l0r) - 1.25 * e * e * std::sin(2 * mr));
   return {decl, eq};
 }
 
@@ -144,8 +145,8 @@ SkyDay day(double wallMs, double offMin, std::optional<std::string_view> zone) {
     if (found != zones().end() && found->second.size() >= 2) entry = &found->second;
   }
   // The moon's age in days at local noon of that day.
-  const double age = std::fmod(
-      std::fmod((720 - offMin) / 1440 + 2440587.5 + dayNum - NEW_MOON, SYNODIC) + SYNODIC, SYNODIC);
+  const double age =
+      std::fmod(std::fmod((720 - offMin) / 1440 + 2440587.5 + dayNum - NEW_MOON, SYNODIC) + SYNODIC, SYNODIC);
   const bool waxing = age < SYNODIC / 2;
 
   SkyDay result;
@@ -195,6 +196,8 @@ std::optional<std::string_view> twilight(double atMs, std::string_view zone) {
 
 namespace marquo {
 
-double skyNightShare(double atMs, std::string_view zone) { return Sky::nightShare(atMs, zone); }
+double skyNightShare(double atMs, std::string_view zone) {
+  return Sky::nightShare(atMs, zone);
+}
 
 }  // namespace marquo

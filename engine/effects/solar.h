@@ -24,9 +24,9 @@ struct ZoneNameHash {
 };
 using ZoneTable = std::unordered_map<std::string, std::vector<double>, ZoneNameHash, std::equal_to<>>;
 
-// The zones table of the engine's resource bundle (FontFiles::bundle), loaded once, on first use, safely from any
-// thread, and kept for the life of the process. Empty when the resource is missing, unreadable
-// or malformed, or when any member is not a list of numbers.
+// The zones table of the engine's resource bundle (FontFiles::bundle), loaded once, on first use, safely from
+// any thread, and kept for the life of the process. Empty when the resource is missing, unreadable or
+// malformed, or when any member is not a list of numbers.
 const ZoneTable& zones();
 
 // The table read from one file, with the same all-or-nothing rule (what `zones` loads).
@@ -42,7 +42,7 @@ struct SunTimes {
   double rise = 0;  // minutes after local midnight; may lie before 0 or past 1440
   double set = 0;
   double noon = 0;
-  int polar = 0;    // -1 the sun does not rise, +1 it does not set, else 0
+  int polar = 0;  // -1 the sun does not rise, +1 it does not set, else 0
 };
 // For the local calendar day `day` (whole days since 1970-01-01 in local time), the zone's
 // offset from GMT `off` in minutes, and the place's latitude and longitude in degrees.

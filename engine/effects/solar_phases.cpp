@@ -6,8 +6,12 @@
 namespace marquo::Effects {
 namespace {
 
-double clamp01(double u) { return std::clamp(u, 0.0, 1.0); }
-double smooth(double u) { return u * u * (3 - 2 * u); }  // u already clamped
+double clamp01(double u) {
+  return std::clamp(u, 0.0, 1.0);
+}
+double smooth(double u) {
+  return u * u * (3 - 2 * u);
+}  // u already clamped
 
 }  // namespace
 

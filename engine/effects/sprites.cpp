@@ -45,8 +45,9 @@ Kind dot(double r) {
 }
 
 Kind box(double w, double h) {
-  return sharp(-w / 2, -h / 2, w / 2, h / 2,
-               [w, h](Canvas& canvas) { canvas.fillRect({-w / 2, -h / 2, w, h}, WHITE); });
+  return sharp(-w / 2, -h / 2, w / 2, h / 2, [w, h](Canvas& canvas) {
+    canvas.fillRect({-w / 2, -h / 2, w, h}, WHITE);
+  });
 }
 
 Kind ellipse(double w, double h) {

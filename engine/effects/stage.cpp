@@ -26,8 +26,7 @@ const std::array<std::vector<Double3>, 3>& palettes() {
   return all;
 }
 
-FieldUniforms stageField(const Geo& geo, double t, const std::optional<Wall>&,
-                         const std::optional<SkyDay>&) {
+FieldUniforms stageField(const Geo& geo, double t, const std::optional<Wall>&, const std::optional<SkyDay>&) {
   const double block = std::floor(t / 8);
   const auto palette = static_cast<std::size_t>(block - std::floor(block / 3) * 3);
   // Zero for half of every 9 s, a short pulse up to 1 in the other half.

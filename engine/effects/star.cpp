@@ -52,7 +52,8 @@ Float4 shootingXf(const Layout& layout, double t) {
   const double y0 = -10 + (0.3 * h + 10) * hash3(k, 2, 0);
   // The tail runs along the comet's +x axis, so turning it back up and to the right makes it
   // trail the head as it falls to the lower left.
-  return place(x0 - 420 * l, y0 + 170 * l, -std::atan(60.0 / 150.0), 1, layout.anchor.ax[3], layout.anchor.ay[3]);
+  return place(x0 - 420 * l, y0 + 170 * l, -std::atan(60.0 / 150.0), 1, layout.anchor.ax[3],
+               layout.anchor.ay[3]);
 }
 
 Float4 shootingCol(double t) {
@@ -63,8 +64,7 @@ Float4 shootingCol(double t) {
   return {1.f, 1.f, 1.f, static_cast<float>(std::sin(PI * q / SHOOT_RUN))};
 }
 
-Inst starBuild(const Geo& geo, const Baked& baked, const std::optional<Wall>&,
-               const std::optional<SkyDay>&) {
+Inst starBuild(const Geo& geo, const Baked& baked, const std::optional<Wall>&, const std::optional<SkyDay>&) {
   if (!covers(baked, KIND_COUNT)) return EMPTY;
   auto layout = std::make_shared<Layout>();
   layout->geo = geo;

@@ -13,7 +13,9 @@ double pinned(double c) {
   return std::clamp(c, -LIMIT, LIMIT);
 }
 
-double level(const TempReading& r, double t) { return r.level(t); }
+double level(const TempReading& r, double t) {
+  return r.level(t);
+}
 
 std::string number(const TempReading& r, double c) {
   const double celsius = pinned(c);

@@ -17,7 +17,9 @@ constexpr std::string_view MINUS = "\u2212";
 constexpr std::string_view DEGREE = "\u00B0";
 
 // Share of the scale for a temperature: 0 at -20 C, 1 from 40 C up.
-double scaleShare(double v) { return (std::clamp(v, -20.0, 40.0) + 20) / 60; }
+double scaleShare(double v) {
+  return (std::clamp(v, -20.0, 40.0) + 20) / 60;
+}
 
 Path circle(Point centre, double radius) {
   Path p;
@@ -34,7 +36,9 @@ Path tubeAndBulb(const Rect& tube, double corner, Point bulb, double radius) {
   return p;
 }
 
-Color rgba(const std::array<double, 3>& rgb, double alpha) { return {rgb[0], rgb[1], rgb[2], alpha}; }
+Color rgba(const std::array<double, 3>& rgb, double alpha) {
+  return {rgb[0], rgb[1], rgb[2], alpha};
+}
 
 // One character of the digits: what it strokes and how far the pen moves.
 struct Glyph {
@@ -84,13 +88,27 @@ void drawDigits(draw::Canvas& ctx, std::string_view text, double cx, double side
       case Glyph::Shape::Digit:
         for (const char s : SEGS[static_cast<size_t>(g.digit)]) {
           switch (s) {
-            case 'a': line({x0, yT}, {x1, yT}); break;
-            case 'b': line({x1, yT}, {x1, yM}); break;
-            case 'c': line({x1, yM}, {x1, yB}); break;
-            case 'd': line({x0, yB}, {x1, yB}); break;
-            case 'e': line({x0, yM}, {x0, yB}); break;
-            case 'f': line({x0, yT}, {x0, yM}); break;
-            default: line({x0, yM}, {x1, yM}); break;  // g
+            case 'a':
+              line({x0, yT}, {x1, yT});
+              break;
+            case 'b':
+              line({x1, yT}, {x1, yM});
+              break;
+            case 'c':
+              line({x1, yM}, {x1, yB});
+              break;
+            case 'd':
+              line({x0, yB}, {x1, yB});
+              break;
+            case 'e':
+              line({x0, yM}, {x0, yB});
+              break;
+            case 'f':
+              line({x0, yT}, {x0, yM});
+              break;
+            default:
+              line({x0, yM}, {x1, yM});
+              break;  // g
           }
         }
         ctx.stroke(p, color, segment);
@@ -124,8 +142,9 @@ void draw(draw::Canvas& ctx, double c, const std::string& text, const Box& box, 
   ctx.fill(tubeAndBulb({cx - 2 * u, top - 0.4 * u, 4 * u, bulb.y - top + 0.4 * u}, 2 * u, bulb, 3.6 * u),
            Color{1, 1, 1, 0.34});
   ctx.setBlend(draw::Blend::Clear);
-  ctx.fill(tubeAndBulb({cx - 1.4 * u, top + 0.2 * u, 2.8 * u, bulb.y - top - 0.2 * u}, 1.4 * u, bulb, 3.0 * u),
-           Color{0, 0, 0, 1});
+  ctx.fill(
+      tubeAndBulb({cx - 1.4 * u, top + 0.2 * u, 2.8 * u, bulb.y - top - 0.2 * u}, 1.4 * u, bulb, 3.0 * u),
+      Color{0, 0, 0, 1});
   ctx.restore();
 
   // Scale ticks, the 0 C tick longer and brighter.
@@ -136,22 +155,24 @@ void draw(draw::Canvas& ctx, double c, const std::string& text, const Box& box, 
     Path tick;
     tick.moveTo({x, y});
     tick.lineTo({x + (zero ? 2.2 : 1.3) * u * side, y});
-    ctx.stroke(tick, Color{1, 1, 1, zero ? 0.7 : 0.45}, {0.5 * u, draw::LineCap::Round, draw::LineJoin::Round, 10});
+    ctx.stroke(tick, Color{1, 1, 1, zero ? 0.7 : 0.45},
+               {0.5 * u, draw::LineCap::Round, draw::LineJoin::Round, 10});
   }
 
   // The glow around the mercury.
   ctx.save();
   ctx.setShadow({{0, 0}, 2.2 * u * scale, rgba(tone, 0.22)});
   Path glow;
-  glow.addRoundedRect({cx - 3.4 * u, mercuryTop - 3.4 * u, 6.8 * u, bulb.y - mercuryTop + 6.8 * u}, 3.4 * u, 3.4 * u);
+  glow.addRoundedRect({cx - 3.4 * u, mercuryTop - 3.4 * u, 6.8 * u, bulb.y - mercuryTop + 6.8 * u}, 3.4 * u,
+                      3.4 * u);
   ctx.fill(glow, rgba(tone, 0.13));
   ctx.restore();
 
   // The mercury: column and bulb as one shape.
   ctx.save();
   ctx.setShadow({{0, 0}, 2.6 * u * scale, rgba(tone, 0.85)});
-  ctx.fill(tubeAndBulb({cx - 1.1 * u, mercuryTop - 1.1 * u, 2.2 * u, bulb.y - mercuryTop + 1.1 * u}, 1.1 * u, bulb,
-                       2.7 * u),
+  ctx.fill(tubeAndBulb({cx - 1.1 * u, mercuryTop - 1.1 * u, 2.2 * u, bulb.y - mercuryTop + 1.1 * u}, 1.1 * u,
+                       bulb, 2.7 * u),
            rgba(tone, 1));
   ctx.restore();
 

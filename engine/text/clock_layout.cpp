@@ -23,7 +23,7 @@ struct ClockState {
   std::string base;                 // the base key shared by every sprite key
   std::optional<std::string> date;  // the date text
   double lift = 0;
-  double bigLine = 0;               // line height of the main digits
+  double bigLine = 0;  // line height of the main digits
   double secondsBlur = 0;
   double dateBlur = 0;
 };
@@ -84,8 +84,8 @@ std::vector<TextSprite> clockSprites(const std::shared_ptr<const ClockState>& s,
     sprite.key = "cb|" + s->base + "|";
     appendNumber(sprite.key, bat.x);
     sprite.key += "|" + g.show.text + "|" + (g.show.charging ? "true" : "false") + "|" + g.show.color;
-    sprite.box = {bat.x, bat.base - 2 * g.cap,
-                  g.space + 2.02 * g.cap + 0.15 * g.em + g.num.para->w(), 3 * g.cap};
+    sprite.box = {bat.x, bat.base - 2 * g.cap, g.space + 2.02 * g.cap + 0.15 * g.em + g.num.para->w(),
+                  3 * g.cap};
     sprite.sigma = s->dateBlur;
     if (g.show.low && !g.show.charging) {
       // A low battery that is not charging pulses between 0.45 and 1 every two seconds.
@@ -172,8 +172,8 @@ Laid clock(const Look& look, double pitch, double len, double now, const cal::Ca
   const std::vector<int> measuredHour(std::to_string(hour).size(), std::stoi(wide));
   const LineLayout m = lineLayout(g100, measuredHour, false, 0, 0);
 
-  const double s = std::min((0.9 * look.H - 2 * pitch - extra) / (m.span / 100),
-                            (look.W - pitch) / (m.w / 100));
+  const double s =
+      std::min((0.9 * look.H - 2 * pitch - extra) / (m.span / 100), (look.W - pitch) / (m.w / 100));
   const double size = step * look.clockScale * std::max(0.0, s);
   if (!(size > 0)) return Laid{};
 

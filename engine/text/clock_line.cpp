@@ -15,8 +15,7 @@ namespace {
 constexpr double INF = std::numeric_limits<double>::infinity();
 
 // One shaped text at max(1, size).
-Glyph shaped(const std::string& text, const std::string& color, const Pen& pen, double size,
-             bool cell) {
+Glyph shaped(const std::string& text, const std::string& color, const Pen& pen, double size, bool cell) {
   return glyphOf(text, color, pen, std::max(1.0, size), cell);
 }
 
@@ -40,9 +39,26 @@ LineGlyphs lineGlyphs(const std::string& color, const Pen& bold, const Pen& thin
                       const std::optional<BatShow>& bat) {
   const Face boldFace = bold.face();
   const Face thinFace = thin.face();
-  LineGlyphs g{.big = {}, .hour = {}, .sec = {}, .colon = {}, .lift = 0, .am = {}, .pm = {},
-               .date = {}, .cw = 0, .sw = 0, .secL = 0, .apX = 0, .apY = 0, .size = size,
-               .ssize = 0, .dsize = 0, .bold = bold, .thin = thin, .shape = shape, .bat = {}};
+  LineGlyphs g{.big = {},
+               .hour = {},
+               .sec = {},
+               .colon = {},
+               .lift = 0,
+               .am = {},
+               .pm = {},
+               .date = {},
+               .cw = 0,
+               .sw = 0,
+               .secL = 0,
+               .apX = 0,
+               .apY = 0,
+               .size = size,
+               .ssize = 0,
+               .dsize = 0,
+               .bold = bold,
+               .thin = thin,
+               .shape = shape,
+               .bat = {}};
 
   g.big = digits(color, bold, size, true);
   g.ssize = 0.45 * size;
@@ -56,8 +72,7 @@ LineGlyphs lineGlyphs(const std::string& color, const Pen& bold, const Pen& thin
   if (shape.ampm) {
     // Seconds, the mark and a gap of 0.04 × size must fit the main digits' ink height.
     double inkL = boldFace.inkLatin;
-    double k = (2 * inkL * size - 0.04 * size) /
-               (2 * inkL * g.ssize + pm0.para->ink().height * q);
+    double k = (2 * inkL * size - 0.04 * size) / (2 * inkL * g.ssize + pm0.para->ink().height * q);
     if (k < 1) {
       g.ssize *= k;
       g.sec = digits(color, bold, g.ssize, true);
@@ -115,8 +130,7 @@ LineGlyphs lineGlyphs(const std::string& color, const Pen& bold, const Pen& thin
   return g;
 }
 
-LineLayout lineLayout(const LineGlyphs& g, const std::vector<int>& hour, bool h24, double pitch,
-                      int align) {
+LineLayout lineLayout(const LineGlyphs& g, const std::vector<int>& hour, bool h24, double pitch, int align) {
   const Face boldFace = g.bold.face();
   const Face thinFace = g.thin.face();
   LineLayout out;
@@ -129,8 +143,8 @@ LineLayout lineLayout(const LineGlyphs& g, const std::vector<int>& hour, bool h2
                                : std::max(0.0, 2 * g.sw);
   double timeW = g.shape.time ? hourW + g.colon[0].para->w() + 2 * g.cw + 0.08 * g.size + stackW : 0;
   double dateW = widest(g.date);
-  double row2W = g.bat ? dateW + g.bat->space + 2.02 * g.bat->cap + 0.15 * g.bat->em + g.bat->num.para->w()
-                       : dateW;
+  double row2W =
+      g.bat ? dateW + g.bat->space + 2.02 * g.bat->cap + 0.15 * g.bat->em + g.bat->num.para->w() : dateW;
   out.w = std::max(timeW, row2W);
 
   // Vertical placement: the date row's baseline lies one dot pitch plus half its cap height
@@ -157,9 +171,10 @@ LineLayout lineLayout(const LineGlyphs& g, const std::vector<int>& hour, bool h2
     for (std::size_t i = 0; i < hour.size(); ++i) {
       double width = g.hour[static_cast<std::size_t>(hour[i])].para->w();
       bool tens = hour.size() == 2 && i == 0;
-      out.time.push_back(Slot{g.hour, width, x, 0,
-                              tens ? std::function<int(double)>([h24](double t) { return hourTensPick(t, h24); })
-                                   : std::function<int(double)>([h24](double t) { return hourUnitsPick(t, h24); })});
+      out.time.push_back(
+          Slot{g.hour, width, x, 0,
+               tens ? std::function<int(double)>([h24](double t) { return hourTensPick(t, h24); })
+                    : std::function<int(double)>([h24](double t) { return hourUnitsPick(t, h24); })});
       x += width;
     }
     out.time.push_back(Slot{g.colon, 0, x, -g.lift, [h24](double t) { return colonPick(t, h24); }});
@@ -267,8 +282,7 @@ void batteryMark(const BatGlyph& g, double x, double base, draw::Canvas& canvas)
   canvas.endLayer();
 
   draw::Path nub;
-  nub.addRoundedRect({bodyX + bodyW, bodyTop + 0.3 * cap, 0.12 * cap, 0.4 * cap}, 0.05 * cap,
-                     0.05 * cap);
+  nub.addRoundedRect({bodyX + bodyW, bodyTop + 0.3 * cap, 0.12 * cap, 0.4 * cap}, 0.05 * cap, 0.05 * cap);
   canvas.fill(nub, color);
 
   const double nx = bodyX + bodyW + 0.12 * cap + 0.15 * g.em;

@@ -60,28 +60,28 @@ struct LineGlyphs {
   double lift = 0;           // how far the colon is raised
   Glyph am;
   Glyph pm;
-  std::vector<Glyph> date;   // the date text at the date size, or nothing
-  double cw = 0;             // largest advance among `big` (the minute cell width)
-  double sw = 0;             // largest advance among `sec` (the seconds cell width)
-  double secL = 0;           // where a seconds digit's ink starts inside its cell
-  double apX = 0;            // left edge of the ink of "pm"
-  double apY = 0;            // top edge of the ink of "pm"
-  double size = 0;           // main size
-  double ssize = 0;          // seconds size
-  double dsize = 0;          // date size
-  Pen bold;                  // pen of the time row
-  Pen thin;                  // pen of the date row
+  std::vector<Glyph> date;  // the date text at the date size, or nothing
+  double cw = 0;            // largest advance among `big` (the minute cell width)
+  double sw = 0;            // largest advance among `sec` (the seconds cell width)
+  double secL = 0;          // where a seconds digit's ink starts inside its cell
+  double apX = 0;           // left edge of the ink of "pm"
+  double apY = 0;           // top edge of the ink of "pm"
+  double size = 0;          // main size
+  double ssize = 0;         // seconds size
+  double dsize = 0;         // date size
+  Pen bold;                 // pen of the time row
+  Pen thin;                 // pen of the date row
   Shape shape;
   std::optional<BatGlyph> bat;
 };
 
 // One place in a row.
 struct Slot {
-  std::vector<Glyph> glyphs;          // the alternatives
-  double cell = 0;                    // width the chosen glyph is centred in; 0: no centring
-  double x = 0;                       // the cell's left edge
-  double y = 0;                       // the top of the paragraph's line box
-  std::function<int(double)> pick;    // local wall time in milliseconds → index into glyphs
+  std::vector<Glyph> glyphs;        // the alternatives
+  double cell = 0;                  // width the chosen glyph is centred in; 0: no centring
+  double x = 0;                     // the cell's left edge
+  double y = 0;                     // the top of the paragraph's line box
+  std::function<int(double)> pick;  // local wall time in milliseconds → index into glyphs
 };
 
 // Where the battery part of the date row lies.
@@ -93,17 +93,17 @@ struct LineBattery {
 
 // The placed clock.
 struct LineLayout {
-  double w = 0;        // width of the widest row
-  double h = 0;        // height from `top` to the lowest line box bottom
-  double top = 0;      // the highest line box top
-  double cy = 0;       // midway between the main baseline and the highest ink
-  double cx = 0;       // w / 2
-  double span = 0;     // from the highest ink to the main baseline
+  double w = 0;             // width of the widest row
+  double h = 0;             // height from `top` to the lowest line box bottom
+  double top = 0;           // the highest line box top
+  double cy = 0;            // midway between the main baseline and the highest ink
+  double cx = 0;            // w / 2
+  double span = 0;          // from the highest ink to the main baseline
   std::vector<Slot> time;   // hour digits, colon, minute tens, minute units
   std::vector<Slot> stack;  // seconds tens, seconds units and the am/pm mark when shown
   draw::Rect stackBox;
-  std::vector<Slot> date;   // the date slot, or nothing
-  draw::Rect dateBox;       // the date row including the battery
+  std::vector<Slot> date;  // the date slot, or nothing
+  draw::Rect dateBox;      // the date row including the battery
   std::optional<LineBattery> bat;
 };
 
@@ -116,8 +116,7 @@ LineGlyphs lineGlyphs(const std::string& color, const Pen& bold, const Pen& thin
 
 // Places the glyphs: `hour` holds the shown hour's one or two digits; align −1 left, 0 centre,
 // 1 right.
-LineLayout lineLayout(const LineGlyphs& g, const std::vector<int>& hour, bool h24, double pitch,
-                      int align);
+LineLayout lineLayout(const LineGlyphs& g, const std::vector<int>& hour, bool h24, double pitch, int align);
 
 // Draws the slots' picks at local wall time t (milliseconds) into a y-down canvas in points.
 void drawSlots(const std::vector<Slot>& slots, double t, draw::Canvas& canvas);

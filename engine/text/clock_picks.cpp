@@ -29,13 +29,29 @@ int hourValue(double t, bool h24) {
   return v == 0 ? 12 : v;
 }
 
-int hourTensPick(double t, bool h24) { return hourValue(t, h24) / 10; }
-int hourUnitsPick(double t, bool h24) { return hourValue(t, h24) % 10; }
-int colonPick(double t, bool h24) { return hourUnitsPick(t, h24) * 6 + minuteTensPick(t); }
-int minuteTensPick(double t) { return clockPick(t, TEN_MINUTES, 6); }
-int minuteUnitsPick(double t) { return clockPick(t, MINUTE, 10); }
-int secondsTensPick(double t) { return clockPick(t, TEN_SECONDS, 6); }
-int secondsUnitsPick(double t) { return clockPick(t, SECOND, 10); }
-int ampmPick(double t) { return clockPick(t, HOUR, 24) > 11 ? 1 : 0; }
+int hourTensPick(double t, bool h24) {
+  return hourValue(t, h24) / 10;
+}
+int hourUnitsPick(double t, bool h24) {
+  return hourValue(t, h24) % 10;
+}
+int colonPick(double t, bool h24) {
+  return hourUnitsPick(t, h24) * 6 + minuteTensPick(t);
+}
+int minuteTensPick(double t) {
+  return clockPick(t, TEN_MINUTES, 6);
+}
+int minuteUnitsPick(double t) {
+  return clockPick(t, MINUTE, 10);
+}
+int secondsTensPick(double t) {
+  return clockPick(t, TEN_SECONDS, 6);
+}
+int secondsUnitsPick(double t) {
+  return clockPick(t, SECOND, 10);
+}
+int ampmPick(double t) {
+  return clockPick(t, HOUR, 24) > 11 ? 1 : 0;
+}
 
 }  // namespace marquo::Layout

@@ -32,9 +32,15 @@ std::string plural(const std::string& code, std::int64_t n) {
   return "other";
 }
 
-PartText plain(std::string text) { return PartText{std::move(text), std::nullopt, false, false}; }
-PartText raised(const std::string& mark) { return PartText{mark, mark, false, false}; }
-PartText word(std::string text) { return PartText{std::move(text), std::nullopt, true, false}; }
+PartText plain(std::string text) {
+  return PartText{std::move(text), std::nullopt, false, false};
+}
+PartText raised(const std::string& mark) {
+  return PartText{mark, mark, false, false};
+}
+PartText word(std::string text) {
+  return PartText{std::move(text), std::nullopt, true, false};
+}
 
 void addFields(std::vector<Part>& parts, const std::string& key, int k) {
   for (int j = 0; j < k; ++j) parts.push_back(PartField{key, k, j});
@@ -48,9 +54,12 @@ int decimalCount(std::int64_t value) {
   return count;
 }
 
-Words words(const std::string& lang) { return words(lang, Strings::dday()); }
+Words words(const std::string& lang) {
+  return words(lang, Strings::dday());
+}
 
-Words words(const std::string& lang, const std::map<std::string, std::map<std::string, std::string>>& tables) {
+Words words(const std::string& lang,
+            const std::map<std::string, std::map<std::string, std::string>>& tables) {
   const std::string code = lang.substr(0, 2);
   auto found = tables.find(lang);
   if (found == tables.end()) found = tables.find(code);

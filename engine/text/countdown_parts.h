@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine/content/document.h"
 #include "engine/content/dday_rule.h"
+#include "engine/content/document.h"
 
 namespace marquo::Layout {
 

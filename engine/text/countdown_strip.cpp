@@ -35,7 +35,9 @@ struct StripState {
   draw::Rect box;
 };
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The digit a field shows at t: its position of the value of its entry in the time left.
 int fieldDigit(const PartField& field, const std::map<std::string, std::int64_t>& left) {
@@ -162,8 +164,10 @@ Laid strip(const Look& look, double pitch, double now, const cal::Calendar& cal)
     if (const auto* text = std::get_if<PieceText>(&piece)) {
       item.glyph = glyphOf(keep(text->text), color, text->pen, std::max(1.0, size), false);
       const std::string raise = text->lift.value_or("");
-      const double metric = raise == ":" ? boldFace.colon : raise == "-" ? boldFace.minus
-                          : raise == "+" ? boldFace.plus : 0.0;
+      const double metric = raise == ":"   ? boldFace.colon
+                            : raise == "-" ? boldFace.minus
+                            : raise == "+" ? boldFace.plus
+                                           : 0.0;
       lift = metric * 0.9 * size;
       base = std::max(base, item.glyph->para->base());
     } else {
@@ -197,8 +201,8 @@ Laid strip(const Look& look, double pitch, double now, const cal::Calendar& cal)
   // always mean identical images.
   state->prefix = "dd|";
   appendNumber(state->prefix, size);
-  state->prefix += "|" + color + "|" + measure + "|" + penKey(bold) + "|" + penKey(thin) + "|" +
-                   penMarks + "|";
+  state->prefix +=
+      "|" + color + "|" + measure + "|" + penKey(bold) + "|" + penKey(thin) + "|" + penMarks + "|";
 
   Laid laid;
   laid.w = x;

@@ -7,9 +7,9 @@
 
 #include "engine/core/frame_records.h"
 #include "engine/text/countdown_parts.h"
+#include "engine/text/laid.h"
 #include "engine/text/paragraph.h"
 #include "engine/text/pen.h"
-#include "engine/text/laid.h"
 #include "platform/cal/calendar.h"
 
 namespace marquo::Layout {

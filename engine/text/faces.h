@@ -12,9 +12,9 @@ namespace marquo {
 // Which characters an alternate font draws: a test on one Unicode scalar value.
 struct AltChars {
   enum class Kind {
-    Letters,             // A–Z, a–z, U+00C0–U+024F, U+0400–U+04FF, U+1E00–U+1EFF
-    LettersSpaceAndStop, // the letters, the space and the full stop
-    PlusAndAmPm,         // "+", "a", "m", "p"
+    Letters,              // A–Z, a–z, U+00C0–U+024F, U+0400–U+04FF, U+1E00–U+1EFF
+    LettersSpaceAndStop,  // the letters, the space and the full stop
+    PlusAndAmPm,          // "+", "a", "m", "p"
   };
   Kind kind = Kind::Letters;
 

@@ -10,8 +10,8 @@ const std::string MINUS_SIGN = "\u2212";
 const std::string EN_DASH = "\u2013";
 
 Face text(std::string latin, std::string hangul, double scaleLatin, double scaleHangul, double mix,
-          std::optional<double> gap, double inkLatin, double inkHangul, double colon, double minus, double plus,
-          std::optional<std::string> dash = std::nullopt) {
+          std::optional<double> gap, double inkLatin, double inkHangul, double colon, double minus,
+          double plus, std::optional<std::string> dash = std::nullopt) {
   Face f;
   f.latin = std::move(latin);
   f.hangul = std::move(hangul);
@@ -30,8 +30,9 @@ Face text(std::string latin, std::string hangul, double scaleLatin, double scale
 
 using Langs = std::optional<std::vector<std::string>>;
 
-DigitFace digits(std::string bold, std::string thin, double ink, double colon, double minus, double plus, Langs lacks,
-                 std::vector<std::string> near, std::optional<DigitFace::One> one = std::nullopt) {
+DigitFace digits(std::string bold, std::string thin, double ink, double colon, double minus, double plus,
+                 Langs lacks, std::vector<std::string> near,
+                 std::optional<DigitFace::One> one = std::nullopt) {
   return {std::move(bold), std::move(thin), ink, colon, minus, plus, std::move(lacks), std::move(near), one};
 }
 
@@ -58,8 +59,10 @@ const std::map<std::string, Face, std::less<>>& FACES() {
       {"heavy", text("Paperlogy", "Paperlogy", 0.9, 1.001, 1, 0.999, 0.389, 0.389, -0.001, -0.001, -0.001)},
       {"narrow", text("Anton", "Gmarket", 0.815, 1, 0.756, {}, 0.43, 0.325, 0.061, 0.125, 0.125)},
       {"myeongjo", text("NanumMyeongjo", "NanumMyeongjo", 1, 1, 1, {}, 0.367, 0.359, 0, -0.009, -0.005)},
-      {"brush", text("NanumBrush", "NanumBrush", 1.458, 1.547, 1, {}, 0.366, 0.343, 0.004, 0.067, -0.018, EN_DASH)},
-      {"script", text("Pacifico", "Gmarket", 0.792, 1, 0.772, {}, 0.421, 0.325, 0.059, 0.002, 0.002, MINUS_SIGN)},
+      {"brush",
+       text("NanumBrush", "NanumBrush", 1.458, 1.547, 1, {}, 0.366, 0.343, 0.004, 0.067, -0.018, EN_DASH)},
+      {"script",
+       text("Pacifico", "Gmarket", 0.792, 1, 0.772, {}, 0.421, 0.325, 0.059, 0.002, 0.002, MINUS_SIGN)},
   };
   return table;
 }
@@ -75,7 +78,8 @@ const std::map<std::string, DigitFace, std::less<>>& DIGITS() {
       {"barlow", digits("BarlowB", "BarlowL", 0.35, 0.1, 0.06, 0.042, V{"ru"}, {"oswald"})},
       {"oswald", digits("OswaldB", "OswaldL", 0.404, 0.093, 0.109, -0.009, V{}, {})},
       {"teko", digits("TekoB", "TekoL", 0.318, 0.07, 0.019, 0.001, V{"ru", "vi"}, {"oswald"})},
-      {"orbitron", digits("OrbitronB", "OrbitronL", 0.36, 0.07, 0.065, 0.066, V{"da", "nb", "pl", "ru", "vi"}, {"exo2"})},
+      {"orbitron",
+       digits("OrbitronB", "OrbitronL", 0.36, 0.07, 0.065, 0.066, V{"da", "nb", "pl", "ru", "vi"}, {"exo2"})},
       {"spacemono", digits("SpaceMonoB", "SpaceMonoL", 0.35, 0.102, 0.075, 0, V{"ru"}, {"exo2"})},
       {"exo2", digits("Exo2B", "Exo2L", 0.345, 0.116, 0.089, 0.043, V{}, {})},
       {"rajdhani", digits("RajdhaniB", "RajdhaniL", 0.322, 0.067, 0.003, 0.001, V{"ru", "vi"}, {"oswald"})},

@@ -23,7 +23,8 @@ int sextet(char c) {
 Sets load() {
   auto path = FontFiles::bundle().find("hangulDrawn", "json");
   if (!path) {
-    log::systemLog("[MarquoEngine] hangulDrawn.json is missing: every syllable counts as drawn", log::Level::Error);
+    log::systemLog("[MarquoEngine] hangulDrawn.json is missing: every syllable counts as drawn",
+                   log::Level::Error);
     return {};
   }
   std::ifstream file(*path, std::ios::binary);

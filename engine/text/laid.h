@@ -47,9 +47,7 @@ struct Laid {
   double top = 0;            // y of the top of the box (0 for phrases)
   double drawn = 0;          // the size the text is really drawn at
   // The sprites to draw at a wall time in milliseconds since 1970.
-  std::function<std::vector<TextSprite>(double)> sprites = [](double) {
-    return std::vector<TextSprite>{};
-  };
+  std::function<std::vector<TextSprite>(double)> sprites = [](double) { return std::vector<TextSprite>{}; };
   // Equal at two moments only when the sprites draw the same images there.
   std::function<std::string(double)> key = [](double) { return std::string(); };
 

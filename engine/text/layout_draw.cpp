@@ -5,8 +5,7 @@
 
 namespace marquo::Layout {
 
-Glyph glyphOf(const std::string& text, const std::string& color, const Pen& pen, double size,
-              bool cell) {
+Glyph glyphOf(const std::string& text, const std::string& color, const Pen& pen, double size, bool cell) {
   return Glyph{Paragraph::make({Paragraph::Run{text, color}}, pen, size, cell), 0};
 }
 

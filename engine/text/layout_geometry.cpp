@@ -40,7 +40,9 @@ Motion motionOf(const std::string& m, double w, double W, double D, double pitch
 
 }  // namespace
 
-double referenceLength(double W, double H) { return std::min(std::max(W, H) / 2.16, std::min(W, H)); }
+double referenceLength(double W, double H) {
+  return std::min(std::max(W, H) / 2.16, std::min(W, H));
+}
 
 Laid phrases(const Block& block, double size) {
   const std::vector<Run> runs = block.runs();

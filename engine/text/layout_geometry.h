@@ -24,10 +24,10 @@ struct Motion {
 
 // The sign's layout for a look.
 struct Geometry {
-  double len = 0;     // the board's reference length: min(max(W, H) / 2.16, min(W, H))
-  double size = 0;    // the text size: block size × len
-  double pitch = 0;   // the LED dot pitch
-  double blur = 0;    // the glow blur of the text
+  double len = 0;    // the board's reference length: min(max(W, H) / 2.16, min(W, H))
+  double size = 0;   // the text size: block size × len
+  double pitch = 0;  // the LED dot pitch
+  double blur = 0;   // the glow blur of the text
   Motion motion;
   Laid laid;
   bool timed = false;  // follows the time: a countdown, a clock, or a sign over the "sky" effect

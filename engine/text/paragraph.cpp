@@ -15,7 +15,8 @@ namespace {
 enum class Class { None, Alternate, Latin, Hangul, HangulFallback, Kana, Han, Thai, Unclassed };
 
 bool isLatin(char32_t c) {
-  return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || (c >= 0xC0 && c <= 0x24F);
+  return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') ||
+         (c >= 0xC0 && c <= 0x24F);
 }
 
 bool isHan(char32_t c) {

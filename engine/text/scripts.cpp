@@ -24,16 +24,29 @@ bool isKana(char32_t c) {
 
 bool isVietnamese(char32_t c) {
   switch (c) {
-    case 0x102: case 0x103: case 0x110: case 0x111: case 0x1A0: case 0x1A1: case 0x1AF: case 0x1B0:
+    case 0x102:
+    case 0x103:
+    case 0x110:
+    case 0x111:
+    case 0x1A0:
+    case 0x1A1:
+    case 0x1AF:
+    case 0x1B0:
       return true;
     default:
       return c >= 0x1EA0 && c <= 0x1EF9;
   }
 }
 
-bool hasHangul(std::string_view text) { return any(text, isHangul); }
-bool hasKana(std::string_view text) { return any(text, isKana); }
-bool hasVietnamese(std::string_view text) { return any(text, isVietnamese); }
+bool hasHangul(std::string_view text) {
+  return any(text, isHangul);
+}
+bool hasKana(std::string_view text) {
+  return any(text, isKana);
+}
+bool hasVietnamese(std::string_view text) {
+  return any(text, isVietnamese);
+}
 
 bool hasAsciiLetterOrDigit(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) {

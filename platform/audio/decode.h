@@ -11,11 +11,13 @@
 namespace marquo::audio {
 
 struct Pcm {
-  int rate = 0;                // frames per second
+  int rate = 0;  // frames per second
   int channels = 0;
   std::vector<float> samples;  // interleaved, full scale at +-1
 
-  std::size_t frames() const { return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0; }
+  std::size_t frames() const {
+    return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0;
+  }
   double seconds() const { return rate > 0 ? static_cast<double>(frames()) / rate : 0; }
 };
 

@@ -13,7 +13,8 @@ namespace marquo::cal {
 namespace {
 
 void logFailure(const char* call, UErrorCode status) {
-  log::systemLog(std::string("[MarquoEngine] ") + call + " failed: " + u_errorName(status), log::Level::Error);
+  log::systemLog(std::string("[MarquoEngine] ") + call + " failed: " + u_errorName(status),
+                 log::Level::Error);
 }
 
 std::int32_t held(std::int64_t value, std::int64_t limit) {
@@ -27,7 +28,8 @@ struct Calendar::Impl {
 };
 
 Calendar::Calendar(std::string_view zone) : mZone(zone), mImpl(std::make_unique<Impl>()) {
-  const icu::UnicodeString id = icu::UnicodeString::fromUTF8(icu::StringPiece(zone.data(), static_cast<std::int32_t>(zone.size())));
+  const icu::UnicodeString id =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(zone.data(), static_cast<std::int32_t>(zone.size())));
   std::unique_ptr<icu::TimeZone> timeZone(icu::TimeZone::createTimeZone(id));
   if (*timeZone == icu::TimeZone::getUnknown()) timeZone.reset(icu::TimeZone::getGMT()->clone());
   UErrorCode status = U_ZERO_ERROR;
@@ -48,7 +50,8 @@ Calendar::Calendar(std::string_view zone) : mZone(zone), mImpl(std::make_unique<
 }
 
 Calendar::Calendar(const Calendar& other)
-    : mZone(other.mZone), mImpl(std::make_unique<Impl>(Impl{std::unique_ptr<icu::Calendar>(other.mImpl->calendar->clone())})) {}
+    : mZone(other.mZone),
+      mImpl(std::make_unique<Impl>(Impl{std::unique_ptr<icu::Calendar>(other.mImpl->calendar->clone())})) {}
 
 Calendar& Calendar::operator=(const Calendar& other) {
   if (this != &other) *this = Calendar(other);

@@ -118,7 +118,8 @@ std::optional<std::string> bestPattern(std::string_view skeleton, std::string_vi
     std::unique_ptr<icu::DateTimePatternGenerator> made(
         icu::DateTimePatternGenerator::createInstance(localeFor(locale), status));
     if (U_FAILURE(status)) {
-      log::systemLog(std::string("[MarquoEngine] DateTimePatternGenerator::createInstance failed: ") + u_errorName(status),
+      log::systemLog(std::string("[MarquoEngine] DateTimePatternGenerator::createInstance failed: ") +
+                         u_errorName(status),
                      log::Level::Error);
       made.reset();
     }
@@ -126,8 +127,10 @@ std::optional<std::string> bestPattern(std::string_view skeleton, std::string_vi
   }
   if (!found->second) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
-  const icu::UnicodeString pattern = found->second->getBestPattern(
-      icu::UnicodeString::fromUTF8(icu::StringPiece(skeleton.data(), static_cast<std::int32_t>(skeleton.size()))), status);
+  const icu::UnicodeString pattern =
+      found->second->getBestPattern(icu::UnicodeString::fromUTF8(icu::StringPiece(
+                                        skeleton.data(), static_cast<std::int32_t>(skeleton.size()))),
+                                    status);
   if (U_FAILURE(status) || pattern.isEmpty()) return std::nullopt;
   std::string text;
   pattern.toUTF8String(text);

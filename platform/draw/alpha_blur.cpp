@@ -28,7 +28,8 @@ void blurLine(std::vector<float>& line, std::vector<float>& scratch, const std::
   for (int i = 0; i < count; ++i) {
     float sum = 0;
     int lo = std::max(0, i - radius), hi = std::min(count - 1, i + radius);
-    for (int j = lo; j <= hi; ++j) sum += line[static_cast<std::size_t>(j)] * weights[static_cast<std::size_t>(j - i + radius)];
+    for (int j = lo; j <= hi; ++j)
+      sum += line[static_cast<std::size_t>(j)] * weights[static_cast<std::size_t>(j - i + radius)];
     scratch[static_cast<std::size_t>(i)] = sum;
   }
   line.swap(scratch);
@@ -41,7 +42,8 @@ void blurAlpha(std::span<std::uint8_t> alpha, int width, int height, int stride,
   std::vector<float> weights = kernel(deviation);
   std::vector<float> plane(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   auto at = [&](int x, int y) -> std::uint8_t& {
-    return alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(x)];
+    return alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
+                 static_cast<std::size_t>(x)];
   };
   auto cell = [&](int x, int y) -> float& {
     return plane[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
@@ -60,7 +62,8 @@ void blurAlpha(std::span<std::uint8_t> alpha, int width, int height, int stride,
     for (int y = 0; y < height; ++y) line[static_cast<std::size_t>(y)] = cell(x, y);
     blurLine(line, scratch, weights);
     for (int y = 0; y < height; ++y) {
-      at(x, y) = static_cast<std::uint8_t>(std::clamp(std::lround(line[static_cast<std::size_t>(y)]), 0L, 255L));
+      at(x, y) =
+          static_cast<std::uint8_t>(std::clamp(std::lround(line[static_cast<std::size_t>(y)]), 0L, 255L));
     }
   }
 }

@@ -28,7 +28,8 @@ Bitmap::Bitmap(int width, int height, std::vector<std::uint8_t>&& pixels) {
 
 Bitmap::Pixel Bitmap::pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= mWidth || y >= mHeight) return {0, 0, 0, 0};
-  const std::uint8_t* p = mPixels.data() + static_cast<std::size_t>(y) * stride() + static_cast<std::size_t>(x) * 4;
+  const std::uint8_t* p =
+      mPixels.data() + static_cast<std::size_t>(y) * stride() + static_cast<std::size_t>(x) * 4;
   return {p[0], p[1], p[2], p[3]};
 }
 
@@ -71,6 +72,8 @@ void Bitmap::setPixel(int x, int y, Pixel value) {
   std::copy(value.begin(), value.end(), p);
 }
 
-void Bitmap::clear() { std::fill(mPixels.begin(), mPixels.end(), std::uint8_t{0}); }
+void Bitmap::clear() {
+  std::fill(mPixels.begin(), mPixels.end(), std::uint8_t{0});
+}
 
 }  // namespace marquo::draw

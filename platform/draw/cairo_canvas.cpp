@@ -20,7 +20,9 @@ void logFailure(const char* call, cairo_status_t status) {
                  log::Level::Error);
 }
 
-cairo_matrix_t toCairo(const Affine& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
+cairo_matrix_t toCairo(const Affine& t) {
+  return {t.a, t.b, t.c, t.d, t.tx, t.ty};
+}
 
 void appendPath(cairo_t* cr, const Path& path) {
   cairo_new_path(cr);
@@ -68,7 +70,8 @@ void copyIn(const Bitmap& from, cairo_surface_t* to) {
     const std::uint8_t* src = from.data() + static_cast<std::size_t>(y) * from.stride();
     auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
     for (int x = 0; x < from.width(); ++x, src += 4) {
-      row[x] = (std::uint32_t{src[3]} << 24) | (std::uint32_t{src[0]} << 16) | (std::uint32_t{src[1]} << 8) | src[2];
+      row[x] = (std::uint32_t{src[3]} << 24) | (std::uint32_t{src[0]} << 16) | (std::uint32_t{src[1]} << 8) |
+               src[2];
     }
   }
   cairo_surface_mark_dirty(to);
@@ -79,8 +82,8 @@ void copyIn(const Bitmap& from, cairo_surface_t* to) {
 void toCairoLayout(Bitmap& bitmap) {
   std::uint8_t* p = bitmap.data();
   for (std::size_t i = 0; i < bitmap.byteCount(); i += 4) {
-    const std::uint32_t word =
-        (std::uint32_t{p[i + 3]} << 24) | (std::uint32_t{p[i]} << 16) | (std::uint32_t{p[i + 1]} << 8) | p[i + 2];
+    const std::uint32_t word = (std::uint32_t{p[i + 3]} << 24) | (std::uint32_t{p[i]} << 16) |
+                               (std::uint32_t{p[i + 1]} << 8) | p[i + 2];
     std::memcpy(p + i, &word, 4);
   }
 }
@@ -106,7 +109,9 @@ cairo_pattern_t* gradientPattern(cairo_pattern_t* pattern, const Gradient& gradi
   return pattern;
 }
 
-void setColor(cairo_t* cr, const Color& c, double alpha) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * alpha); }
+void setColor(cairo_t* cr, const Color& c, double alpha) {
+  cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * alpha);
+}
 
 }  // namespace
 
@@ -119,8 +124,8 @@ CairoCanvas::CairoCanvas(Bitmap& target) : mTarget(target) {
     logFailure("cairo_format_stride_for_width", CAIRO_STATUS_INVALID_STRIDE);
     return;
   }
-  mSurface = cairo_image_surface_create_for_data(target.data(), CAIRO_FORMAT_ARGB32, target.width(), target.height(),
-                                                 stride);
+  mSurface = cairo_image_surface_create_for_data(target.data(), CAIRO_FORMAT_ARGB32, target.width(),
+                                                 target.height(), stride);
   if (cairo_status_t status = cairo_surface_status(mSurface); status != CAIRO_STATUS_SUCCESS) {
     logFailure("cairo_image_surface_create", status);
     cairo_surface_destroy(mSurface);
@@ -199,9 +204,15 @@ void CairoCanvas::clip(const Path& path) {
   cairo_clip(mContext);
 }
 
-void CairoCanvas::setAlpha(double alpha) { mState.alpha = std::clamp(alpha, 0.0, 1.0); }
-void CairoCanvas::setBlend(Blend blend) { mState.blend = blend; }
-void CairoCanvas::setShadow(const Shadow& shadow) { mState.shadow = shadow; }
+void CairoCanvas::setAlpha(double alpha) {
+  mState.alpha = std::clamp(alpha, 0.0, 1.0);
+}
+void CairoCanvas::setBlend(Blend blend) {
+  mState.blend = blend;
+}
+void CairoCanvas::setShadow(const Shadow& shadow) {
+  mState.shadow = shadow;
+}
 
 template <typename Draw>
 void CairoCanvas::paintShadow(Draw& draw) {
@@ -227,7 +238,8 @@ void CairoCanvas::paintShadow(Draw& draw) {
   cairo_destroy(cr);
   cairo_surface_flush(mask);
   int stride = cairo_image_surface_get_stride(mask);
-  std::span<std::uint8_t> plane(cairo_image_surface_get_data(mask), static_cast<std::size_t>(stride) * static_cast<std::size_t>(h));
+  std::span<std::uint8_t> plane(cairo_image_surface_get_data(mask),
+                                static_cast<std::size_t>(stride) * static_cast<std::size_t>(h));
   blurAlpha(plane, w, h, stride, mState.shadow.blur / 2);
   cairo_surface_mark_dirty(mask);
 
@@ -278,7 +290,8 @@ void CairoCanvas::stroke(const Path& path, const Color& color, const StrokeStyle
 
 void CairoCanvas::drawLinearGradient(const Gradient& gradient, Point start, Point end) {
   paint([&](cairo_t* cr, double alpha) {
-    cairo_pattern_t* p = gradientPattern(cairo_pattern_create_linear(start.x, start.y, end.x, end.y), gradient, alpha);
+    cairo_pattern_t* p =
+        gradientPattern(cairo_pattern_create_linear(start.x, start.y, end.x, end.y), gradient, alpha);
     cairo_set_source(cr, p);
     cairo_paint(cr);
     cairo_pattern_destroy(p);
@@ -287,7 +300,8 @@ void CairoCanvas::drawLinearGradient(const Gradient& gradient, Point start, Poin
 
 void CairoCanvas::drawRadialGradient(const Gradient& gradient, Point c0, double r0, Point c1, double r1) {
   paint([&](cairo_t* cr, double alpha) {
-    cairo_pattern_t* p = gradientPattern(cairo_pattern_create_radial(c0.x, c0.y, r0, c1.x, c1.y, r1), gradient, alpha);
+    cairo_pattern_t* p =
+        gradientPattern(cairo_pattern_create_radial(c0.x, c0.y, r0, c1.x, c1.y, r1), gradient, alpha);
     cairo_set_source(cr, p);
     cairo_paint(cr);
     cairo_pattern_destroy(p);
@@ -311,7 +325,8 @@ void CairoCanvas::drawImage(const Bitmap& image, const Rect& destination, Interp
     cairo_pattern_set_matrix(p, &m);
     // Padded edges keep the image's border pixels crisp at the destination's edges.
     cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(p, interpolation == Interpolation::Nearest ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    cairo_pattern_set_filter(
+        p, interpolation == Interpolation::Nearest ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
     cairo_rectangle(cr, destination.x, destination.y, destination.width, destination.height);
     cairo_clip(cr);
     cairo_set_source(cr, p);
@@ -326,7 +341,8 @@ void CairoCanvas::drawGlyphs(const GlyphRun& run) {
   Path outlines;
   std::size_t count = std::min(run.glyphs.size(), run.positions.size());
   for (std::size_t i = 0; i < count; ++i) {
-    outlines.addPath(run.font->glyphOutline(run.glyphs[i]), Affine::translation(run.positions[i].x, run.positions[i].y));
+    outlines.addPath(run.font->glyphOutline(run.glyphs[i]),
+                     Affine::translation(run.positions[i].x, run.positions[i].y));
   }
   fill(outlines, run.color);
 }

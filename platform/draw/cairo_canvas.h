@@ -55,8 +55,8 @@ class CairoCanvas final : public Canvas {
     Blend blend = Blend::Normal;
     Shadow shadow;
     std::vector<ClipEntry> clips;
-    bool layer = false;        // saved by beginLayer
-    double layerAlpha = 1;     // the alpha beginLayer was given
+    bool layer = false;     // saved by beginLayer
+    double layerAlpha = 1;  // the alpha beginLayer was given
   };
   // Draws one call: its shadow first when a shadow is set, then the call. `draw` renders the
   // call into the context it is given, with the transform already in place, multiplying its

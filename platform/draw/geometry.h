@@ -50,9 +50,8 @@ struct Affine {
   Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
   // `inner` applied first, then this: the transform a canvas has after concatenating `inner`.
   Affine then(const Affine& inner) const {
-    return {a * inner.a + c * inner.b,   b * inner.a + d * inner.b,
-            a * inner.c + c * inner.d,   b * inner.c + d * inner.d,
-            a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
+    return {a * inner.a + c * inner.b, b * inner.a + d * inner.b,        a * inner.c + c * inner.d,
+            b * inner.c + d * inner.d, a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
   }
   bool operator==(const Affine&) const = default;
 };

@@ -14,10 +14,14 @@ constexpr double KAPPA = 0.5522847498307936;
 int pointCount(Path::Verb verb) {
   switch (verb) {
     case Path::Verb::Move:
-    case Path::Verb::Line: return 1;
-    case Path::Verb::Quad: return 2;
-    case Path::Verb::Cubic: return 3;
-    case Path::Verb::Close: return 0;
+    case Path::Verb::Line:
+      return 1;
+    case Path::Verb::Quad:
+      return 2;
+    case Path::Verb::Cubic:
+      return 3;
+    case Path::Verb::Close:
+      return 0;
   }
   return 0;
 }

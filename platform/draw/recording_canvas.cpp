@@ -42,7 +42,9 @@ void RecordingCanvas::concat(const Affine& transform) {
   record(Op::Concat).concat = transform;
 }
 
-void RecordingCanvas::clip(const Path& path) { record(Op::Clip).path = path; }
+void RecordingCanvas::clip(const Path& path) {
+  record(Op::Clip).path = path;
+}
 
 void RecordingCanvas::setAlpha(double alpha) {
   mState.alpha = alpha;

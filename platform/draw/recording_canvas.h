@@ -13,8 +13,21 @@ namespace marquo::draw {
 class RecordingCanvas final : public Canvas {
  public:
   enum class Op {
-    Save, Restore, Concat, Clip, SetAlpha, SetBlend, SetShadow, Fill, Stroke,
-    LinearGradient, RadialGradient, Image, Glyphs, BeginLayer, EndLayer
+    Save,
+    Restore,
+    Concat,
+    Clip,
+    SetAlpha,
+    SetBlend,
+    SetShadow,
+    Fill,
+    Stroke,
+    LinearGradient,
+    RadialGradient,
+    Image,
+    Glyphs,
+    BeginLayer,
+    EndLayer
   };
 
   // One call. Every call has `op` and the `transform` in force when it was made (for Concat:
@@ -22,22 +35,22 @@ class RecordingCanvas final : public Canvas {
   struct Call {
     Op op = Op::Save;
     Affine transform;
-    Path path;                 // Clip, Fill, Stroke
-    Color color;               // Fill, Stroke, Glyphs
-    StrokeStyle stroke;        // Stroke
-    Affine concat;             // Concat: the transform given
-    double alpha = 1;          // SetAlpha, BeginLayer: the value given; every drawing call: the state's alpha
-    Blend blend = Blend::Normal;  // SetBlend; every drawing call: the state's blend
-    Shadow shadow;             // SetShadow; every drawing call: the state's shadow
-    Gradient gradient;         // LinearGradient, RadialGradient
-    Point start, end;          // LinearGradient; RadialGradient: the two centres
-    double r0 = 0, r1 = 0;     // RadialGradient
-    Rect rect;                 // Image: destination
-    int imageWidth = 0, imageHeight = 0;  // Image
+    Path path;           // Clip, Fill, Stroke
+    Color color;         // Fill, Stroke, Glyphs
+    StrokeStyle stroke;  // Stroke
+    Affine concat;       // Concat: the transform given
+    double alpha = 1;    // SetAlpha, BeginLayer: the value given; every drawing call: the state's alpha
+    Blend blend = Blend::Normal;                          // SetBlend; every drawing call: the state's blend
+    Shadow shadow;                                        // SetShadow; every drawing call: the state's shadow
+    Gradient gradient;                                    // LinearGradient, RadialGradient
+    Point start, end;                                     // LinearGradient; RadialGradient: the two centres
+    double r0 = 0, r1 = 0;                                // RadialGradient
+    Rect rect;                                            // Image: destination
+    int imageWidth = 0, imageHeight = 0;                  // Image
     Interpolation interpolation = Interpolation::Smooth;  // Image
-    std::string font;          // Glyphs: the source's describe()
-    std::vector<std::uint32_t> glyphs;  // Glyphs
-    std::vector<Point> positions;       // Glyphs
+    std::string font;                                     // Glyphs: the source's describe()
+    std::vector<std::uint32_t> glyphs;                    // Glyphs
+    std::vector<Point> positions;                         // Glyphs
   };
 
   explicit RecordingCanvas(int width = 0, int height = 0) : mWidth(width), mHeight(height) {}

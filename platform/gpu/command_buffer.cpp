@@ -15,7 +15,8 @@ constexpr int MAX_FRAGMENT_TEXTURES = 6;
 
 // ---- render encoder
 
-RenderEncoder::RenderEncoder(std::shared_ptr<DeviceState> device, unsigned framebuffer, bool window, int height)
+RenderEncoder::RenderEncoder(std::shared_ptr<DeviceState> device, unsigned framebuffer, bool window,
+                             int height)
     : mDevice(std::move(device)), mWindow(window), mHeight(height) {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
   glBindVertexArray(mDevice->emptyVertexArray());
@@ -112,7 +113,8 @@ void RenderEncoder::end() {
 
 ComputeEncoder::ComputeEncoder(std::shared_ptr<DeviceState> device) : mDevice(std::move(device)) {}
 
-ComputeEncoder::ComputeEncoder(ComputeEncoder&& other) noexcept : mDevice(std::move(other.mDevice)), mOpen(other.mOpen) {
+ComputeEncoder::ComputeEncoder(ComputeEncoder&& other) noexcept
+    : mDevice(std::move(other.mDevice)), mOpen(other.mOpen) {
   other.mOpen = false;
 }
 
@@ -153,7 +155,9 @@ void ComputeEncoder::dispatch(unsigned x, unsigned y, unsigned z) {
   glMemoryBarrier(GL_ALL_BARRIER_BITS);
 }
 
-void ComputeEncoder::end() { mOpen = false; }
+void ComputeEncoder::end() {
+  mOpen = false;
+}
 
 // ---- command buffers
 
@@ -244,7 +248,8 @@ CommandBuffer::Status CommandBuffer::status() {
   if (mStatus == Status::Committed) {
     mDevice->bind();
     GLenum state = glClientWaitSync(static_cast<GLsync>(mFence), 0, 0);
-    if (state == GL_ALREADY_SIGNALED || state == GL_CONDITION_SATISFIED || state == GL_WAIT_FAILED) complete();
+    if (state == GL_ALREADY_SIGNALED || state == GL_CONDITION_SATISFIED || state == GL_WAIT_FAILED)
+      complete();
   }
   return mStatus;
 }

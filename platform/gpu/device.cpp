@@ -25,7 +25,8 @@ bool hasExtension(const char* list, const char* name) {
 
 // The offscreen display: Mesa's surfaceless platform, else the first EGL device.
 EGLDisplay offscreenDisplay(const char* clientExtensions) {
-  auto getDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  auto getDisplay =
+      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
   if (!getDisplay) return EGL_NO_DISPLAY;
   if (hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
     EGLDisplay display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
@@ -89,15 +90,29 @@ std::shared_ptr<Device> Device::make(const std::optional<std::string>& x11Displa
   EGLConfig config = nullptr;
   const char* displayExtensions = eglQueryString(display, EGL_EXTENSIONS);
   if (x11 || !hasExtension(displayExtensions, "EGL_KHR_no_config_context")) {
-    const EGLint wanted[] = {EGL_SURFACE_TYPE, x11 ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT,
-                             EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                             EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+    const EGLint wanted[] = {EGL_SURFACE_TYPE,
+                             x11 ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT,
+                             EGL_RENDERABLE_TYPE,
+                             EGL_OPENGL_BIT,
+                             EGL_RED_SIZE,
+                             8,
+                             EGL_GREEN_SIZE,
+                             8,
+                             EGL_BLUE_SIZE,
+                             8,
+                             EGL_ALPHA_SIZE,
+                             8,
                              EGL_NONE};
     EGLint count = 0;
     if (!eglChooseConfig(display, wanted, &config, 1, &count) || count < 1) return fail();
   }
-  const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 5,
-                               EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+  const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                               4,
+                               EGL_CONTEXT_MINOR_VERSION,
+                               5,
+                               EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                               EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                               EGL_NONE};
   EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, attributes);
   if (context == EGL_NO_CONTEXT) return fail();
 
@@ -112,14 +127,19 @@ std::string Device::name() const {
   return renderer ? reinterpret_cast<const char*>(renderer) : "";
 }
 
-std::shared_ptr<Queue> Device::makeQueue() { return std::shared_ptr<Queue>(new Queue(mState)); }
+std::shared_ptr<Queue> Device::makeQueue() {
+  return std::shared_ptr<Queue>(new Queue(mState));
+}
 
 // ---- textures
 
-Texture::Texture(std::shared_ptr<DeviceState> device, unsigned name, int width, int height, PixelFormat format)
+Texture::Texture(std::shared_ptr<DeviceState> device, unsigned name, int width, int height,
+                 PixelFormat format)
     : mDevice(std::move(device)), mName(name), mWidth(width), mHeight(height), mFormat(format) {}
 
-Texture::~Texture() { mDevice->release(GlObject::Texture, mName); }
+Texture::~Texture() {
+  mDevice->release(GlObject::Texture, mName);
+}
 
 std::shared_ptr<Texture> Device::makeTexture(int width, int height, PixelFormat format) {
   mState->bind();
@@ -165,8 +185,8 @@ namespace {
 
 // Reads a texture, or the back buffer of a window target with its rows turned to run from the
 // top, into `out` (`pixelBytes` a pixel).
-void readImage(DeviceState& device, const Texture& texture, GLenum format, GLenum type, std::size_t pixelBytes,
-               void* out) {
+void readImage(DeviceState& device, const Texture& texture, GLenum format, GLenum type,
+               std::size_t pixelBytes, void* out) {
   const auto rowBytes = static_cast<std::size_t>(texture.width()) * pixelBytes;
   const std::size_t size = rowBytes * static_cast<std::size_t>(texture.height());
   if (!texture.isWindow()) {
@@ -206,7 +226,9 @@ std::vector<float> Texture::readFloats() const {
 Buffer::Buffer(std::shared_ptr<DeviceState> device, unsigned name, std::size_t length, void* contents)
     : mDevice(std::move(device)), mName(name), mLength(length), mContents(contents) {}
 
-Buffer::~Buffer() { mDevice->release(GlObject::Buffer, mName); }
+Buffer::~Buffer() {
+  mDevice->release(GlObject::Buffer, mName);
+}
 
 std::shared_ptr<Buffer> Device::makeBuffer(std::size_t length) {
   if (length == 0) return nullptr;
@@ -250,14 +272,16 @@ unsigned RenderPipeline::program(bool window) const {
     // The same entries, compiled once more with fragment coordinates from the window's top; the
     // vertex shader is the cached one. Should that ever fail, the texture program still draws.
     GLuint vertex = linked.device->shader(GL_VERTEX_SHADER, linked.vertex, *linked.source, nullptr);
-    GLuint fragment = linked.device->shader(GL_FRAGMENT_SHADER, linked.fragment, *linked.source, nullptr, true);
+    GLuint fragment =
+        linked.device->shader(GL_FRAGMENT_SHADER, linked.fragment, *linked.source, nullptr, true);
     linked.windowProgram = vertex && fragment ? linkProgram({vertex, fragment}, nullptr) : 0;
     if (!linked.windowProgram) linked.windowProgram = linked.program;
   }
   return linked.windowProgram;
 }
 
-std::shared_ptr<RenderPipeline> Device::makeRenderPipeline(const Library& library, const RenderPipelineDesc& desc,
+std::shared_ptr<RenderPipeline> Device::makeRenderPipeline(const Library& library,
+                                                           const RenderPipelineDesc& desc,
                                                            std::string* error) {
   if (desc.colors.empty() || desc.colors.size() > MAX_COLOR_ATTACHMENTS) {
     if (error) *error = "a pipeline has one to three colour attachments";
@@ -272,9 +296,12 @@ std::shared_ptr<RenderPipeline> Device::makeRenderPipeline(const Library& librar
 ComputePipeline::ComputePipeline(std::shared_ptr<DeviceState> device, unsigned program)
     : mDevice(std::move(device)), mProgram(program) {}
 
-ComputePipeline::~ComputePipeline() { mDevice->release(GlObject::Program, mProgram); }
+ComputePipeline::~ComputePipeline() {
+  mDevice->release(GlObject::Program, mProgram);
+}
 
-std::shared_ptr<ComputePipeline> Device::makeComputePipeline(const Library& library, const std::string& function,
+std::shared_ptr<ComputePipeline> Device::makeComputePipeline(const Library& library,
+                                                             const std::string& function,
                                                              std::string* error) {
   mState->bind();
   GLuint shader = mState->shader(GL_COMPUTE_SHADER, function, library.source(), error);

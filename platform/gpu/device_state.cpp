@@ -1,9 +1,9 @@
 #include "platform/gpu/device_state.h"
 #include "platform/gpu/x11_connection.h"
 
+#include <malloc.h>
 #include <algorithm>
 #include <cstring>
-#include <malloc.h>
 
 namespace marquo::gpu {
 
@@ -20,9 +20,12 @@ constexpr const char* STAGE_DEFINE[] = {"VERTEX", "FRAGMENT", "COMPUTE"};
 
 int stageIndex(GLenum stage) {
   switch (stage) {
-    case GL_VERTEX_SHADER: return 0;
-    case GL_FRAGMENT_SHADER: return 1;
-    default: return 2;
+    case GL_VERTEX_SHADER:
+      return 0;
+    case GL_FRAGMENT_SHADER:
+      return 1;
+    default:
+      return 2;
   }
 }
 
@@ -54,19 +57,26 @@ void keepLargeBlocksMapped() {
 GLenum internalFormat(PixelFormat format) {
   switch (format) {
     case PixelFormat::RGBA8:
-    case PixelFormat::BGRA8: return GL_RGBA8;
-    case PixelFormat::RGBA16F: return GL_RGBA16F;
-    case PixelFormat::RGBA32F: return GL_RGBA32F;
+    case PixelFormat::BGRA8:
+      return GL_RGBA8;
+    case PixelFormat::RGBA16F:
+      return GL_RGBA16F;
+    case PixelFormat::RGBA32F:
+      return GL_RGBA32F;
   }
   return GL_RGBA8;
 }
 
 std::pair<GLenum, GLenum> transferFormat(PixelFormat format) {
   switch (format) {
-    case PixelFormat::RGBA8: return {GL_RGBA, GL_UNSIGNED_BYTE};
-    case PixelFormat::BGRA8: return {GL_BGRA, GL_UNSIGNED_BYTE};
-    case PixelFormat::RGBA16F: return {GL_RGBA, GL_HALF_FLOAT};
-    case PixelFormat::RGBA32F: return {GL_RGBA, GL_FLOAT};
+    case PixelFormat::RGBA8:
+      return {GL_RGBA, GL_UNSIGNED_BYTE};
+    case PixelFormat::BGRA8:
+      return {GL_BGRA, GL_UNSIGNED_BYTE};
+    case PixelFormat::RGBA16F:
+      return {GL_RGBA, GL_HALF_FLOAT};
+    case PixelFormat::RGBA32F:
+      return {GL_RGBA, GL_FLOAT};
   }
   return {GL_RGBA, GL_UNSIGNED_BYTE};
 }
@@ -74,9 +84,12 @@ std::pair<GLenum, GLenum> transferFormat(PixelFormat format) {
 std::size_t bytesPerPixel(PixelFormat format) {
   switch (format) {
     case PixelFormat::RGBA8:
-    case PixelFormat::BGRA8: return 4;
-    case PixelFormat::RGBA16F: return 8;
-    case PixelFormat::RGBA32F: return 16;
+    case PixelFormat::BGRA8:
+      return 4;
+    case PixelFormat::RGBA16F:
+      return 8;
+    case PixelFormat::RGBA32F:
+      return 16;
   }
   return 4;
 }
@@ -243,11 +256,20 @@ void DeviceState::drain() {
         }
         glDeleteTextures(1, &name);
         break;
-      case GlObject::Buffer: glDeleteBuffers(1, &name); break;
-      case GlObject::Program: glDeleteProgram(name); break;
-      case GlObject::Query: glDeleteQueries(1, &name); break;
-      case GlObject::Framebuffer: glDeleteFramebuffers(1, &name); break;
-      case GlObject::Sync: break;
+      case GlObject::Buffer:
+        glDeleteBuffers(1, &name);
+        break;
+      case GlObject::Program:
+        glDeleteProgram(name);
+        break;
+      case GlObject::Query:
+        glDeleteQueries(1, &name);
+        break;
+      case GlObject::Framebuffer:
+        glDeleteFramebuffers(1, &name);
+        break;
+      case GlObject::Sync:
+        break;
     }
   }
 }
@@ -274,15 +296,19 @@ void DeviceState::bindBytes(GLuint binding, const void* bytes, std::size_t lengt
   if (at + padded > mRingSize) at = 0;
   // Buffer updates are ordered after the draws already issued, so rewriting the ring from its
   // start never changes what an earlier pass reads.
-  if (length > 0) glNamedBufferSubData(mRing, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(length), bytes);
+  if (length > 0)
+    glNamedBufferSubData(mRing, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(length), bytes);
   if (padded > length) {
     static const std::uint8_t zeros[16] = {};  // the padding is less than 16 bytes
-    glNamedBufferSubData(mRing, static_cast<GLintptr>(at + length), static_cast<GLsizeiptr>(padded - length), zeros);
+    glNamedBufferSubData(mRing, static_cast<GLintptr>(at + length), static_cast<GLsizeiptr>(padded - length),
+                         zeros);
   }
   mRingAt = at + padded;
   auto uniformSize = std::min(padded, static_cast<std::size_t>(mMaxUniformBlock));
-  glBindBufferRange(GL_UNIFORM_BUFFER, binding, mRing, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(uniformSize));
-  glBindBufferRange(GL_SHADER_STORAGE_BUFFER, binding, mRing, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(padded));
+  glBindBufferRange(GL_UNIFORM_BUFFER, binding, mRing, static_cast<GLintptr>(at),
+                    static_cast<GLsizeiptr>(uniformSize));
+  glBindBufferRange(GL_SHADER_STORAGE_BUFFER, binding, mRing, static_cast<GLintptr>(at),
+                    static_cast<GLsizeiptr>(padded));
 }
 
 void DeviceState::bindTextureUnit(GLuint unit, GLuint texture, bool zeroOutside) {
@@ -295,9 +321,10 @@ void DeviceState::bindTextureUnitRingOfRows(GLuint unit, GLuint texture) {
   glBindSampler(unit, mRingSampler);
 }
 
-GLuint DeviceState::shader(GLenum stage, const std::string& entry, const std::string& source, std::string* error,
-                           bool fromTop) {
-  std::string key = std::string(STAGE_DEFINE[stageIndex(stage)]) + (fromTop ? " top\n" : "\n") + entry + "\n" + source;
+GLuint DeviceState::shader(GLenum stage, const std::string& entry, const std::string& source,
+                           std::string* error, bool fromTop) {
+  std::string key =
+      std::string(STAGE_DEFINE[stageIndex(stage)]) + (fromTop ? " top\n" : "\n") + entry + "\n" + source;
   auto found = mShaders.find(key);
   if (found != mShaders.end()) return found->second;
 
@@ -307,8 +334,10 @@ GLuint DeviceState::shader(GLenum stage, const std::string& entry, const std::st
   if (!entry.empty()) text += "#define ENTRY_" + entry + "\n";
   if (fromTop && stage == GL_FRAGMENT_SHADER) text += "layout(origin_upper_left) in vec4 gl_FragCoord;\n";
   text += "#line 1\n" + source + "\n";
-  if (!entry.empty()) text += "void main() { " + entry + "(); }\n";
-  else text += "const int WHOLE_SOURCE = 1;\n";  // a stage with no code of its own is still valid
+  if (!entry.empty())
+    text += "void main() { " + entry + "(); }\n";
+  else
+    text += "const int WHOLE_SOURCE = 1;\n";  // a stage with no code of its own is still valid
 
   GLuint name = glCreateShader(stage);
   const char* pointer = text.c_str();
@@ -363,7 +392,8 @@ std::shared_ptr<LinkedProgram> DeviceState::linked(const std::shared_ptr<const s
   return made;
 }
 
-GLuint DeviceState::program(const std::string& source, const std::string& vertex, const std::string& fragment) {
+GLuint DeviceState::program(const std::string& source, const std::string& vertex,
+                            const std::string& fragment) {
   std::string key = vertex + "\n" + fragment + "\n" + source;
   auto found = mPrograms.find(key);
   if (found != mPrograms.end()) return found->second;

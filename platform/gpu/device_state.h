@@ -33,10 +33,13 @@ std::pair<GLenum, GLenum> transferFormat(PixelFormat format);
 // functions: the program for texture targets and, made at its first use, the one for window
 // targets. Released with the last pipeline that holds it, on any thread.
 struct LinkedProgram {
-  LinkedProgram(std::shared_ptr<DeviceState> owner, std::shared_ptr<const std::string> text, std::string vertexEntry,
-                std::string fragmentEntry, GLuint linked)
-      : device(std::move(owner)), source(std::move(text)), vertex(std::move(vertexEntry)),
-        fragment(std::move(fragmentEntry)), program(linked) {}
+  LinkedProgram(std::shared_ptr<DeviceState> owner, std::shared_ptr<const std::string> text,
+                std::string vertexEntry, std::string fragmentEntry, GLuint linked)
+      : device(std::move(owner)),
+        source(std::move(text)),
+        vertex(std::move(vertexEntry)),
+        fragment(std::move(fragmentEntry)),
+        program(linked) {}
   ~LinkedProgram();
   LinkedProgram(const LinkedProgram&) = delete;
   LinkedProgram& operator=(const LinkedProgram&) = delete;
@@ -94,8 +97,9 @@ class DeviceState : public std::enable_shared_from_this<DeviceState> {
   GLuint emptyVertexArray() const { return mVertexArray; }
   // The linked program of a library's `vertex` and `fragment` entries, shared while any pipeline
   // holds it; nothing (and the log in `error`) when an entry does not compile or they do not link.
-  std::shared_ptr<LinkedProgram> linked(const std::shared_ptr<const std::string>& source, const std::string& vertex,
-                                        const std::string& fragment, std::string* error);
+  std::shared_ptr<LinkedProgram> linked(const std::shared_ptr<const std::string>& source,
+                                        const std::string& vertex, const std::string& fragment,
+                                        std::string* error);
 
   // A compiled shader of one stage and entry (empty entry: the whole source, no main), cached.
   // `fromTop`: a fragment shader for a window target, whose gl_FragCoord counts rows from the

@@ -44,7 +44,7 @@ struct Color {
 };
 
 class Device;
-class DeviceState;    // the GL side, private to the layer
+class DeviceState;     // the GL side, private to the layer
 struct LinkedProgram;  // a pipeline's GL programs, shared by pipelines of the same entries
 class Surface;
 
@@ -143,10 +143,10 @@ class Library {
 constexpr std::size_t MAX_COLOR_ATTACHMENTS = 3;
 
 struct RenderPipelineDesc {
-  std::string vertex;                    // vertex entry function
-  std::string fragment;                  // fragment entry function
-  std::vector<PixelFormat> colors;       // one to MAX_COLOR_ATTACHMENTS colour attachments
-  bool blending = false;                 // premultiplied source-over: one, one minus source alpha
+  std::string vertex;               // vertex entry function
+  std::string fragment;             // fragment entry function
+  std::vector<PixelFormat> colors;  // one to MAX_COLOR_ATTACHMENTS colour attachments
+  bool blending = false;            // premultiplied source-over: one, one minus source alpha
 };
 
 class RenderPipeline {

@@ -4,7 +4,9 @@
 
 namespace marquo::gpu {
 
-void* openX11(const char* name) { return XOpenDisplay(name); }
+void* openX11(const char* name) {
+  return XOpenDisplay(name);
+}
 
 void closeX11(void* display) {
   if (display) XCloseDisplay(static_cast<Display*>(display));

@@ -38,8 +38,8 @@ bool writePng(const draw::Bitmap& bitmap, const std::filesystem::path& file) {
   image.height = static_cast<png_uint_32>(bitmap.height());
   image.format = PNG_FORMAT_RGBA;
   const std::string path = file.string();
-  if (!png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), static_cast<png_int_32>(bitmap.stride()),
-                               nullptr)) {
+  if (!png_image_write_to_file(&image, path.c_str(), 0, pixels.data(),
+                               static_cast<png_int_32>(bitmap.stride()), nullptr)) {
     fail(file, image.message);
     png_image_free(&image);
     return false;

@@ -10,11 +10,15 @@ thread_local std::string tFailure;
 
 }  // namespace
 
-const std::string& lastFailure() { return tFailure; }
+const std::string& lastFailure() {
+  return tFailure;
+}
 
 namespace detail {
 
-void fail(std::string reason) { tFailure = std::move(reason); }
+void fail(std::string reason) {
+  tFailure = std::move(reason);
+}
 
 void failInside(std::string_view step) {
   // "[2]" joins without a dot, a key joins with one: segments[2].color: missing.
@@ -23,7 +27,9 @@ void failInside(std::string_view step) {
   tFailure = prefix + tFailure;
 }
 
-void clearFailure() { tFailure.clear(); }
+void clearFailure() {
+  tFailure.clear();
+}
 
 }  // namespace detail
 

@@ -27,8 +27,8 @@ using Value = nlohmann::ordered_json;
 const std::string& lastFailure();
 
 namespace detail {
-void fail(std::string reason);                 // starts a failure at the innermost value
-void failInside(std::string_view step);        // prefixes the path as the failure unwinds
+void fail(std::string reason);           // starts a failure at the innermost value
+void failInside(std::string_view step);  // prefixes the path as the failure unwinds
 void clearFailure();
 }  // namespace detail
 
@@ -128,10 +128,18 @@ class Fields {
 };
 
 // Scalar writers.
-inline Value toJson(bool value) { return value; }
-inline Value toJson(std::int64_t value) { return value; }
-inline Value toJson(double value) { return value; }
-inline Value toJson(const std::string& value) { return value; }
+inline Value toJson(bool value) {
+  return value;
+}
+inline Value toJson(std::int64_t value) {
+  return value;
+}
+inline Value toJson(double value) {
+  return value;
+}
+inline Value toJson(const std::string& value) {
+  return value;
+}
 
 template <class T>
 Value toJson(const std::vector<T>& items) {

@@ -1,12 +1,12 @@
 #include "platform/log/log.h"
 
-#include <systemd/sd-journal.h>
 #include <syslog.h>
+#include <systemd/sd-journal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <mutex>
 
 namespace marquo::log {
@@ -36,8 +36,8 @@ void toJournal(const Entry& entry) {
     sd_journal_send("MESSAGE=%.*s", message, entry.message.data(), "PRIORITY=%i", priority,
                     "SYSLOG_IDENTIFIER=marquo", nullptr);
   } else {
-    sd_journal_send("MESSAGE=%.*s", message, entry.message.data(), "PRIORITY=%i", priority,
-                    "SUBSYSTEM=%s", entry.subsystem.c_str(), "CATEGORY=%s", entry.category.c_str(),
+    sd_journal_send("MESSAGE=%.*s", message, entry.message.data(), "PRIORITY=%i", priority, "SUBSYSTEM=%s",
+                    entry.subsystem.c_str(), "CATEGORY=%s", entry.category.c_str(),
                     "SYSLOG_IDENTIFIER=marquo", nullptr);
   }
 }
@@ -74,7 +74,9 @@ void Logger::error(std::string_view message) const {
   write({mSubsystem, mCategory, Level::Error, std::string(message)});
 }
 
-void systemLog(std::string_view line, Level level) { write({{}, {}, level, std::string(line)}); }
+void systemLog(std::string_view line, Level level) {
+  write({{}, {}, level, std::string(line)});
+}
 
 Capture::Capture() {
   std::lock_guard guard(sinkLock());

@@ -20,7 +20,7 @@ struct Entry {
   std::string subsystem;  // empty for the system log
   std::string category;   // empty for the system log
   Level level = Level::Info;
-  std::string message;    // as written, prefix included for the system log
+  std::string message;  // as written, prefix included for the system log
 
   bool operator==(const Entry&) const = default;
 };

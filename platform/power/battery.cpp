@@ -30,7 +30,8 @@ std::optional<double> number(const fs::path& supply, const char* name) {
   const std::string text = attribute(supply, name);
   double value = 0;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value)) {
+  if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() ||
+      !std::isfinite(value)) {
     return std::nullopt;
   }
   return value;
@@ -52,9 +53,13 @@ std::optional<double> levelOf(const fs::path& supply) {
 
 }  // namespace
 
-void setPowerSupplyRoot(fs::path root) { rootPath() = std::move(root); }
+void setPowerSupplyRoot(fs::path root) {
+  rootPath() = std::move(root);
+}
 
-const fs::path& powerSupplyRoot() { return rootPath(); }
+const fs::path& powerSupplyRoot() {
+  return rootPath();
+}
 
 std::optional<BatteryReading> readBattery() {
   std::vector<fs::path> supplies;

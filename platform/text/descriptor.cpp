@@ -39,10 +39,16 @@ Descriptor Descriptor::named(std::string name) {
   return Descriptor(std::move(source));
 }
 
-std::optional<std::filesystem::path> Descriptor::file() const { return mSource->file; }
-const std::string& Descriptor::name() const { return mSource->name; }
+std::optional<std::filesystem::path> Descriptor::file() const {
+  return mSource->file;
+}
+const std::string& Descriptor::name() const {
+  return mSource->name;
+}
 
-const std::vector<Descriptor>& Descriptor::cascade() const { return mCascade ? *mCascade : noCascade(); }
+const std::vector<Descriptor>& Descriptor::cascade() const {
+  return mCascade ? *mCascade : noCascade();
+}
 
 Descriptor Descriptor::withCascade(std::vector<Descriptor> cascade) const {
   Descriptor copy = *this;

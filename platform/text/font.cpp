@@ -19,8 +19,12 @@ Font Font::make(const Descriptor& descriptor, double size) {
   return font;
 }
 
-double Font::size() const { return mState->size; }
-const Descriptor& Font::descriptor() const { return mState->descriptor; }
+double Font::size() const {
+  return mState->size;
+}
+const Descriptor& Font::descriptor() const {
+  return mState->descriptor;
+}
 
 const std::vector<std::shared_ptr<const SizedFace>>& Font::faces() const {
   State& state = *mState;

@@ -116,7 +116,8 @@ std::shared_ptr<const FontFace> forCharacter(char32_t scalar) {
   if (sorted) {
     for (int i = 0; i < sorted->nfont && !face; ++i) {
       FcCharSet* has = nullptr;
-      if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch || !FcCharSetHasChar(has, scalar)) {
+      if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch ||
+          !FcCharSetHasChar(has, scalar)) {
         continue;
       }
       auto candidate = faceOf(sorted->fonts[i]);

@@ -26,7 +26,8 @@ FT_Library library() {
   static FT_Library shared = [] {
     FT_Library made = nullptr;
     if (FT_Error error = FT_Init_FreeType(&made); error != 0) {
-      log::systemLog("[MarquoEngine] FT_Init_FreeType failed: error " + std::to_string(error), log::Level::Error);
+      log::systemLog("[MarquoEngine] FT_Init_FreeType failed: error " + std::to_string(error),
+                     log::Level::Error);
       return static_cast<FT_Library>(nullptr);
     }
     return made;
@@ -43,7 +44,9 @@ struct Walk {
   draw::Path* path;
 };
 
-draw::Point point(const FT_Vector* v) { return {static_cast<double>(v->x), static_cast<double>(v->y)}; }
+draw::Point point(const FT_Vector* v) {
+  return {static_cast<double>(v->x), static_cast<double>(v->y)};
+}
 
 int moveTo(const FT_Vector* to, void* user) {
   Walk* walk = static_cast<Walk*>(user);
@@ -82,7 +85,8 @@ std::shared_ptr<const FontFace> FontFace::open(const std::filesystem::path& file
     if (!lib) return nullptr;
     FT_Face ft = nullptr;
     if (FT_Error error = FT_New_Face(lib, file.c_str(), index, &ft); error != 0) {
-      log::systemLog("[MarquoEngine] FT_New_Face " + file.string() + " failed: " + errorText(error), log::Level::Error);
+      log::systemLog("[MarquoEngine] FT_New_Face " + file.string() + " failed: " + errorText(error),
+                     log::Level::Error);
       cache[key] = nullptr;
       return nullptr;
     }

@@ -31,7 +31,7 @@ bool needsNoGlyph(char32_t c) {
 std::vector<std::size_t> clusterBounds(const std::u32string& text) {
   std::vector<std::size_t> bounds;
   icu::UnicodeString utf16 = icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(text.data()),
-                                                            static_cast<int32_t>(text.size()));
+                                                           static_cast<int32_t>(text.size()));
   // UTF-16 offset of each character.
   std::vector<int32_t> offsets;
   offsets.reserve(text.size() + 1);
@@ -42,9 +42,11 @@ std::vector<std::size_t> clusterBounds(const std::u32string& text) {
   }
   offsets.push_back(at);
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  std::unique_ptr<icu::BreakIterator> breaks(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
   if (U_FAILURE(status) || !breaks) {
-    log::systemLog(std::string("[MarquoEngine] createCharacterInstance failed: ") + u_errorName(status), log::Level::Error);
+    log::systemLog(std::string("[MarquoEngine] createCharacterInstance failed: ") + u_errorName(status),
+                   log::Level::Error);
     for (std::size_t i = 0; i <= text.size(); ++i) bounds.push_back(i);
     return bounds;
   }
@@ -75,7 +77,8 @@ std::shared_ptr<const SizedFace> chooseFace(const Font& font, const char32_t* be
     if (face->face().hasCharacter(*begin)) return face;
   }
   if (!needsNoGlyph(*begin)) {
-    if (auto fallback = FontConfig::forCharacter(*begin)) return std::make_shared<const SizedFace>(fallback, font.size());
+    if (auto fallback = FontConfig::forCharacter(*begin))
+      return std::make_shared<const SizedFace>(fallback, font.size());
   }
   return faces.empty() ? nullptr : faces.front();
 }
@@ -98,8 +101,8 @@ Line Line::shape(const AttributedText& text) {
       auto sameFace = [&face](const std::shared_ptr<const SizedFace>& other) {
         return face && other && &face->face() == &other->face();
       };
-      while (next + 1 < bounds.size() &&
-             sameFace(chooseFace(piece.font, piece.text.data() + bounds[next], piece.text.data() + bounds[next + 1]))) {
+      while (next + 1 < bounds.size() && sameFace(chooseFace(piece.font, piece.text.data() + bounds[next],
+                                                             piece.text.data() + bounds[next + 1]))) {
         ++next;
       }
       std::size_t runStart = bounds[c], runEnd = bounds[next];

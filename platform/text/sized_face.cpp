@@ -20,6 +20,8 @@ std::optional<draw::Rect> SizedFace::glyphBounds(std::uint32_t glyph) const {
   return outline.bounds();
 }
 
-std::string SizedFace::describe() const { return mFace->postScriptName() + " " + numberText(mSize); }
+std::string SizedFace::describe() const {
+  return mFace->postScriptName() + " " + numberText(mSize);
+}
 
 }  // namespace marquo::text

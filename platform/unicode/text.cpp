@@ -51,10 +51,12 @@ icu::BreakIterator* characterIterator() {
   // One iterator per thread: making one loads the break rules.
   thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> made(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status)) {
-      log::systemLog(std::string("[MarquoEngine] BreakIterator::createCharacterInstance failed: ") + u_errorName(status),
-                     log::Level::Error);
+      log::systemLog(
+          std::string("[MarquoEngine] BreakIterator::createCharacterInstance failed: ") + u_errorName(status),
+          log::Level::Error);
       made.reset();
     }
     return made;
@@ -105,7 +107,9 @@ std::string_view graphemePrefix(std::string_view text, std::size_t count) {
   return text.substr(0, ends[count - 1]);
 }
 
-std::size_t graphemeCount(std::string_view text) { return graphemeEnds(text).size(); }
+std::size_t graphemeCount(std::string_view text) {
+  return graphemeEnds(text).size();
+}
 
 std::string_view trim(std::string_view text, Trim what) {
   std::size_t start = 0;

@@ -16,9 +16,12 @@ double steadySeconds() {
 }  // namespace
 
 FrameLoop::FrameLoop(int framesPerSecond, Clock clock)
-    : mRate(framesPerSecond > 0 ? framesPerSecond : 60), mClock(clock ? std::move(clock) : Clock(steadySeconds)) {}
+    : mRate(framesPerSecond > 0 ? framesPerSecond : 60),
+      mClock(clock ? std::move(clock) : Clock(steadySeconds)) {}
 
-void FrameLoop::add(const std::shared_ptr<View>& view) { mViews.push_back(view); }
+void FrameLoop::add(const std::shared_ptr<View>& view) {
+  mViews.push_back(view);
+}
 
 int FrameLoop::beat() {
   const double now = mClock();

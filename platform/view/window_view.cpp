@@ -11,10 +11,16 @@ std::shared_ptr<WindowView> WindowView::make(std::shared_ptr<gpu::Device> device
   return view;
 }
 
-double WindowView::width() const { return mSurface->width() / mScale; }
-double WindowView::height() const { return mSurface->height() / mScale; }
+double WindowView::width() const {
+  return mSurface->width() / mScale;
+}
+double WindowView::height() const {
+  return mSurface->height() / mScale;
+}
 
-std::pair<int, int> WindowView::drawableSize() const { return {mSurface->width(), mSurface->height()}; }
+std::pair<int, int> WindowView::drawableSize() const {
+  return {mSurface->width(), mSurface->height()};
+}
 
 std::shared_ptr<gpu::Texture> WindowView::currentDrawable() {
   const auto [w, h] = drawableSize();

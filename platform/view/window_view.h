@@ -25,7 +25,8 @@ class WindowView : public View {
   void present(const std::shared_ptr<gpu::Texture>& drawable) override;
 
  private:
-  WindowView(std::unique_ptr<gpu::Surface> surface, double scale) : mSurface(std::move(surface)), mScale(scale) {}
+  WindowView(std::unique_ptr<gpu::Surface> surface, double scale)
+      : mSurface(std::move(surface)), mScale(scale) {}
   std::unique_ptr<gpu::Surface> mSurface;
   double mScale;
 };

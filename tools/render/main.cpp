@@ -91,7 +91,8 @@ Args parse(int argc, char** argv) {
       usage("unknown option " + flag);
     }
   }
-  if (!(args.W >= 1 && args.H >= 1 && args.W <= 8192 && args.H <= 8192)) usage("size must be 1 to 8192 points a side");
+  if (!(args.W >= 1 && args.H >= 1 && args.W <= 8192 && args.H <= 8192))
+    usage("size must be 1 to 8192 points a side");
   if (!(args.scale > 0 && args.scale <= 4)) usage("scale must be above 0 and at most 4");
   if (args.W * args.scale > 16384 || args.H * args.scale > 16384) usage("at most 16384 pixels a side");
   return args;
@@ -101,7 +102,8 @@ Args parse(int argc, char** argv) {
 double moment(const std::string& text, const cal::Calendar& calendar) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   char tail = 0;
-  const int got = std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d%c", &year, &month, &day, &hour, &minute, &second, &tail);
+  const int got =
+      std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d%c", &year, &month, &day, &hour, &minute, &second, &tail);
   if (got == 5 || got == 6) {
     // Fields out of their ranges are refused before they are combined into minutes.
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 60)
@@ -142,10 +144,10 @@ std::string fileSafe(std::string id) {
 int main(int argc, char** argv) {
   const Args args = parse(argc, argv);
   const cal::Calendar calendar(args.zone);
-  const double wallNow = args.at ? moment(*args.at, calendar)
-                                 : std::chrono::duration<double, std::milli>(
-                                       std::chrono::system_clock::now().time_since_epoch())
-                                       .count();
+  const double wallNow =
+      args.at ? moment(*args.at, calendar)
+              : std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch())
+                    .count();
 
   std::optional<Library> library;
   if (args.doc) {

@@ -16,8 +16,10 @@ Samples whiteNoise(std::size_t n, Random& random) {
 }
 
 // Adds a short event at `at` samples, folding what runs past the end back onto the start.
-void addWrapped(Samples& out, std::size_t at, std::size_t length, const std::function<double(double)>& signal) {
-  for (std::size_t i = 0; i < length; ++i) out[(at + i) % out.size()] += signal(static_cast<double>(i) / RATE);
+void addWrapped(Samples& out, std::size_t at, std::size_t length,
+                const std::function<double(double)>& signal) {
+  for (std::size_t i = 0; i < length; ++i)
+    out[(at + i) % out.size()] += signal(static_cast<double>(i) / RATE);
 }
 
 std::size_t randomAt(std::size_t n, Random& random) {
@@ -93,10 +95,30 @@ void addSong(Samples& out, std::size_t at, Random& random) {
   for (int k = 0; k < notes; ++k) {
     double length, from, to, warble;
     switch (pattern) {
-      case 0: length = 0.07; from = base * 1.35; to = base * 0.8; warble = 0; break;      // tweets
-      case 1: length = 0.28; from = base; to = base; warble = 0.08; break;                 // trill
-      case 2: length = 0.22; from = k % 2 ? base * 0.82 : base; to = from * 1.02; warble = 0.01; break;  // two-note call
-      default: length = 0.12; from = base * 0.9; to = base * 1.3; warble = 0.03; break;   // rising chirps
+      case 0:
+        length = 0.07;
+        from = base * 1.35;
+        to = base * 0.8;
+        warble = 0;
+        break;  // tweets
+      case 1:
+        length = 0.28;
+        from = base;
+        to = base;
+        warble = 0.08;
+        break;  // trill
+      case 2:
+        length = 0.22;
+        from = k % 2 ? base * 0.82 : base;
+        to = from * 1.02;
+        warble = 0.01;
+        break;  // two-note call
+      default:
+        length = 0.12;
+        from = base * 0.9;
+        to = base * 1.3;
+        warble = 0.03;
+        break;  // rising chirps
     }
     double gap = pattern == 0 ? 0.06 : pattern == 1 ? 0.05 : 0.12;
     double phase = 0;

@@ -5,7 +5,9 @@
 
 namespace marquo::sounds {
 
-std::size_t samples(double seconds) { return static_cast<std::size_t>(std::llround(seconds * RATE)); }
+std::size_t samples(double seconds) {
+  return static_cast<std::size_t>(std::llround(seconds * RATE));
+}
 
 std::size_t loopLength(double seconds) {
   std::size_t frames = std::max<std::size_t>(1, samples(seconds) / FRAME);
@@ -32,8 +34,12 @@ double Random::gauss() {
   return std::sqrt(-2 * std::log(u)) * std::cos(2 * PI * next());
 }
 
-double midiHz(double note) { return 440.0 * std::pow(2.0, (note - 69) / 12); }
-double decibels(double db) { return std::pow(10.0, db / 20); }
+double midiHz(double note) {
+  return 440.0 * std::pow(2.0, (note - 69) / 12);
+}
+double decibels(double db) {
+  return std::pow(10.0, db / 20);
+}
 
 namespace {
 struct Cookbook {
@@ -59,8 +65,12 @@ Biquad Biquad::pass(double hz, double q, double side) {
   return f;
 }
 
-Biquad Biquad::lowpass(double hz, double q) { return pass(hz, q, 1); }
-Biquad Biquad::highpass(double hz, double q) { return pass(hz, q, -1); }
+Biquad Biquad::lowpass(double hz, double q) {
+  return pass(hz, q, 1);
+}
+Biquad Biquad::highpass(double hz, double q) {
+  return pass(hz, q, -1);
+}
 
 Biquad Biquad::bandpass(double hz, double q) {
   Cookbook c(hz, q);
@@ -110,7 +120,8 @@ Room::Room(double size, double damping)
     for (int n : COMBS)
       mCombs[side].push_back(Comb{std::vector<double>(static_cast<std::size_t>((n + spread) * scale), 0.0)});
     for (int n : PASSES)
-      mAllpasses[side].push_back(Allpass{std::vector<double>(static_cast<std::size_t>((n + spread) * scale), 0.0)});
+      mAllpasses[side].push_back(
+          Allpass{std::vector<double>(static_cast<std::size_t>((n + spread) * scale), 0.0)});
   }
 }
 
@@ -177,7 +188,8 @@ std::vector<double> periodicCurve(std::size_t length, int terms, int lowestCycle
     double amplitude = random.range(0.5, 1.0) / (1 + j);
     double phase = random.range(0, 2 * PI);
     for (std::size_t i = 0; i < length; ++i)
-      curve[i] += amplitude * std::sin(2 * PI * cycles * static_cast<double>(i) / static_cast<double>(length) + phase);
+      curve[i] += amplitude *
+                  std::sin(2 * PI * cycles * static_cast<double>(i) / static_cast<double>(length) + phase);
   }
   auto [low, high] = std::minmax_element(curve.begin(), curve.end());
   double lo = *low, span = std::max(*high - *low, 1e-9);

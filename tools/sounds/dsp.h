@@ -36,10 +36,10 @@ class Random {
   explicit Random(std::uint32_t seed) : mRandom(SeededRandom::init(seed)) {}
   static Random named(std::string_view name, std::uint32_t salt = 0);
 
-  double next() { return mRandom.next(); }               // [0, 1)
+  double next() { return mRandom.next(); }  // [0, 1)
   double range(double low, double high) { return low + (high - low) * next(); }
-  int below(int count);                                   // 0 ... count-1
-  double noise() { return 2 * next() - 1; }               // white noise in [-1, 1)
+  int below(int count);                      // 0 ... count-1
+  double noise() { return 2 * next() - 1; }  // white noise in [-1, 1)
   double gauss();
 
  private:

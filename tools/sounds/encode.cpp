@@ -43,13 +43,32 @@ EncodeResult encodeM4a(const Sound& sound, int kilobitsPerSecond, const std::fil
                        const std::filesystem::path& out) {
   std::filesystem::path partial = out;
   partial += ".part.m4a";
-  std::vector<std::string> args = {
-      ffmpeg.string(), "-nostdin", "-v", "error", "-y",
-      "-f", "f32le", "-ar", std::to_string(static_cast<int>(RATE)), "-ac", std::to_string(sound.channels.size()),
-      "-i", "pipe:0",
-      "-c:a", "aac", "-aac_coder", "fast", "-b:a", std::to_string(kilobitsPerSecond) + "k",
-      "-map_metadata", "-1", "-fflags", "+bitexact", "-flags:a", "+bitexact",
-      partial.string()};
+  std::vector<std::string> args = {ffmpeg.string(),
+                                   "-nostdin",
+                                   "-v",
+                                   "error",
+                                   "-y",
+                                   "-f",
+                                   "f32le",
+                                   "-ar",
+                                   std::to_string(static_cast<int>(RATE)),
+                                   "-ac",
+                                   std::to_string(sound.channels.size()),
+                                   "-i",
+                                   "pipe:0",
+                                   "-c:a",
+                                   "aac",
+                                   "-aac_coder",
+                                   "fast",
+                                   "-b:a",
+                                   std::to_string(kilobitsPerSecond) + "k",
+                                   "-map_metadata",
+                                   "-1",
+                                   "-fflags",
+                                   "+bitexact",
+                                   "-flags:a",
+                                   "+bitexact",
+                                   partial.string()};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

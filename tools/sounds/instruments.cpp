@@ -86,7 +86,8 @@ void keys(Sound& out, const Note& note) {
     double phase = 2 * PI * hz * t;
     double body = std::sin(phase + index * std::sin(phase));
     double tine = 0.12 * std::sin(7 * phase) * std::exp(-t / 0.06);
-    double env = std::exp(-t / 1.7) * std::min(1.0, t / 0.003) * swell(t, 0.001, std::min(note.length, 3.5), release);
+    double env =
+        std::exp(-t / 1.7) * std::min(1.0, t / 0.003) * swell(t, 0.001, std::min(note.length, 3.5), release);
     return 0.55 * (body + tine) * env;
   });
 }
@@ -164,14 +165,22 @@ void noiseHit(Sound& out, const Note& note, Random& random, Biquad filter, doubl
 
 void play(Sound& out, const Note& note, Random& random) {
   switch (note.voice) {
-    case Voice::Pad: return pad(out, note);
-    case Voice::Keys: return keys(out, note);
-    case Voice::Bell: return bell(out, note, 3.5, 2.0, 5.0);
-    case Voice::Celesta: return bell(out, note, 4.0, 1.0, 2.6);
-    case Voice::Pluck: return pluck(out, note, random);
-    case Voice::Marimba: return marimba(out, note);
-    case Voice::Bass: return bass(out, note);
-    case Voice::Kick: return kick(out, note);
+    case Voice::Pad:
+      return pad(out, note);
+    case Voice::Keys:
+      return keys(out, note);
+    case Voice::Bell:
+      return bell(out, note, 3.5, 2.0, 5.0);
+    case Voice::Celesta:
+      return bell(out, note, 4.0, 1.0, 2.6);
+    case Voice::Pluck:
+      return pluck(out, note, random);
+    case Voice::Marimba:
+      return marimba(out, note);
+    case Voice::Bass:
+      return bass(out, note);
+    case Voice::Kick:
+      return kick(out, note);
     case Voice::Hat:
       return noiseHit(out, note, random, Biquad::highpass(7500), 0.12,
                       [](double t) { return 0.5 * std::exp(-t / 0.03); });
@@ -181,13 +190,11 @@ void play(Sound& out, const Note& note, Random& random) {
         return 1.6 * (0.6 * bursts + std::exp(-t / 0.09)) * std::min(1.0, t / 0.001);
       });
     case Voice::Shaker:
-      return noiseHit(out, note, random, Biquad::bandpass(6500, 1.4), 0.12, [](double t) {
-        return 0.9 * std::min(1.0, t / 0.012) * std::exp(-t / 0.035);
-      });
+      return noiseHit(out, note, random, Biquad::bandpass(6500, 1.4), 0.12,
+                      [](double t) { return 0.9 * std::min(1.0, t / 0.012) * std::exp(-t / 0.035); });
     case Voice::Rim:
-      return render(out, note, 0.08, [](double t) {
-        return 0.5 * std::sin(2 * PI * 1750 * t) * std::exp(-t / 0.012);
-      });
+      return render(out, note, 0.08,
+                    [](double t) { return 0.5 * std::sin(2 * PI * 1750 * t) * std::exp(-t / 0.012); });
   }
 }
 

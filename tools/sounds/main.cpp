@@ -7,8 +7,8 @@
 // names given, only those are made. Sounds are made in parallel; the exit status is 1 when
 // any of them failed.
 #include <algorithm>
-#include <csignal>
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>

@@ -12,9 +12,9 @@ namespace {
 enum class Drums { None, Brush, Disco, Bossa };
 
 struct Style {
-  std::vector<std::vector<int>> scales;       // semitone steps above the key note
-  std::vector<std::vector<int>> progressions; // chords as scale degrees, 0 = the key's own chord
-  double keyLow, keyHigh;                     // MIDI range of the key note
+  std::vector<std::vector<int>> scales;        // semitone steps above the key note
+  std::vector<std::vector<int>> progressions;  // chords as scale degrees, 0 = the key's own chord
+  double keyLow, keyHigh;                      // MIDI range of the key note
   double bpmLow, bpmHigh;
   int beatsPerChord;
   bool sevenths;
@@ -23,7 +23,7 @@ struct Style {
   double leadLevel, leadDensity, leadCentre;  // centre pitch above the key note
   std::optional<Voice> arpeggio;
   double arpLevel;
-  double bassLevel;                           // 0: no bass
+  double bassLevel;  // 0: no bass
   Drums drums;
   double roomSize, roomWet;
 };
@@ -34,37 +34,56 @@ const std::vector<int> MIXOLYDIAN = {0, 2, 4, 5, 7, 9, 10};
 const std::vector<int> MINOR = {0, 2, 3, 5, 7, 8, 10};
 const std::vector<int> DORIAN = {0, 2, 3, 5, 7, 9, 10};
 
-const std::vector<std::vector<int>> BRIGHT = {{0, 4, 5, 3}, {0, 3, 5, 4}, {5, 3, 0, 4}, {0, 2, 3, 3}, {3, 0, 4, 5}};
+const std::vector<std::vector<int>> BRIGHT = {
+    {0, 4, 5, 3}, {0, 3, 5, 4}, {5, 3, 0, 4}, {0, 2, 3, 3}, {3, 0, 4, 5}};
 const std::vector<std::vector<int>> DARK = {{0, 5, 2, 6}, {0, 3, 0, 5}, {0, 6, 5, 6}, {0, 3, 6, 2}};
 
 std::optional<Style> styleOf(std::string_view mood) {
   if (mood == "day")
-    return Style{{MAJOR, LYDIAN, MIXOLYDIAN}, BRIGHT, 60, 66, 84, 96, 8, false, 0.45, 0.55,
-                 Voice::Marimba, 0.5, 0.3, 14, Voice::Pluck, 0.45, 0.35, Drums::Brush, 0.6, 0.22};
+    return Style{{MAJOR, LYDIAN, MIXOLYDIAN},
+                 BRIGHT,
+                 60,
+                 66,
+                 84,
+                 96,
+                 8,
+                 false,
+                 0.45,
+                 0.55,
+                 Voice::Marimba,
+                 0.5,
+                 0.3,
+                 14,
+                 Voice::Pluck,
+                 0.45,
+                 0.35,
+                 Drums::Brush,
+                 0.6,
+                 0.22};
   if (mood == "night")
-    return Style{{MINOR, DORIAN}, DARK, 50, 56, 60, 68, 8, true, 0.7, 0.2,
-                 Voice::Bell, 0.35, 0.14, 19, std::nullopt, 0, 0.3, Drums::None, 0.92, 0.45};
+    return Style{{MINOR, DORIAN}, DARK, 50,   56, 60,           68, 8,   true,        0.7,  0.2,
+                 Voice::Bell,     0.35, 0.14, 19, std::nullopt, 0,  0.3, Drums::None, 0.92, 0.45};
   if (mood == "rain")
-    return Style{{MINOR, DORIAN}, DARK, 53, 58, 64, 72, 8, true, 0.45, 0.3,
-                 Voice::Keys, 0.55, 0.24, 12, Voice::Keys, 0.25, 0.3, Drums::None, 0.8, 0.35};
+    return Style{{MINOR, DORIAN}, DARK, 53,   58, 64,          72,   8,   true,        0.45, 0.3,
+                 Voice::Keys,     0.55, 0.24, 12, Voice::Keys, 0.25, 0.3, Drums::None, 0.8,  0.35};
   if (mood == "snow")
-    return Style{{LYDIAN, MAJOR}, BRIGHT, 57, 62, 58, 66, 8, true, 0.5, 0.15,
-                 Voice::Celesta, 0.45, 0.32, 24, std::nullopt, 0, 0.0, Drums::None, 0.96, 0.5};
+    return Style{{LYDIAN, MAJOR}, BRIGHT, 57,   62, 58,           66, 8,   true,        0.5,  0.15,
+                 Voice::Celesta,  0.45,   0.32, 24, std::nullopt, 0,  0.0, Drums::None, 0.96, 0.5};
   if (mood == "dusk")
-    return Style{{MAJOR, MIXOLYDIAN}, BRIGHT, 55, 60, 72, 78, 8, true, 0.55, 0.4,
-                 Voice::Keys, 0.5, 0.26, 12, Voice::Pluck, 0.3, 0.35, Drums::Brush, 0.75, 0.32};
+    return Style{{MAJOR, MIXOLYDIAN}, BRIGHT, 55,   60, 72,           78,  8,    true,         0.55, 0.4,
+                 Voice::Keys,         0.5,    0.26, 12, Voice::Pluck, 0.3, 0.35, Drums::Brush, 0.75, 0.32};
   if (mood == "morning")
-    return Style{{MAJOR, LYDIAN}, BRIGHT, 60, 65, 86, 92, 8, false, 0.35, 0.5,
-                 Voice::Marimba, 0.35, 0.16, 19, Voice::Pluck, 0.6, 0.25, Drums::None, 0.65, 0.25};
+    return Style{{MAJOR, LYDIAN}, BRIGHT, 60,   65, 86,           92,  8,    false,       0.35, 0.5,
+                 Voice::Marimba,  0.35,   0.16, 19, Voice::Pluck, 0.6, 0.25, Drums::None, 0.65, 0.25};
   if (mood == "party-disco")
-    return Style{{DORIAN, MIXOLYDIAN}, BRIGHT, 57, 62, 114, 120, 4, true, 0.3, 0.6,
-                 Voice::Bell, 0.3, 0.3, 19, Voice::Keys, 0.4, 0.6, Drums::Disco, 0.5, 0.18};
+    return Style{{DORIAN, MIXOLYDIAN}, BRIGHT, 57,  62, 114,         120, 4,   true,         0.3, 0.6,
+                 Voice::Bell,          0.3,    0.3, 19, Voice::Keys, 0.4, 0.6, Drums::Disco, 0.5, 0.18};
   if (mood == "party-patio")
-    return Style{{MAJOR, MIXOLYDIAN}, BRIGHT, 57, 62, 104, 112, 8, true, 0.3, 0.45,
-                 Voice::Marimba, 0.4, 0.3, 14, Voice::Pluck, 0.55, 0.5, Drums::Bossa, 0.55, 0.2};
+    return Style{{MAJOR, MIXOLYDIAN}, BRIGHT, 57,  62, 104,          112,  8,   true,         0.3,  0.45,
+                 Voice::Marimba,      0.4,    0.3, 14, Voice::Pluck, 0.55, 0.5, Drums::Bossa, 0.55, 0.2};
   if (mood == "calm")
-    return Style{{MAJOR, LYDIAN}, BRIGHT, 55, 60, 58, 64, 8, true, 0.75, 0.3,
-                 Voice::Keys, 0.45, 0.17, 14, std::nullopt, 0, 0.25, Drums::None, 0.86, 0.45};
+    return Style{{MAJOR, LYDIAN}, BRIGHT, 55,   60, 58,           64, 8,    true,        0.75, 0.3,
+                 Voice::Keys,     0.45,   0.17, 14, std::nullopt, 0,  0.25, Drums::None, 0.86, 0.45};
   return std::nullopt;
 }
 
@@ -88,7 +107,8 @@ class Composer {
   Composer(std::string_view name, const Style& style, double seconds)
       : mStyle(style), mRandom(Random::named(name)), mSound(2, samples(seconds + 4)), mSeconds(seconds) {
     mScale = style.scales[static_cast<std::size_t>(mRandom.below(static_cast<int>(style.scales.size())))];
-    mProgression = style.progressions[static_cast<std::size_t>(mRandom.below(static_cast<int>(style.progressions.size())))];
+    mProgression = style.progressions[static_cast<std::size_t>(
+        mRandom.below(static_cast<int>(style.progressions.size())))];
     mKey = std::round(mRandom.range(style.keyLow, style.keyHigh));
     mBeat = 60 / mRandom.range(style.bpmLow, style.bpmHigh);
     mChord = mBeat * style.beatsPerChord;
@@ -216,7 +236,8 @@ class Composer {
     for (int b = 0; b < beats; ++b) {
       double beat = at + b * mBeat;
       switch (mStyle.drums) {
-        case Drums::None: break;
+        case Drums::None:
+          break;
         case Drums::Brush:
           hit(Voice::Shaker, beat + mBeat / 2, 0.12, 0.3);
           if (b % 2 == 1) hit(Voice::Shaker, beat, 0.08, -0.3);

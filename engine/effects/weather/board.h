@@ -57,6 +57,8 @@ struct Board {
 };
 
 // v^(1/2.2): how a dot's share of a free point becomes its brightness.
-inline double gamma(double v) { return std::pow(v, 0.45454545454545453); }
+inline double gamma(double v) {
+  return std::pow(v, 0.45454545454545453);
+}
 
 }  // namespace marquo::Weather

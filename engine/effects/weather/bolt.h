@@ -53,7 +53,8 @@ class Bolts {
   Float4 col(int j, const Frame& frame) const;
 
  private:
-  bool grow(double k, int attempt, int steps, long limit, int mainDir, const std::array<double, 8>& wt, double t);
+  bool grow(double k, int attempt, int steps, long limit, int mainDir, const std::array<double, 8>& wt,
+            double t);
 
   const Board& mBoard;
   const Clouds& mClouds;

@@ -18,7 +18,9 @@ using Effects::smoothstep01;
 constexpr int PARTLY_PLACES = 13;
 constexpr int CLOUDY_PLACES = 27;
 
-double floorMod(double v, double span) { return v - std::floor(v / span) * span; }
+double floorMod(double v, double span) {
+  return v - std::floor(v / span) * span;
+}
 
 // How strongly the bank a bolt leaves flickers, s seconds into the flash: four flickers.
 double bankFlicker(double s) {
@@ -95,7 +97,10 @@ Float4 Clouds::xf(int i, const Frame& frame, double t) const {
   if (cover(puff.p, frame.wt) <= 0.001) return HIDE;
   const Double2 a = anchor(puff, t);
   const int k = i % PUFF_LAYERS;
-  const int kind = k == 0 ? puff.m.s + 4 : k == 1 ? puff.m.s + 6 : k == 2 ? mBoard.base + 2 + puff.m.s : mBoard.base + puff.m.s;
+  const int kind = k == 0   ? puff.m.s + 4
+                   : k == 1 ? puff.m.s + 6
+                   : k == 2 ? mBoard.base + 2 + puff.m.s
+                            : mBoard.base + puff.m.s;
   return mBoard.sprite(kind, a[0], a[1]);
 }
 
@@ -140,7 +145,8 @@ Float4 Clouds::col(int i, const Frame& frame, double t) const {
     const double g2 = std::exp(-2 * e * e);
     if (k < 3) {
       c = mix3(c, tb.DUSK_BELLY, k == 0 ? 0 : dusk * (0.35 * wt[0] + 0.2 * wt[1]));
-      c = mix3(c, tb.DUSK_UNDER, std::min(1.0, std::min(1.6 * g2, 1.0) * dusk * (wt[1] + 0.1 * wt[2]) * tb.underglow[k]));
+      c = mix3(c, tb.DUSK_UNDER,
+               std::min(1.0, std::min(1.6 * g2, 1.0) * dusk * (wt[1] + 0.1 * wt[2]) * tb.underglow[k]));
     } else {
       c = mix3(c, tb.DUSK_RIM, dusk * (0.5 * wt[0] + 0.4 * wt[1]));
       const double g = wt[2] + wt[3] + wt[4] > 0.5 ? std::exp(-6 * e * e) : g2;

@@ -7,7 +7,9 @@
 
 namespace marquo::Weather {
 
-double flash(double k) { return FLASH_SLOT * k + 22.5 + (hash3(k, 11, 1) - 0.5) * 15; }
+double flash(double k) {
+  return FLASH_SLOT * k + 22.5 + (hash3(k, 11, 1) - 0.5) * 15;
+}
 
 double nextFlash(double after) {
   // Start a slot early so the walk can never step over the first flash at or after t; it takes
@@ -28,6 +30,8 @@ std::optional<Flash> strikeAt(double t) {
 
 namespace marquo {
 
-double WeatherPlan::nextFlash(double after) { return Weather::nextFlash(after); }
+double WeatherPlan::nextFlash(double after) {
+  return Weather::nextFlash(after);
+}
 
 }  // namespace marquo

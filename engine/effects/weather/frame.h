@@ -60,13 +60,13 @@ struct DropAt {
 
 struct Frame {
   double t = std::numeric_limits<double>::quiet_NaN();  // the time held; NaN when empty
-  std::array<double, 8> wt{};                            // weather weights
-  Light L{};                                             // day, dusk, night
-  std::optional<Double3> s;                              // the sun (flag 1) or moon (flag 0)
-  double ml = 0;                                         // moonlight 0...1
-  std::vector<FlakeAt> flakes;                           // every snowflake while it snows, else none
-  std::vector<RingAt> rings;                             // every turning crystal dot, with the flakes
-  std::vector<DropAt> drops;                             // every raindrop while it rains, else none
+  std::array<double, 8> wt{};                           // weather weights
+  Light L{};                                            // day, dusk, night
+  std::optional<Double3> s;                             // the sun (flag 1) or moon (flag 0)
+  double ml = 0;                                        // moonlight 0...1
+  std::vector<FlakeAt> flakes;                          // every snowflake while it snows, else none
+  std::vector<RingAt> rings;                            // every turning crystal dot, with the flakes
+  std::vector<DropAt> drops;                            // every raindrop while it rains, else none
 
   // Derived once per frame from the above.
   double sunX = 0;

@@ -120,7 +120,8 @@ Float4 Rain::splashCol(int j, const Frame& frame) const {
   const double secs = (at.row - static_cast<double>(mBottom)) / tb.DROP[FRONT].speed;
   const std::size_t phase = secs < SPLASH_PHASE ? 0 : secs < 2 * SPLASH_PHASE ? 1 : 2;
   const double day = frame.L.day;
-  return Effects::rgba(mix3(tb.splashNight, tb.splashDay, day), frame.wt[3] * tb.splashAlpha[phase] * (0.6 + 0.4 * day));
+  return Effects::rgba(mix3(tb.splashNight, tb.splashDay, day),
+                       frame.wt[3] * tb.splashAlpha[phase] * (0.6 + 0.4 * day));
 }
 
 }  // namespace marquo::Weather

@@ -12,7 +12,9 @@ namespace {
 
 constexpr double TAU = 2 * std::numbers::pi;
 
-double floorMod(double v, double span) { return v - std::floor(v / span) * span; }
+double floorMod(double v, double span) {
+  return v - std::floor(v / span) * span;
+}
 
 }  // namespace
 
@@ -59,7 +61,8 @@ Double2 Snow::flakeAt(int f, double t) const {
   const FlakeClass& c = tables().FLAKE[static_cast<std::size_t>(flake.cls)];
   // Drift right in a slowly pulsing wind, sway, fall, and come back at the left and top.
   const double gust = 12 * (1 - std::cos(0.07 * t));
-  const double x = flake.x0 + (0.4 + 0.3 * flake.cls) * (5 * t + gust) + c.sway * std::sin(TAU * flake.fr * t + flake.ph1) + 20;
+  const double x = flake.x0 + (0.4 + 0.3 * flake.cls) * (5 * t + gust) +
+                   c.sway * std::sin(TAU * flake.fr * t + flake.ph1) + 20;
   const double y = flake.y0 + c.fall * t + 20;
   return {floorMod(x, mBoard.w + 40) - 20, floorMod(y, mBoard.h + 40) - 20};
 }
@@ -95,7 +98,8 @@ void Snow::fill(Frame& frame) const {
   for (std::size_t r = 0; r < mTurning.size(); ++r) {
     const Dot& dot = mDots[static_cast<std::size_t>(mTurning[r])];
     const int ringLen = 6 * dot.ring;
-    const double e = floorMod(frame.flakes[static_cast<std::size_t>(dot.f)].spin / TAU * ringLen + dot.dir * dot.ring, ringLen);
+    const double e = floorMod(
+        frame.flakes[static_cast<std::size_t>(dot.f)].spin / TAU * ringLen + dot.dir * dot.ring, ringLen);
     const double g0 = std::floor(e);
     RingAt& out = frame.rings[r];
     out.g0 = static_cast<int>(g0) % ringLen;
@@ -107,9 +111,11 @@ void Snow::fill(Frame& frame) const {
 
 Snow::Lit Snow::place(const Share& share, const Frame& frame) const {
   const Dot& dot = mDots[static_cast<std::size_t>(share.e)];
-  const Corner& corner = frame.flakes[static_cast<std::size_t>(dot.f)].corners[static_cast<std::size_t>(share.q % 4)];
+  const Corner& corner =
+      frame.flakes[static_cast<std::size_t>(dot.f)].corners[static_cast<std::size_t>(share.q % 4)];
   const double p = mBoard.p(), dy = mBoard.dy();
-  if (!dot.turning) return {corner.x + dot.half * p / 2, corner.y + dot.row * dy, corner.weight, corner.bright};
+  if (!dot.turning)
+    return {corner.x + dot.half * p / 2, corner.y + dot.row * dy, corner.weight, corner.bright};
 
   const RingAt& at = frame.rings[static_cast<std::size_t>(dot.turn)];
   const int ring = dot.ring;
@@ -146,7 +152,8 @@ Float4 Snow::col(int j, const Frame& frame) const {
   const Double3 rgb{base[0] + sparkle * (1 - base[0]), base[1] + sparkle * (1 - base[1]), 1};
   // gamma of a product is the product of the gammas: the corner's and, for a turning dot, its
   // ring share's, each worked out once a frame.
-  const double alpha = std::min(1.0, (dot.weight + sparkle) * tables().FLAKE[static_cast<std::size_t>(flake.cls)].alpha * bright) *
+  const double alpha = std::min(1.0, (dot.weight + sparkle) *
+                                         tables().FLAKE[static_cast<std::size_t>(flake.cls)].alpha * bright) *
                        frame.wt[4] * mBoard.vfade(centre.y) * place(share, frame).bright;
   return Effects::rgba(rgb, alpha);
 }

@@ -18,7 +18,7 @@ class Snow {
   Snow(const Board& board, SeededRandom& random, std::vector<int>& kindOf);
 
   struct Flake {
-    double x0 = 0, y0 = 0;  // start position
+    double x0 = 0, y0 = 0;    // start position
     double ph1 = 0, ph2 = 0;  // sway and spin phase, glint phase
     double fr = 0;            // sway frequency, Hz
     double hs = 0;            // spin choice: rocking below 0.5, steady turning above

@@ -66,9 +66,11 @@ Float4 Stars::col(int j, const Frame& frame) const {
   const double boost = dot.i == frame.flareStar ? frame.flare : 1;
   const double depth = 0.6 + 0.22 * (1 - frame.ml);
   const double rate = 0.2 + 0.467 * 2 * (star.f - 0.2);
-  const double tw = ((0.5 + 0.5 * std::sin(star.phase + 2 * PI * rate * frame.t)) * depth + (1 - depth)) * boost;
-  const double alpha = std::min(1.0, mBoard.vfade(star.y) * (dot.weight * star.b * std::pow(1 - frame.ml, 1.5) *
-                                                            (1 - frame.L.day) * open * frame.L.night * 0.62 * tw));
+  const double tw =
+      ((0.5 + 0.5 * std::sin(star.phase + 2 * PI * rate * frame.t)) * depth + (1 - depth)) * boost;
+  const double alpha =
+      std::min(1.0, mBoard.vfade(star.y) * (dot.weight * star.b * std::pow(1 - frame.ml, 1.5) *
+                                            (1 - frame.L.day) * open * frame.L.night * 0.62 * tw));
   return Effects::rgba(tables().starTints[static_cast<std::size_t>(star.c)], alpha);
 }
 

@@ -19,8 +19,8 @@ class Stars {
     double x = 0, y = 0;  // a lattice dot
     double f = 0;         // twinkle rate parameter, 0.2...0.7
     double phase = 0;
-    int c = 0;            // tint
-    double b = 0;         // brightness, 0.35...0.8
+    int c = 0;     // tint
+    double b = 0;  // brightness, 0.35...0.8
   };
   struct Dot {
     int i = 0;

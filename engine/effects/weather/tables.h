@@ -94,6 +94,8 @@ inline const std::vector<Member>& bankOf(const Place& place) {
 }
 
 // Whether a dot of the big crystal turns with its flake: every dot of its two outer rings.
-inline bool turns(const CrystalDot& dot) { return std::abs(dot.row) > 1 || std::abs(dot.half) > 3; }
+inline bool turns(const CrystalDot& dot) {
+  return std::abs(dot.row) > 1 || std::abs(dot.half) > 3;
+}
 
 }  // namespace marquo::Weather

@@ -7,11 +7,11 @@
 namespace marquo {
 namespace {
 
-
 TEST(Block, NewBlocksHaveDefaultsAndFreshLowercaseIds) {
   const Block first;
   const Block second;
-  EXPECT_TRUE(std::regex_match(first.id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+  EXPECT_TRUE(std::regex_match(
+      first.id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
       << first.id;
   EXPECT_NE(first.id, second.id);
   EXPECT_NE(first, second);
@@ -68,23 +68,27 @@ TEST(DocumentDecode, StrictnessTable) {
       {"block spacing as number", "block", R"({"spacing":1})", false},
       {"clock with only on", "block", R"({"clock":{"on":true}})", false},
       {"clock with null colour", "block", R"({"clock":{"on":true,"color":null}})", false},
-      {"clock with optional nulls", "block", R"({"clock":{"on":true,"color":"#fff","show":null,"dday":null}})", true},
+      {"clock with optional nulls", "block",
+       R"({"clock":{"on":true,"color":"#fff","show":null,"dday":null}})", true},
       {"segment lacking colour", "block", R"({"segments":[{"on":true,"text":"a"}]})", false},
       {"segments not a list", "block", R"({"segments":{"on":true}})", false},
       {"countdown lacking arrive", "block",
        R"({"dday":{"on":true,"date":"2025-1-1","time":0,"form":"d","first":false,"color":"#fff"}})", false},
       {"countdown time as float", "block",
        R"({"dday":{"on":true,"date":"2025-1-1","time":60.0,"form":"d","first":false,"color":"#fff",
-           "arrive":{"on":false,"text":"","color":"","effect":"none"}}})", true},
+           "arrive":{"on":false,"text":"","color":"","effect":"none"}}})",
+       true},
       {"block not an object", "block", R"([1])", false},
       {"program without shuffle", "program", R"({"id":"p","name":"n","items":[]})", true},
       {"slot without passes", "program", R"({"id":"p","name":"n","items":[{"block":"b","sec":3}]})", false},
-      {"slot passes as fraction", "program", R"({"id":"p","name":"n","items":[{"block":"b","sec":3,"passes":0.5}]})",
-       false},
-      {"slot sec as integer", "program", R"({"id":"p","name":"n","items":[{"block":"b","sec":3,"passes":1}]})", true},
+      {"slot passes as fraction", "program",
+       R"({"id":"p","name":"n","items":[{"block":"b","sec":3,"passes":0.5}]})", false},
+      {"slot sec as integer", "program",
+       R"({"id":"p","name":"n","items":[{"block":"b","sec":3,"passes":1}]})", true},
       {"library without schedule", "library", R"({"blocks":[],"programs":[]})", true},
       {"library with null programs", "library", R"({"blocks":[],"programs":null})", false},
-      {"library with a bad nested block", "library", R"({"blocks":[{},{"clock":{"on":true}}],"programs":[]})", false},
+      {"library with a bad nested block", "library", R"({"blocks":[{},{"clock":{"on":true}}],"programs":[]})",
+       false},
       {"schedule entry day as text", "schedule",
        R"({"base":{"kind":"off"},"entries":[{"id":"e","days":["1"],"start":0,"end":10,"play":{"kind":"off"}}]})",
        false},
@@ -100,7 +104,8 @@ TEST(DocumentDecode, StrictnessTable) {
 
 TEST(DocumentDecode, FailureNamesThePathInside) {
   std::string failure;
-  EXPECT_FALSE(json::parse<Library>(R"({"blocks":[{},{"segments":[{"on":true,"text":"a"}]}],"programs":[]})", &failure));
+  EXPECT_FALSE(json::parse<Library>(R"({"blocks":[{},{"segments":[{"on":true,"text":"a"}]}],"programs":[]})",
+                                    &failure));
   EXPECT_EQ(failure, "blocks[1].segments[0].color: missing");
 }
 
@@ -117,21 +122,25 @@ TEST(DocumentDecode, PlayOffAndLibraryWithoutSchedule) {
 TEST(DocumentEncode, TableOrderAndAbsentFieldsLeftOut) {
   Block block;
   block.id = "b1";
-  EXPECT_EQ(json::encode(block),
-            R"({"id":"b1","segments":[{"on":true,"text":"Hello","color":"#FFD60A"},{"on":true,"text":"!","color":"#2AA8FF"}],)"
-            R"("spacing":false,"font":"jost","size":0.6,"twinkle":"off","motion":"swing","effect":"rain",)"
-            R"("clock":{"on":false,"color":"#F1F4C6"}})");
+  EXPECT_EQ(
+      json::encode(block),
+      R"({"id":"b1","segments":[{"on":true,"text":"Hello","color":"#FFD60A"},{"on":true,"text":"!","color":"#2AA8FF"}],)"
+      R"("spacing":false,"font":"jost","size":0.6,"twinkle":"off","motion":"swing","effect":"rain",)"
+      R"("clock":{"on":false,"color":"#F1F4C6"}})");
 
   block.gap = 1;
   block.digit = "exo2";
   block.clock.weekday = false;
-  block.dday = Dday{true, "2026-01-01", 0, "d", false, "#6F8CFF", Arrive{true, "Yay", "#FFD60A", "fireworks"}};
+  block.dday =
+      Dday{true, "2026-01-01", 0, "d", false, "#6F8CFF", Arrive{true, "Yay", "#FFD60A", "fireworks"}};
   const std::string text = json::encode(block);
   EXPECT_NE(text.find(R"("spacing":false,"gap":1,"font")"), std::string::npos) << text;
-  EXPECT_NE(text.find(R"("clock":{"on":false,"color":"#F1F4C6","weekday":false},"dday":{"on":true,"date":"2026-01-01",)"
-                      R"("time":0,"form":"d","first":false,"color":"#6F8CFF","arrive":{"on":true,"text":"Yay",)"
-                      R"("color":"#FFD60A","effect":"fireworks"}},"digit":"exo2"})"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find(
+          R"("clock":{"on":false,"color":"#F1F4C6","weekday":false},"dday":{"on":true,"date":"2026-01-01",)"
+          R"("time":0,"form":"d","first":false,"color":"#6F8CFF","arrive":{"on":true,"text":"Yay",)"
+          R"("color":"#FFD60A","effect":"fireworks"}},"digit":"exo2"})"),
+      std::string::npos)
       << text;
   // The text decodes back to an equal block, and equal blocks encode alike.
   EXPECT_EQ(json::parse<Block>(text), block);
@@ -145,9 +154,11 @@ TEST(DocumentEncode, LibraryRoundTrip) {
                   Schedule{Play::off(), {Entry{"e", {1, 2}, 540, 1020, Play::program("p")}}}};
   const std::string text = json::encode(library);
   EXPECT_EQ(json::parse<Library>(text), library);
-  EXPECT_NE(text.find(R"("schedule":{"base":{"kind":"off"},"entries":[{"id":"e","days":[1,2],"start":540,"end":1020,)"
-                      R"("play":{"kind":"program","id":"p"}}]})"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find(
+          R"("schedule":{"base":{"kind":"off"},"entries":[{"id":"e","days":[1,2],"start":540,"end":1020,)"
+          R"("play":{"kind":"program","id":"p"}}]})"),
+      std::string::npos)
       << text;
   Night night{true, 1320, 360, 0.3};
   EXPECT_EQ(json::encode(night), R"({"on":true,"start":1320,"end":360,"level":0.3})");
@@ -160,7 +171,7 @@ TEST(BlockRuns, SeparatorsFollowSpacingAndGap) {
     const char* second;
   };
   const Case cases[] = {
-      {false, std::nullopt, "b"}, {false, 1, "b"}, {true, 1, " b"},
+      {false, std::nullopt, "b"}, {false, 1, "b"},  {true, 1, " b"},
       {true, 2, "  b"},           {true, 0, "  b"}, {true, std::nullopt, "  b"},
   };
   for (const Case& c : cases) {
@@ -168,7 +179,8 @@ TEST(BlockRuns, SeparatorsFollowSpacingAndGap) {
     Block block;
     block.spacing = c.spacing;
     block.gap = c.gap;
-    block.segments = {Segment("a", "#1"), Segment("hidden", "#2", false), Segment("", "#3"), Segment("b", "#4")};
+    block.segments = {Segment("a", "#1"), Segment("hidden", "#2", false), Segment("", "#3"),
+                      Segment("b", "#4")};
     EXPECT_EQ(block.runs(), (std::vector<marquo::Run>{{"a", "#1"}, {c.second, "#4"}}));
   }
   Block leadingOff;

@@ -26,7 +26,9 @@ Block sliding(const std::string& id) {
   return block;
 }
 
-double fourSecondPasses(const Block&) { return 4; }
+double fourSecondPasses(const Block&) {
+  return 4;
+}
 
 // One call of a scenario: engine time, wall moment, and the block id and cue expected
 // ("" for no block).
@@ -48,9 +50,11 @@ void play(Player& player, const SignContent& content, const std::vector<Step>& s
 }
 
 Library threeSlots(double seconds = 10) {
-  return Library{{still("a"), still("b"), still("c")},
-                 {Program{"p", "P", {Slot{"a", seconds, 1}, Slot{"b", seconds, 1}, Slot{"c", seconds, 1}}, std::nullopt}},
-                 std::nullopt};
+  return Library{
+      {still("a"), still("b"), still("c")},
+      {Program{
+          "p", "P", {Slot{"a", seconds, 1}, Slot{"b", seconds, 1}, Slot{"c", seconds, 1}}, std::nullopt}},
+      std::nullopt};
 }
 
 TEST(Player, ProgramsBlocksAndMissingThings) {
@@ -60,27 +64,38 @@ TEST(Player, ProgramsBlocksAndMissingThings) {
     std::vector<Step> steps;
   };
   const Scenario scenarios[] = {
-      {"a still block keeps its first cue", {threeSlots(), Source::block("b"), std::nullopt},
+      {"a still block keeps its first cue",
+       {threeSlots(), Source::block("b"), std::nullopt},
        {{5, "b", 5}, {500, "b", 5}, {1e9, "b", 5}}},
       {"a sliding block alone never moves its cue",
-       {Library{{sliding("s")}, {}, std::nullopt}, Source::block("s"), std::nullopt}, {{1, "s", 1}, {100, "s", 1}}},
-      {"program slots in turn, each new cue the old end", {threeSlots(), Source::program("p"), std::nullopt},
+       {Library{{sliding("s")}, {}, std::nullopt}, Source::block("s"), std::nullopt},
+       {{1, "s", 1}, {100, "s", 1}}},
+      {"program slots in turn, each new cue the old end",
+       {threeSlots(), Source::program("p"), std::nullopt},
        {{100, "a", 100}, {112, "b", 110}, {131, "a", 130}}},
-      {"one call may pass several slots", {threeSlots(), Source::program("p"), std::nullopt},
+      {"one call may pass several slots",
+       {threeSlots(), Source::program("p"), std::nullopt},
        {{100, "a", 100}, {135, "a", 130}}},
-      {"a missing program shows nothing", {threeSlots(), Source::program("nope"), std::nullopt}, {{7, "", 7}}},
+      {"a missing program shows nothing",
+       {threeSlots(), Source::program("nope"), std::nullopt},
+       {{7, "", 7}}},
       {"slots naming missing blocks are skipped",
-       {Library{{still("a")}, {Program{"p", "P", {Slot{"x", 5, 1}, Slot{"a", 5, 1}}, std::nullopt}}, std::nullopt},
+       {Library{{still("a")},
+                {Program{"p", "P", {Slot{"x", 5, 1}, Slot{"a", 5, 1}}, std::nullopt}},
+                std::nullopt},
         Source::program("p"), std::nullopt},
        {{0, "a", 0}, {50, "a", 0}}},
       {"only missing blocks: nothing",
-       {Library{{still("a")}, {Program{"p", "P", {Slot{"x", 5, 1}}, std::nullopt}}, std::nullopt}, Source::program("p"),
-        std::nullopt},
+       {Library{{still("a")}, {Program{"p", "P", {Slot{"x", 5, 1}}, std::nullopt}}, std::nullopt},
+        Source::program("p"), std::nullopt},
        {{3, "", 3}}},
       {"a block play without a block", {threeSlots(), Source::block("zzz"), std::nullopt}, {{2, "", 2}}},
-      {"a schedule without a library schedule plays its own", {threeSlots(), Source::schedule(Play::block("c")), std::nullopt},
+      {"a schedule without a library schedule plays its own",
+       {threeSlots(), Source::schedule(Play::block("c")), std::nullopt},
        {{1, "c", 1}}},
-      {"own off shows nothing with cue 0", {threeSlots(), Source::schedule(Play::off()), std::nullopt}, {{9, "", 0}}},
+      {"own off shows nothing with cue 0",
+       {threeSlots(), Source::schedule(Play::off()), std::nullopt},
+       {{9, "", 0}}},
   };
   for (const Scenario& scenario : scenarios) {
     SCOPED_TRACE(scenario.name);
@@ -99,15 +114,21 @@ TEST(Player, SlidingSlotsLastWholePasses) {
   Block countdown = sliding("count");
   countdown.dday = Dday{true, "2030-1-1", 0, "d", false, "#fff", Arrive{false, "", "", "none"}};
   const Library library{{sliding("two"), sliding("zero"), clock, countdown, still("end")},
-                        {Program{"p", "P",
-                                 {Slot{"two", 1, 2}, Slot{"zero", 1, 0}, Slot{"clock", 3, 5}, Slot{"count", 2, 5},
-                                  Slot{"end", 10, 1}},
+                        {Program{"p",
+                                 "P",
+                                 {Slot{"two", 1, 2}, Slot{"zero", 1, 0}, Slot{"clock", 3, 5},
+                                  Slot{"count", 2, 5}, Slot{"end", 10, 1}},
                                  std::nullopt}},
                         std::nullopt};
   Player player(1);
   // 2 passes of 4 s, then 1 pass, then the clock's and the countdown's own seconds.
   play(player, SignContent{library, Source::program("p"), std::nullopt},
-       {{0, "two", 0}, {7.9, "two", 0}, {8, "zero", 8}, {12, "clock", 12}, {15, "count", 15}, {17, "end", 17}});
+       {{0, "two", 0},
+        {7.9, "two", 0},
+        {8, "zero", 8},
+        {12, "clock", 12},
+        {15, "count", 15},
+        {17, "end", 17}});
 }
 
 TEST(Player, RandomAndSampleSourcesShuffleLapsReproducibly) {
@@ -180,19 +201,25 @@ TEST(Player, NightDimming) {
   };
   const Night late{true, 1320, 360, 0.3};
   const Case cases[] = {
-      {late, 23, 0, 0.3},  {late, 5, 59, 0.3}, {late, 6, 0, 1}, {late, 12, 0, 1},
-      {{true, 600, 600, 0.3}, 12, 0, 0.3},     {{false, 1320, 360, 0.3}, 23, 0, 1},
-      {{true, 540, 1020, 0.5}, 9, 0, 0.5},     {{true, 540, 1020, 0.5}, 17, 0, 1},
+      {late, 23, 0, 0.3},
+      {late, 5, 59, 0.3},
+      {late, 6, 0, 1},
+      {late, 12, 0, 1},
+      {{true, 600, 600, 0.3}, 12, 0, 0.3},
+      {{false, 1320, 360, 0.3}, 23, 0, 1},
+      {{true, 540, 1020, 0.5}, 9, 0, 0.5},
+      {{true, 540, 1020, 0.5}, 17, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hour * 100 + c.minute);
     Player player(1);
     const SignContent content{threeSlots(), Source::block("a"), c.night};
-    EXPECT_EQ(player.now(content, MONDAY + (c.hour * 60 + c.minute) * MINUTE, 0, UTC, fourSecondPasses).dim, c.dim);
+    EXPECT_EQ(player.now(content, MONDAY + (c.hour * 60 + c.minute) * MINUTE, 0, UTC, fourSecondPasses).dim,
+              c.dim);
   }
   Player off(1);
-  EXPECT_EQ(off.now(SignContent{threeSlots(), Source::schedule(Play::off()), late}, MONDAY + 23 * 60 * MINUTE, 0, UTC,
-                    fourSecondPasses)
+  EXPECT_EQ(off.now(SignContent{threeSlots(), Source::schedule(Play::off()), late}, MONDAY + 23 * 60 * MINUTE,
+                    0, UTC, fourSecondPasses)
                 .dim,
             0.3);
 }
@@ -204,7 +231,8 @@ TEST(Player, ArrivalEffectOnTheCountdownsDay) {
   Player player(1);
   const double christmas = *UTC.date(2025, 12, 25);
   EXPECT_EQ(player.now(content, christmas - MINUTE, 0, UTC, fourSecondPasses).block->effect, "snow");
-  EXPECT_EQ(player.now(content, christmas + 60 * MINUTE, 1, UTC, fourSecondPasses).block->effect, "fireworks");
+  EXPECT_EQ(player.now(content, christmas + 60 * MINUTE, 1, UTC, fourSecondPasses).block->effect,
+            "fireworks");
   EXPECT_EQ(content.library.blocks[0].effect, "snow");
 }
 
@@ -247,7 +275,8 @@ TEST(Player, AdvanceStaysBoundedForDegenerateSlotsAndLongGaps) {
 TEST(Player, SkippedLapsKeepTheSlotArithmetic) {
   Player player(1);
   const SignContent content{threeSlots(), Source::program("p"), std::nullopt};
-  play(player, content, {{100, "a", 100}, {100 + 3e10 + 15, "b", 100 + 3e10 + 10}, {100 + 3e10 + 21, "c", 100 + 3e10 + 20}});
+  play(player, content,
+       {{100, "a", 100}, {100 + 3e10 + 15, "b", 100 + 3e10 + 10}, {100 + 3e10 + 21, "c", 100 + 3e10 + 20}});
 
   // Zero-second slots each last the least slot time.
   Player zero(1);

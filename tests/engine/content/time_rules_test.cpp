@@ -77,12 +77,14 @@ TEST(ShuffleLap, PassingOrdersHaveNoRepeatsAndAvoidPrev) {
   }
 }
 
-cal::Calendar utc() { return cal::Calendar("UTC"); }
+cal::Calendar utc() {
+  return cal::Calendar("UTC");
+}
 
 TEST(Sched, WeekMinutes) {
   const cal::Calendar calendar = utc();
   const std::pair<double, std::int64_t> cases[] = {
-      {*calendar.date(2025, 12, 21), 0},                              // a Sunday
+      {*calendar.date(2025, 12, 21), 0},                                // a Sunday
       {*calendar.date(2025, 12, 27) + (23 * 60 + 59) * MINUTE, 10079},  // Saturday 23:59
       {*calendar.date(2025, 12, 22) + (8 * 60 + 30) * MINUTE, 1950},    // Monday 08:30
   };
@@ -110,8 +112,8 @@ TEST(Sched, SpansAndThePlayInForce) {
     Play play;
   };
   const Case cases[] = {
-      {60, Play::block("late")},        // Sunday 01:00, through the week's end
-      {9960, Play::block("late")},      // Saturday 22:00
+      {60, Play::block("late")},    // Sunday 01:00, through the week's end
+      {9960, Play::block("late")},  // Saturday 22:00
       {10200 - 10080, Play::program("base")},
       {1440 + 600, Play::program("work")},  // Monday: the missing program never wins
       {1440 + 100, Play::program("base")},
@@ -127,11 +129,16 @@ TEST(Sched, SpansAndThePlayInForce) {
 TEST(DdayRule, ParsesLenientDates) {
   const cal::Calendar calendar = utc();
   const std::pair<const char*, double> cases[] = {
-      {"2025-12-25", *calendar.date(2025, 12, 25)}, {"2025-7", *calendar.date(2025, 7, 1)},
-      {"2025", *calendar.date(2025, 1, 1)},         {"abc", *calendar.date(1, 1, 1)},
-      {"", *calendar.date(1, 1, 1)},                {"---", *calendar.date(1, 1, 1)},
-      {"2025-13-1", *calendar.date(2026, 1, 1)},    {"2025-1-32", *calendar.date(2025, 2, 1)},
-      {"+2025-+3-x", *calendar.date(2025, 3, 1)},   {"2025--03--04", *calendar.date(2025, 3, 4)},
+      {"2025-12-25", *calendar.date(2025, 12, 25)},
+      {"2025-7", *calendar.date(2025, 7, 1)},
+      {"2025", *calendar.date(2025, 1, 1)},
+      {"abc", *calendar.date(1, 1, 1)},
+      {"", *calendar.date(1, 1, 1)},
+      {"---", *calendar.date(1, 1, 1)},
+      {"2025-13-1", *calendar.date(2026, 1, 1)},
+      {"2025-1-32", *calendar.date(2025, 2, 1)},
+      {"+2025-+3-x", *calendar.date(2025, 3, 1)},
+      {"2025--03--04", *calendar.date(2025, 3, 4)},
       {"2025-12-25-99", *calendar.date(2025, 12, 25)},
       {"99999999999999999999-1-1", *calendar.date(1, 1, 1)},  // beyond 64 bits: unreadable
   };
@@ -150,7 +157,9 @@ Dday countdown(const char* date, const char* form, std::int64_t time = 0, bool f
 TEST(DdayRule, PhasesAndDayCountsAcrossDaylightSaving) {
   // Berlin moves its clocks forward in the night to 30 March 2025.
   const cal::Calendar berlin("Europe/Berlin");
-  const auto at = [&](int y, int m, int d, int h, int min) { return *berlin.date(y, m, d) + (h * 60 + min) * MINUTE; };
+  const auto at = [&](int y, int m, int d, int h, int min) {
+    return *berlin.date(y, m, d) + (h * 60 + min) * MINUTE;
+  };
   const double target = *berlin.date(2025, 3, 30);
   const double dayEnd = *berlin.date(2025, 3, 31);
   EXPECT_EQ(dayEnd - target, 23 * 60 * MINUTE);
@@ -161,23 +170,42 @@ TEST(DdayRule, PhasesAndDayCountsAcrossDaylightSaving) {
     DdayNow state;
   };
   const Case cases[] = {
-      {"the minute before", countdown("2025-03-30", "d"), at(2025, 3, 29, 23, 59),
+      {"the minute before",
+       countdown("2025-03-30", "d"),
+       at(2025, 3, 29, 23, 59),
        {"before", 1, target, dayEnd, target}},
-      {"a week before", countdown("2025-03-30", "d"), at(2025, 3, 23, 12, 0),
+      {"a week before",
+       countdown("2025-03-30", "d"),
+       at(2025, 3, 23, 12, 0),
        {"before", 7, target, dayEnd, *berlin.date(2025, 3, 24)}},
-      {"on the short day", countdown("2025-03-30", "d"), at(2025, 3, 30, 22, 0), {"day", 0, target, dayEnd, dayEnd}},
-      {"the day after", countdown("2025-03-30", "d"), at(2025, 3, 31, 0, 30),
+      {"on the short day",
+       countdown("2025-03-30", "d"),
+       at(2025, 3, 30, 22, 0),
+       {"day", 0, target, dayEnd, dayEnd}},
+      {"the day after",
+       countdown("2025-03-30", "d"),
+       at(2025, 3, 31, 0, 30),
        {"after", 1, target, dayEnd, *berlin.date(2025, 4, 1)}},
-      {"the day after, first day counted", countdown("2025-03-30", "d", 0, true), at(2025, 3, 31, 0, 30),
+      {"the day after, first day counted",
+       countdown("2025-03-30", "d", 0, true),
+       at(2025, 3, 31, 0, 30),
        {"after", 2, target, dayEnd, *berlin.date(2025, 4, 1)}},
-      {"to the second, before the time", countdown("2025-03-30", "hms", 1200), at(2025, 3, 30, 10, 0),
+      {"to the second, before the time",
+       countdown("2025-03-30", "hms", 1200),
+       at(2025, 3, 30, 10, 0),
        {"before", 0, target + 1200 * MINUTE, dayEnd, target + 1200 * MINUTE}},
-      {"to the second, after the time", countdown("2025-03-30", "dhms", 1200), target + 1201 * MINUTE,
+      {"to the second, after the time",
+       countdown("2025-03-30", "dhms", 1200),
+       target + 1201 * MINUTE,
        {"day", 0, target + 1200 * MINUTE, dayEnd, dayEnd}},
       // 1400 minutes after the short day's midnight is already 00:20 on the next day.
-      {"a time past midnight leaves no day", countdown("2025-03-30", "hms", 1500), target + 1400 * MINUTE,
+      {"a time past midnight leaves no day",
+       countdown("2025-03-30", "hms", 1500),
+       target + 1400 * MINUTE,
        {"before", -1, target + 1500 * MINUTE, dayEnd, target + 1500 * MINUTE}},
-      {"autumn's long day", countdown("2025-10-26", "d"), *berlin.date(2025, 10, 26) + 24.5 * 60 * MINUTE,
+      {"autumn's long day",
+       countdown("2025-10-26", "d"),
+       *berlin.date(2025, 10, 26) + 24.5 * 60 * MINUTE,
        {"day", 0, *berlin.date(2025, 10, 26), *berlin.date(2025, 10, 27), *berlin.date(2025, 10, 27)}},
   };
   for (const Case& c : cases) {
@@ -209,8 +237,9 @@ TEST(DateLine, CountsAndLabels) {
     const char* label;
   };
   const Case cases[] = {
-      {"en", true, "12.25 THU"}, {"de", true, "25.12 THU"}, {"en-GB", false, "25.12"}, {"ja", true, "12.25 THU"},
-      {"ko", false, "12.25"},    {"es", false, "25.12"},    {"fr-CA", false, "12.25"}, {"xx-nowhere", false, "12.25"},
+      {"en", true, "12.25 THU"}, {"de", true, "25.12 THU"},      {"en-GB", false, "25.12"},
+      {"ja", true, "12.25 THU"}, {"ko", false, "12.25"},         {"es", false, "25.12"},
+      {"fr-CA", false, "12.25"}, {"xx-nowhere", false, "12.25"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lang);
@@ -237,7 +266,8 @@ class StringsTable : public ::testing::Test {
 };
 
 TEST_F(StringsTable, FaultsFallBackToTheBuiltInEnglish) {
-  const Strings::Table builtIn{{"en", {{"days_one", "{{count}} day"}, {"days_other", "{{count}} days"}, {"unit", "{{n}}d "}}}};
+  const Strings::Table builtIn{
+      {"en", {{"days_one", "{{count}} day"}, {"days_other", "{{count}} days"}, {"unit", "{{n}}d "}}}};
   EXPECT_EQ(Strings::load(Bundle(mFolder)), builtIn);  // no file
   for (const char* bad : {"not json", "[]", R"({"en":{"days":"x"},"de":{"days":3}})", R"({"de":"Tage"})"}) {
     SCOPED_TRACE(bad);

@@ -12,8 +12,12 @@ TEST(WeatherKind, RawValuesAndFeedNames) {
   EXPECT_FALSE(Weather::fromRaw(5));
   EXPECT_FALSE(Weather::fromRaw(-1));
   const std::pair<const char*, std::optional<WeatherKind>> names[] = {
-      {"fair", WeatherKind::partly}, {"partlycloudy", WeatherKind::partly}, {"rain", WeatherKind::rain},
-      {"clear", WeatherKind::clear}, {"Rain", std::nullopt},                {"rainy", std::nullopt},
+      {"fair", WeatherKind::partly},
+      {"partlycloudy", WeatherKind::partly},
+      {"rain", WeatherKind::rain},
+      {"clear", WeatherKind::clear},
+      {"Rain", std::nullopt},
+      {"rainy", std::nullopt},
       {"", std::nullopt},
   };
   for (const auto& [name, kind] : names) {
@@ -35,7 +39,8 @@ TEST(WeatherPlan, CrossFadesOverTenSeconds) {
     EXPECT_DOUBLE_EQ(sum, 1);
   }
   const WeatherPlan steady(WeatherKind::rain, WeatherKind::rain, 100);
-  for (const double t : {0.0, 103.0, 1000.0}) EXPECT_EQ(steady.weights(t), (std::array<double, 8>{0, 0, 0, 1, 0, 0, 0, 0}));
+  for (const double t : {0.0, 103.0, 1000.0})
+    EXPECT_EQ(steady.weights(t), (std::array<double, 8>{0, 0, 0, 1, 0, 0, 0, 0}));
 }
 
 TEST(WeatherPlan, ANaNChangeTimeOrClockStillGivesSharesOfOne) {
@@ -61,7 +66,8 @@ TEST(WeatherPlan, KeyAndSettledTime) {
 TEST(TempReading, EasesInAndOut) {
   TempReading reading(20);
   reading.from = 10;
-  const std::pair<double, double> levels[] = {{-5, 10}, {0, 10}, {2, 10.625}, {4, 15}, {6, 19.375}, {8, 20}, {30, 20}};
+  const std::pair<double, double> levels[] = {{-5, 10},    {0, 10}, {2, 10.625}, {4, 15},
+                                              {6, 19.375}, {8, 20}, {30, 20}};
   for (const auto& [t, level] : levels) {
     SCOPED_TRACE(t);
     EXPECT_DOUBLE_EQ(reading.level(t), level);

@@ -19,13 +19,19 @@ Kind box(double l, double t, double r, double b, double sharp = 1, bool soft = f
   kind.b = b;
   kind.sharp = sharp;
   kind.soft = soft;
-  kind.draw = [l, t, r, b](draw::Canvas& canvas) { canvas.fillRect({l, t, r - l, b - t}, draw::Color{1, 1, 1, 1}); };
+  kind.draw = [l, t, r, b](draw::Canvas& canvas) {
+    canvas.fillRect({l, t, r - l, b - t}, draw::Color{1, 1, 1, 1});
+  };
   return kind;
 }
 
-int alphaAt(const Baked& baked, int x, int y) { return baked.image->pixel(x, y)[3]; }
+int alphaAt(const Baked& baked, int x, int y) {
+  return baked.image->pixel(x, y)[3];
+}
 
-TEST(Bake, NothingForNoKinds) { EXPECT_FALSE(bake({}, 2)); }
+TEST(Bake, NothingForNoKinds) {
+  EXPECT_FALSE(bake({}, 2));
+}
 
 TEST(Bake, NonFiniteOrHugeSizesBakeNothingInsteadOfConvertingThemToPixels) {
   const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
@@ -79,9 +85,12 @@ TEST(Bake, ShelvesWrapAt2048Pixels) {
 TEST(Bake, EachSharpnessHasItsOwnBlurAndTinyOrSoftOnesNone) {
   // Blur 2: sharp 0.02 gives sigma 0.04 (drawn as it is), sharp 1 gives sigma 2, soft is never
   // blurred. Margin 8, cells 36 wide side by side.
-  auto baked = bake({box(-10, -10, 10, 10, 0.02), box(-10, -10, 10, 10, 1), box(-10, -10, 10, 10, 1, true)}, 2);
+  auto baked =
+      bake({box(-10, -10, 10, 10, 0.02), box(-10, -10, 10, 10, 1), box(-10, -10, 10, 10, 1, true)}, 2);
   ASSERT_TRUE(baked);
-  auto edge = [&](int cell) { return std::make_pair(alphaAt(*baked, cell * 36 + 7, 18), alphaAt(*baked, cell * 36 + 8, 18)); };
+  auto edge = [&](int cell) {
+    return std::make_pair(alphaAt(*baked, cell * 36 + 7, 18), alphaAt(*baked, cell * 36 + 8, 18));
+  };
   EXPECT_EQ(edge(0), std::make_pair(0, 255));
   EXPECT_GT(edge(1).first, 0);
   EXPECT_LT(edge(1).second, 255);

@@ -22,7 +22,9 @@ struct Picture {
 
   // The brightest channel of a pixel, 0 … 255.
   int at(int x, int y) const {
-    const auto* p = &bytes[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
+    const auto* p =
+        &bytes[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) *
+               4];
     return std::max({p[0], p[1], p[2]});
   }
   // The sum of the brightest channels over a rectangle of pixels (clipped to the picture).
@@ -44,7 +46,9 @@ struct Picture {
 
 class GpuBoard : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { sShared = Shared::make(gpu::Device::systemDefault(), Bundle(MARQUO_BUNDLE_RESOURCES)); }
+  static void SetUpTestSuite() {
+    sShared = Shared::make(gpu::Device::systemDefault(), Bundle(MARQUO_BUNDLE_RESOURCES));
+  }
   static void TearDownTestSuite() { sShared.reset(); }
   void SetUp() override { ASSERT_TRUE(sShared) << "EGL with OpenGL 4.5 and the Shaders resource are needed"; }
 
@@ -84,7 +88,8 @@ class GpuBoard : public ::testing::Test {
   }
 
   Picture draw(Renderer& renderer, const FrameState& st) {
-    auto target = sShared->device->makeTexture(renderer.full.first, renderer.full.second, gpu::PixelFormat::RGBA8);
+    auto target =
+        sShared->device->makeTexture(renderer.full.first, renderer.full.second, gpu::PixelFormat::RGBA8);
     auto cb = sShared->queue->commandBuffer();
     renderer.encode(st, target, *cb);
     if (renderer.passLog && !renderer.passLog->empty()) {

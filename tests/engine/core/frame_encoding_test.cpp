@@ -39,13 +39,16 @@ TEST_F(GpuBoard, LitDotsSitOnTheHexLatticeWhereTheTextIsAndNowhereElse) {
   const double x0 = 2 * (240 - g.laid.centreX()), y0 = 2 * (135 - g.laid.cy);
   const double grow = 2 * (3 * g.pitch + 3 * g.blur);
   const int bx0 = static_cast<int>(x0 - grow), bx1 = static_cast<int>(x0 + 2 * g.laid.w + grow);
-  const int by0 = static_cast<int>(y0 + 2 * g.laid.top - grow), by1 = static_cast<int>(y0 + 2 * (g.laid.top + g.laid.h) + grow);
+  const int by0 = static_cast<int>(y0 + 2 * g.laid.top - grow),
+            by1 = static_cast<int>(y0 + 2 * (g.laid.top + g.laid.h) + grow);
   int brightest = 0;
   for (int y = 0; y < picture.height; ++y)
     for (int x = 0; x < picture.width; ++x) {
       const bool inside = x >= bx0 && x < bx1 && y >= by0 && y < by1;
-      if (inside) brightest = std::max(brightest, picture.at(x, y));
-      else ASSERT_LE(picture.at(x, y), 24) << x << "," << y;  // unlit dots and gaps only
+      if (inside)
+        brightest = std::max(brightest, picture.at(x, y));
+      else
+        ASSERT_LE(picture.at(x, y), 24) << x << "," << y;  // unlit dots and gaps only
     }
   EXPECT_GE(brightest, 200);
 
@@ -293,13 +296,15 @@ TEST_F(GpuBoard, EachFieldKindsOwnPipelineDrawsWhatTheGeneralOneDraws) {
     st.look->block.effect = effect;
     draw(renderer, st);
     ASSERT_TRUE(renderer.fx && renderer.fx->def.field);
-    const FieldUniforms u = renderer.fx->def.field(renderer.fx->geo, st.t, renderer.fx->wall, renderer.fx->day);
+    const FieldUniforms u =
+        renderer.fx->def.field(renderer.fx->geo, st.t, renderer.fx->wall, renderer.fx->day);
     ASSERT_NE(&sShared->fieldOf(u.kind), sShared->field.get());
     SpriteU sprite;
     sprite.unit = {static_cast<float>(renderer.geom->fxUnit), static_cast<float>(renderer.scale)};
     sprite.width = static_cast<float>(renderer.W);
     const auto fieldBy = [&](const gpu::RenderPipeline& pipeline) {
-      auto target = sShared->device->makeTexture(renderer.E->width(), renderer.E->height(), gpu::PixelFormat::RGBA16F);
+      auto target =
+          sShared->device->makeTexture(renderer.E->width(), renderer.E->height(), gpu::PixelFormat::RGBA16F);
       auto cb = sShared->queue->commandBuffer();
       auto encoder = cb->render(Renderer::pass(target, Renderer::fresh));
       encoder.setPipeline(pipeline);
@@ -465,8 +470,8 @@ TEST_F(GpuBoard, OffFrameShowsOnlyUnlitDots) {
       brightest = std::max(brightest, off.at(x, y));
       if (off.at(x, y) >= 12) ++dim;
     }
-  EXPECT_LE(brightest, 0.07 * 255 + 3);  // the unlit level and the dither
-  EXPECT_GT(dim, off.width * off.height / 10);  // the unlit dots are there
+  EXPECT_LE(brightest, 0.07 * 255 + 3);             // the unlit level and the dither
+  EXPECT_GT(dim, off.width * off.height / 10);      // the unlit dots are there
   EXPECT_LT(dim, off.width * off.height * 6 / 10);  // with dark gaps between them
 }
 
@@ -485,12 +490,14 @@ TEST_F(GpuBoard, OffFrameUniformBytes) {
   };
   const float p = static_cast<float>(2 * std::min(320 / 2.16, 180.0) / 91 / 0.866 / 1.075);
   const std::pair<std::size_t, float> expected[] = {
-      {0, 640},   {4, 360},   {8, 320},    {12, 180},   {16, 0},     {20, 0},      {24, p},    {28, 0.05f},
-      {32, 0},    {36, 0},    {40, 0},     {44, 1},     {48, 1.65f}, {52, 0.6f},   {56, 0.5f}, {60, 0},
-      {64, 0},    {68, 0.18f}, {72, 8},    {76, static_cast<float>(K::sparkleMean())},        {80, 0.8f},
-      {84, 1},    {88, 0},    {96, 0},     {100, 0},    {104, 1},    {108, 0},     {112, 0},   {124, 0},
-      {128, 0},   {132, 0},   {136, 1},    {140, 1},    {144, 0},    {148, 0},     {152, 1e9f}, {156, 1e9f},
-      {160, 0.6041471f},      {164, 1e9f}, {168, 0}};
+      {0, 640},    {4, 360},    {8, 320},          {12, 180},   {16, 0},
+      {20, 0},     {24, p},     {28, 0.05f},       {32, 0},     {36, 0},
+      {40, 0},     {44, 1},     {48, 1.65f},       {52, 0.6f},  {56, 0.5f},
+      {60, 0},     {64, 0},     {68, 0.18f},       {72, 8},     {76, static_cast<float>(K::sparkleMean())},
+      {80, 0.8f},  {84, 1},     {88, 0},           {96, 0},     {100, 0},
+      {104, 1},    {108, 0},    {112, 0},          {124, 0},    {128, 0},
+      {132, 0},    {136, 1},    {140, 1},          {144, 0},    {148, 0},
+      {152, 1e9f}, {156, 1e9f}, {160, 0.6041471f}, {164, 1e9f}, {168, 0}};
   for (const auto& [offset, value] : expected) EXPECT_FLOAT_EQ(f(offset), value) << "offset " << offset;
 }
 
@@ -609,10 +616,15 @@ TEST_F(GpuBoard, KeepOutBoxesAtEachPlace) {
   // Text boxes before growing: centre (400, 200)-(600, 300); bottom right sized 0.7 / 0.7.
   const Case cases[] = {
       {0, {400, 200, 600, 300}, -1, {m + 3.6 * u - 7 * u, (500 - v) / 2 - 7 * u, 0, 0}},
-      {1, {1000 - edge - 200, 500 - edge - 100, 1000 - edge, 500 - edge}, -1, {1000 - m - 3.6 * u - 42.2 * u, m - 7 * u, 0, 0}},
+      {1,
+       {1000 - edge - 200, 500 - edge - 100, 1000 - edge, 500 - edge},
+       -1,
+       {1000 - m - 3.6 * u - 42.2 * u, m - 7 * u, 0, 0}},
       {2, {edge, edge, edge + 200, edge + 100}, 1, {m + 3.6 * u - 7 * u, 500 - m - v - 7 * u, 0, 0}},
   };
-  auto grown = [&](Double4 b) { return Double4{(b[0] - blur) / 1000, (b[1] - blur) / 500, (b[2] + blur) / 1000, (b[3] + blur) / 500}; };
+  auto grown = [&](Double4 b) {
+    return Double4{(b[0] - blur) / 1000, (b[1] - blur) / 500, (b[2] + blur) / 1000, (b[3] + blur) / 500};
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.place);
     const SignPlace place{c.place, c.place, 1, 1};
@@ -669,7 +681,8 @@ TEST_F(GpuBoard, SkyFramesRecordTheSunAndItsLight) {
   // composed again without it differs only there.
   FrameU dark = renderer.lastFrame;
   dark.light[3] = 0;
-  auto target = sShared->device->makeTexture(renderer.full.first, renderer.full.second, gpu::PixelFormat::RGBA8);
+  auto target =
+      sShared->device->makeTexture(renderer.full.first, renderer.full.second, gpu::PixelFormat::RGBA8);
   auto cb = sShared->queue->commandBuffer();
   renderer.compose(*cb, dark, target);
   cb->commit();
@@ -679,7 +692,8 @@ TEST_F(GpuBoard, SkyFramesRecordTheSunAndItsLight) {
   double near = 0, nearUnlit = 0;
   for (int y = 0; y < picture.height; ++y)
     for (int x = 0; x < picture.width; ++x) {
-      const double distance = std::hypot(x + 0.5 - static_cast<double>(lx), y + 0.5 - static_cast<double>(ly));
+      const double distance =
+          std::hypot(x + 0.5 - static_cast<double>(lx), y + 0.5 - static_cast<double>(ly));
       if (distance > static_cast<double>(reach) + 1) {
         ASSERT_EQ(picture.at(x, y), unlit.at(x, y)) << x << "," << y;
       } else if (distance < static_cast<double>(reach) / 2) {

@@ -50,7 +50,10 @@ TEST(FrameGeometryKey, EveryLayoutInputChangesTheKey) {
       {"motion speed", [](FrameState& s) { s.look->motionSpeed = 2; }},
       {"block", [](FrameState& s) { s.look->block.clock.color = "#FF0000"; }},
       {"hour", [](FrameState& s) { s.now += 3600e3; }},
-      {"battery appears", [](FrameState& s) { s.look->battery = BatteryReading{0.5, false}; }},
+      {"battery appears",
+       [](FrameState& s) {
+         s.look->battery = BatteryReading{0.5, false};
+       }},
       {"time zone", [](FrameState& s) { s.cal = cal::Calendar("Europe/Berlin"); }},
   };
   for (const auto& change : changes) {

@@ -28,7 +28,9 @@ Board board() {
   return b;
 }
 
-Placement at(const Board& b) { return Placement::of(b.st, b.g, 1000, 500, 2, {2000, 1000}); }
+Placement at(const Board& b) {
+  return Placement::of(b.st, b.g, 1000, 500, 2, {2000, 1000});
+}
 
 TEST(Placement, LatticeRowsAreRoundedOnlyForWholeDotSpacings) {
   Board b = board();

@@ -14,7 +14,9 @@ namespace {
 
 class GpuRenderer : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { sShared = Shared::make(gpu::Device::systemDefault(), Bundle(MARQUO_BUNDLE_RESOURCES)); }
+  static void SetUpTestSuite() {
+    sShared = Shared::make(gpu::Device::systemDefault(), Bundle(MARQUO_BUNDLE_RESOURCES));
+  }
   static void TearDownTestSuite() { sShared.reset(); }
   void SetUp() override { ASSERT_TRUE(sShared) << "EGL with OpenGL 4.5 and the Shaders resource are needed"; }
 
@@ -174,7 +176,8 @@ TEST_F(GpuRenderer, WideSpritesAreCutIntoStripsThatShareTheirMargins) {
   finish(cb);
   // Where the strips join, both saw the same ink: the seam matches.
   auto first = tiles[0].tex->readBytes(), second = tiles[1].tex->readBytes();
-  EXPECT_EQ(first[static_cast<std::size_t>((7 * 8184 + 8175) * 4 + 3)], second[static_cast<std::size_t>((7 * 1832 + 7) * 4 + 3)]);
+  EXPECT_EQ(first[static_cast<std::size_t>((7 * 8184 + 8175) * 4 + 3)],
+            second[static_cast<std::size_t>((7 * 1832 + 7) * 4 + 3)]);
 }
 
 TEST_F(GpuRenderer, TheCacheDropsTheLeastRecentlyUsed) {
@@ -233,7 +236,10 @@ TEST_F(GpuRenderer, GlowBlurWithABoxTouchesOnlyItsTiles) {
   renderer.blur(*second, renderer.Lh, renderer.BL, std::array<float, 4>{0, 0, 20, 20});
   finish(second);
   auto bytes = renderer.BL->readBytes();
-  auto pixel = [&](int x, int y) { return std::vector<std::uint8_t>(bytes.begin() + (y * 128 + x) * 4, bytes.begin() + (y * 128 + x) * 4 + 4); };
+  auto pixel = [&](int x, int y) {
+    return std::vector<std::uint8_t>(bytes.begin() + (y * 128 + x) * 4,
+                                     bytes.begin() + (y * 128 + x) * 4 + 4);
+  };
   EXPECT_EQ(pixel(8, 8), (std::vector<std::uint8_t>{255, 255, 255, 255}));
   EXPECT_EQ(pixel(15, 31), (std::vector<std::uint8_t>{255, 255, 255, 255}));
   EXPECT_EQ(pixel(16, 8), (std::vector<std::uint8_t>{255, 0, 0, 255}));

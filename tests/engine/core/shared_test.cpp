@@ -11,7 +11,9 @@
 namespace marquo {
 namespace {
 
-Bundle bundle() { return Bundle(MARQUO_BUNDLE_RESOURCES); }
+Bundle bundle() {
+  return Bundle(MARQUO_BUNDLE_RESOURCES);
+}
 
 TEST(GpuShared, BuildsEveryPipelineAndFixedTexture) {
   log::Capture capture;
@@ -69,7 +71,8 @@ TEST(GpuShared, UnusableShaderSourceGivesNothingAndOneLine) {
 TEST(GpuShared, DitherNoiseStartsWithTheKnownPixels) {
   auto noise = Shared::ditherNoise();
   ASSERT_EQ(noise.size(), 64u * 64u * 4u);
-  const float expected[8] = {-0.7390009f, -0.0507507f, -0.6574606f, 0, -0.0666590f, 0.4286101f, -0.2641311f, 0};
+  const float expected[8] = {-0.7390009f, -0.0507507f, -0.6574606f, 0,
+                             -0.0666590f, 0.4286101f,  -0.2641311f, 0};
   for (int i = 0; i < 8; ++i) EXPECT_NEAR(noise[static_cast<std::size_t>(i)], expected[i], 1e-6f) << i;
   for (std::size_t i = 0; i < noise.size(); ++i) {
     EXPECT_GE(noise[i], -1.0f);

@@ -12,8 +12,8 @@
 namespace marquo {
 
 struct ManualClocks {
-  double media = 1000;       // monotonic seconds
-  double wall = 1.7e12;      // ms since 1970
+  double media = 1000;   // monotonic seconds
+  double wall = 1.7e12;  // ms since 1970
 };
 
 inline std::unique_ptr<SignEngine> makeEngine(const std::shared_ptr<ManualClocks>& clocks) {

@@ -167,7 +167,8 @@ TEST_F(GpuSignEngine, ATimedSnapshotOfAnEmptyBoardIsStillDrawn) {
 
 TEST(GpuSignEngineResources, WithoutShadersNothingDrawsAndSnapshotsHaveNoImage) {
   const Bundle saved = SignEngine::resources();
-  const auto folder = std::filesystem::temp_directory_path() / ("engine-no-shaders-" + std::to_string(::getpid()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("engine-no-shaders-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   SignEngine::setResources(Bundle(folder));
   auto clocks = std::make_shared<ManualClocks>();

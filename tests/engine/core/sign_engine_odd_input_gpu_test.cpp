@@ -42,11 +42,28 @@ TEST_F(GpuOddInput, HugeTextSizesDrawWithoutAskingForEnormousTiles) {
       {"negative size", [](Block& b) { b.size = -2; }},
       {"huge size", [](Block& b) { b.size = 1e6; }},
       {"enormous size", [](Block& b) { b.size = 1e300; }},
-      {"sliding huge size", [](Block& b) { b.size = 1e6; b.motion = "slide"; }},
-      {"swinging tiny size", [](Block& b) { b.size = 1e-300; b.motion = "swing"; }},
-      {"unknown motion, effect and font", [](Block& b) { b.motion = "?"; b.effect = "?"; b.font = "?"; }},
+      {"sliding huge size",
+       [](Block& b) {
+         b.size = 1e6;
+         b.motion = "slide";
+       }},
+      {"swinging tiny size",
+       [](Block& b) {
+         b.size = 1e-300;
+         b.motion = "swing";
+       }},
+      {"unknown motion, effect and font",
+       [](Block& b) {
+         b.motion = "?";
+         b.effect = "?";
+         b.font = "?";
+       }},
       {"empty text", [](Block& b) { b.segments.clear(); }},
-      {"clock", [](Block& b) { b.clock.on = true; b.size = 1e9; }},
+      {"clock",
+       [](Block& b) {
+         b.clock.on = true;
+         b.size = 1e9;
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -66,20 +83,46 @@ TEST_F(GpuOddInput, ZeroOrNaNScalesAndDeskRowsDrawWithoutNaNPixelCounts) {
       {"motion speed 0", [](SignOptions& o) { o.motionSpeed = 0; }},
       {"motion speed NaN", [](SignOptions& o) { o.motionSpeed = NaN; }},
       {"negative motion speed", [](SignOptions& o) { o.motionSpeed = -1; }},
-      {"scales NaN", [](SignOptions& o) { o.clockScale = NaN; o.fxScale = NaN; o.planeScale = NaN; }},
-      {"scales 0", [](SignOptions& o) { o.clockScale = 0; o.fxScale = 0; o.planeScale = 0; }},
-      {"huge scales", [](SignOptions& o) { o.clockScale = 1e9; o.fxScale = 1e9; o.planeScale = 1e9; }},
+      {"scales NaN",
+       [](SignOptions& o) {
+         o.clockScale = NaN;
+         o.fxScale = NaN;
+         o.planeScale = NaN;
+       }},
+      {"scales 0",
+       [](SignOptions& o) {
+         o.clockScale = 0;
+         o.fxScale = 0;
+         o.planeScale = 0;
+       }},
+      {"huge scales",
+       [](SignOptions& o) {
+         o.clockScale = 1e9;
+         o.fxScale = 1e9;
+         o.planeScale = 1e9;
+       }},
       {"desk rows 0", [](SignOptions& o) { o.deskRows = 0; }},
       {"desk rows NaN", [](SignOptions& o) { o.deskRows = NaN; }},
-      {"even steps", [](SignOptions& o) { o.evenSteps = true; o.dots = 99; }},
+      {"even steps",
+       [](SignOptions& o) {
+         o.evenSteps = true;
+         o.dots = 99;
+       }},
       {"temperature NaN", [](SignOptions& o) { o.temp = TempReading(NaN); }},
-      {"temperature huge", [](SignOptions& o) { o.temp = TempReading(1e12); o.temp->from = -1e12; o.temp->dur = 0; }},
+      {"temperature huge",
+       [](SignOptions& o) {
+         o.temp = TempReading(1e12);
+         o.temp->from = -1e12;
+         o.temp->dur = 0;
+       }},
       {"fixed time NaN", [](SignOptions& o) { o.fixedNow = NaN; }},
       {"fixed time huge", [](SignOptions& o) { o.fixedNow = 1e300; }},
       {"place pin out of range", [](SignOptions& o) { o.placePin = 7; }},
       {"unlit NaN", [](SignOptions& o) { o.unlit = NaN; }},
-      {"weather change at NaN", [](SignOptions& o) { o.weather = WeatherPlan(WeatherKind::rain, WeatherKind::snow, NaN); }},
-      {"weather change far ahead", [](SignOptions& o) { o.weather = WeatherPlan(WeatherKind::snow, WeatherKind::rain, 1e300); }},
+      {"weather change at NaN",
+       [](SignOptions& o) { o.weather = WeatherPlan(WeatherKind::rain, WeatherKind::snow, NaN); }},
+      {"weather change far ahead",
+       [](SignOptions& o) { o.weather = WeatherPlan(WeatherKind::snow, WeatherKind::rain, 1e300); }},
   };
   for (const char* effect : {"none", "rain", "sky"}) {
     for (const auto& c : cases) {

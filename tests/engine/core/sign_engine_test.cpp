@@ -31,9 +31,15 @@ TEST_F(SignEngineTest, PlacementCyclesThroughTheThreePlacesWithACrossFade) {
     SignEngine::Place want;
   };
   const Case cases[] = {
-      {0, {0, 0, 1, 1}},          {598.4, {0, 0, 1, 1}},       {599, {0, 0, 0.7407, 0.0741}},
-      {600, {1, 0, 0, 0.5}},      {601, {1, 0, 0.7407, 0.9259}}, {601.5, {1, 1, 1, 1}},
-      {1200, {2, 1, 0, 0.5}},     {1800, {0, 2, 0, 0.5}},      {-5, {0, 0, 1, 1}},
+      {0, {0, 0, 1, 1}},
+      {598.4, {0, 0, 1, 1}},
+      {599, {0, 0, 0.7407, 0.0741}},
+      {600, {1, 0, 0, 0.5}},
+      {601, {1, 0, 0.7407, 0.9259}},
+      {601.5, {1, 1, 1, 1}},
+      {1200, {2, 1, 0, 0.5}},
+      {1800, {0, 2, 0, 0.5}},
+      {-5, {0, 0, 1, 1}},
       {std::nan(""), {0, 0, 1, 1}},
   };
   for (const auto& c : cases) {
@@ -168,9 +174,9 @@ TEST_F(SignEngineTest, TheCueKeyMovesSinceOnBlockDotsRowsMirrorAndContent) {
   EXPECT_EQ(mEngine->state(1, 800, 600, 1).since, 1);
   EXPECT_EQ(mEngine->state(2, 800, 600, 1).since, 1);
   EXPECT_EQ(mEngine->state(6, 800, 600, 1).since, 6);  // block b
-  const std::function<void(SignOptions&)> changes[] = {
-      [](SignOptions& o) { o.dots = 2; }, [](SignOptions& o) { o.deskRows = 210; },
-      [](SignOptions& o) { o.mirror = true; }};
+  const std::function<void(SignOptions&)> changes[] = {[](SignOptions& o) { o.dots = 2; },
+                                                       [](SignOptions& o) { o.deskRows = 210; },
+                                                       [](SignOptions& o) { o.mirror = true; }};
   double t = 7;
   for (const auto& change : changes) {
     setOption(change);

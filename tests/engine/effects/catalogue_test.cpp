@@ -32,10 +32,9 @@ TEST(EffectCatalogue, InstanceCountsFollowTheCanvasArea) {
   // 400 x 300 has an area ratio below the floor of 0.6, 1280 x 720 above the ceiling of 3,
   // 640 x 480 gives 1.0089.
   const Case cases[] = {
-      {"star", 400, 300, 55},   {"star", 1280, 720, 271}, {"star", 640, 480, 92},
-      {"heart", 400, 300, 18},  {"heart", 1280, 720, 90}, {"heart", 640, 480, 30},
-      {"rain", 400, 300, 180},  {"rain", 1280, 720, 900}, {"rain", 640, 480, 300},
-      {"snow", 400, 300, 72},   {"snow", 1280, 720, 360}, {"snow", 640, 480, 121},
+      {"star", 400, 300, 55},   {"star", 1280, 720, 271}, {"star", 640, 480, 92},   {"heart", 400, 300, 18},
+      {"heart", 1280, 720, 90}, {"heart", 640, 480, 30},  {"rain", 400, 300, 180},  {"rain", 1280, 720, 900},
+      {"rain", 640, 480, 300},  {"snow", 400, 300, 72},   {"snow", 1280, 720, 360}, {"snow", 640, 480, 121},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.w));

@@ -41,10 +41,10 @@ TEST(ConfettiEffect, SeededPiecesStartWhereTheirDrawsPutThem) {
     const Float4 xf = built.inst.xf(i, 0, nullptr);
     const auto kk = static_cast<std::size_t>(k);
     const double c = static_cast<double>(xf[0]), s = static_cast<double>(xf[1]);
-    EXPECT_NEAR(c * built.baked.ax[kk] - s * built.baked.ay[kk] + static_cast<double>(xf[2]),
-                r[0] * 800, 1e-3);
-    EXPECT_NEAR(s * built.baked.ax[kk] + c * built.baked.ay[kk] + static_cast<double>(xf[3]),
-                r[1] * 500, 1e-3);
+    EXPECT_NEAR(c * built.baked.ax[kk] - s * built.baked.ay[kk] + static_cast<double>(xf[2]), r[0] * 800,
+                1e-3);
+    EXPECT_NEAR(s * built.baked.ax[kk] + c * built.baked.ay[kk] + static_cast<double>(xf[3]), r[1] * 500,
+                1e-3);
     EXPECT_NEAR(std::hypot(c, s), 0.6 + 0.3 * (i % 3), 1e-6);
     EXPECT_NEAR(std::remainder(std::atan2(s, c) - 2 * M_PI * r[5], 2 * M_PI), 0, 1e-5);
     const double alphas[] = {0.76, 0.865, 0.97};
@@ -87,8 +87,8 @@ TEST(ConfettiEffect, NearerPiecesFallFaster) {
     const auto y = [&](double at) {
       const auto k = static_cast<std::size_t>(built.inst.kind(i, at, nullptr));
       const Float4 xf = built.inst.xf(i, at, nullptr);
-      return static_cast<double>(xf[1]) * built.baked.ax[k] +
-             static_cast<double>(xf[0]) * built.baked.ay[k] + static_cast<double>(xf[3]);
+      return static_cast<double>(xf[1]) * built.baked.ax[k] + static_cast<double>(xf[0]) * built.baked.ay[k] +
+             static_cast<double>(xf[3]);
     };
     EXPECT_NEAR(y(t) - y(0), fall * t, 1e-2) << i;
   }

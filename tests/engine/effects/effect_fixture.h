@@ -79,7 +79,9 @@ inline std::vector<std::array<float, 9>> frame(const Inst& inst, double t) {
   const Pre* p = inst.pre ? &pre : nullptr;
   std::vector<std::array<float, 9>> out;
   for (int i = 0; i < inst.n; ++i) {
-    const int k = inst.kind ? inst.kind(i, t, p) : inst.kindOf ? (*inst.kindOf)[static_cast<std::size_t>(i)] : 0;
+    const int k = inst.kind     ? inst.kind(i, t, p)
+                  : inst.kindOf ? (*inst.kindOf)[static_cast<std::size_t>(i)]
+                                : 0;
     const Float4 xf = inst.xf(i, t, p), col = inst.col(i, t, p);
     out.push_back({static_cast<float>(k), xf[0], xf[1], xf[2], xf[3], col[0], col[1], col[2], col[3]});
   }

@@ -21,8 +21,8 @@ TEST(EffectModel, HashOfThreeNumbersFollowsItsFormula) {
   const auto fract = [](double v) { return v - std::floor(v); };
   EXPECT_EQ(hash3(0, 0, 0), fract(std::sin(1.3) * 43758.5453));
   // Integers as the effects pass them; the sum is taken in the written order.
-  for (const auto& [x, y, z] : {std::array{3.0, 1.0, 0.0}, std::array{17.0, -1.0, 5.0},
-                                std::array{449.0, 12.0, 22.0}}) {
+  for (const auto& [x, y, z] :
+       {std::array{3.0, 1.0, 0.0}, std::array{17.0, -1.0, 5.0}, std::array{449.0, 12.0, 22.0}}) {
     SCOPED_TRACE(x);
     const double h = hash3(x, y, z);
     EXPECT_EQ(h, fract(std::sin(x * 127.1 + y * 311.7 + z * 74.7 + 1.3) * 43758.5453));

@@ -41,16 +41,16 @@ layout(std140, binding = 4) uniform Field {
   ivec2 kindPad; vec2 size; vec4 v0; vec4 v1; vec4 c0; vec4 c1; vec4 c2; vec4 c3; vec4 c4;
 } field;
 layout(location = 0) out vec4 out0;
-)" + bundleText(resource) + "\nvoid fPicture() { vec2 p = gl_FragCoord.xy; out0 = " + call +
-                             "; }\n#endif\n";
+)" + bundleText(resource) +
+                             "\nvoid fPicture() { vec2 p = gl_FragCoord.xy; out0 = " + call + "; }\n#endif\n";
   std::string error;
   const auto library = device->makeLibrary(source, &error);
   if (!library) {
     ADD_FAILURE() << error;
     return {};
   }
-  const auto pipeline = device->makeRenderPipeline(
-      *library, {"vFull", "fPicture", {gpu::PixelFormat::RGBA32F}, false}, &error);
+  const auto pipeline =
+      device->makeRenderPipeline(*library, {"vFull", "fPicture", {gpu::PixelFormat::RGBA32F}, false}, &error);
   if (!pipeline) {
     ADD_FAILURE() << error;
     return {};

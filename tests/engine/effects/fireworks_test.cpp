@@ -133,8 +133,7 @@ TEST(FireworksEffect, SparkFliesWithDragAndGravity) {
       const double x = static_cast<double>(xf[2]) + built.baked.ax[0];
       const double y = static_cast<double>(xf[3]) + built.baked.ay[0];
       const double angle = 2 * PI * l / 54;
-      const auto [ex, ey] = stepped(s[3], s[4], 210 * std::cos(angle), 210 * std::sin(angle),
-                                    0.985, 80, tau);
+      const auto [ex, ey] = stepped(s[3], s[4], 210 * std::cos(angle), 210 * std::sin(angle), 0.985, 80, tau);
       EXPECT_NEAR(x, ex, 0.05);
       EXPECT_NEAR(y, ey, 0.05);
       // The streak of the same pair points along the flight and its head sits on the spark.
@@ -144,17 +143,16 @@ TEST(FireworksEffect, SparkFliesWithDragAndGravity) {
       const double hy = sn * built.baked.ax[1] + c * built.baked.ay[1] + static_cast<double>(st[3]);
       EXPECT_NEAR(hx, x, 1e-3);
       EXPECT_NEAR(hy, y, 1e-3);
-      const auto [x2, y2] = stepped(s[3], s[4], 210 * std::cos(angle), 210 * std::sin(angle),
-                                    0.985, 80, tau + 1e-3);
-      EXPECT_NEAR(std::remainder(std::atan2(sn, c) - std::atan2(y2 - ey, x2 - ex), 2 * PI), 0,
-                  1e-3);
+      const auto [x2, y2] =
+          stepped(s[3], s[4], 210 * std::cos(angle), 210 * std::sin(angle), 0.985, 80, tau + 1e-3);
+      EXPECT_NEAR(std::remainder(std::atan2(sn, c) - std::atan2(y2 - ey, x2 - ex), 2 * PI), 0, 1e-3);
       // Pairs past the ring's 54 stay hidden.
       EXPECT_EQ(built.inst.xf(160 * i + 2 * 60, at, &now), HIDE);
       EXPECT_EQ(built.inst.col(160 * i + 2 * 60, at, &now)[3], 0);
       // Odd pairs take the first colour, even pairs the second.
-      const auto c1 = Colors::rgb(std::array{"#FF4438", "#FFD60A", "#3DFFD0", "#2AA8FF", "#FF4FE0",
-                                             "#C4FF4D", "#FFFFFF", "#FF9234", "#B08CFF"}
-                                      [static_cast<std::size_t>(s[6])]);
+      const auto c1 =
+          Colors::rgb(std::array{"#FF4438", "#FFD60A", "#3DFFD0", "#2AA8FF", "#FF4FE0", "#C4FF4D", "#FFFFFF",
+                                 "#FF9234", "#B08CFF"}[static_cast<std::size_t>(s[6])]);
       const Float4 oddCol = built.inst.col(160 * i + 2 * 13, at, &now);
       EXPECT_EQ(oddCol[0], c1[0]);
       EXPECT_EQ(oddCol[2], c1[2]);
@@ -197,9 +195,12 @@ TEST(FireworksEffect, SparksFadeOutAtTheEndOfTheirLifeAndWillowsFlicker) {
         const double tau = 0.72 * life + step * 0.2 * life / 60;
         const double plain = std::pow(1 - tau / life, 0.55);
         const double seen = alpha(burst + tau);
-        if (std::abs(seen - plain) < 1e-5) ++full;
-        else if (std::abs(seen - 0.1 * plain) < 1e-5) ++dim;
-        else ADD_FAILURE() << "alpha " << seen << " at tau " << tau;
+        if (std::abs(seen - plain) < 1e-5)
+          ++full;
+        else if (std::abs(seen - 0.1 * plain) < 1e-5)
+          ++dim;
+        else
+          ADD_FAILURE() << "alpha " << seen << " at tau " << tau;
       }
       EXPECT_GT(dim, 0);
       EXPECT_GT(full, 0);

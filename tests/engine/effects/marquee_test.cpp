@@ -95,7 +95,8 @@ TEST(MarqueeEffect, TimesBeyondTheIntegerRangeStillChase) {
   // non-finite times give some pattern without converting out of range.
   const double far = 1152921504606846976.0;
   for (int i = 0; i < 120; ++i) EXPECT_EQ(Effects::marqueeLit(i, 120, far), i % 3 == 0) << i;
-  for (double t : {1e300, -1e300, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+  for (double t :
+       {1e300, -1e300, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
     Effects::marqueeLit(7, 120, t);
 }
 

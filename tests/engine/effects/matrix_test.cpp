@@ -14,7 +14,7 @@ using testing::build;
 using testing::canvas;
 
 TEST(MatrixEffect, TwentyTwoSlotsForEveryColumn) {
-  EXPECT_EQ(build(Effects::matrix(), canvas(100, 300)).inst.n, 8 * 22);   // ceil(100 / 13)
+  EXPECT_EQ(build(Effects::matrix(), canvas(100, 300)).inst.n, 8 * 22);  // ceil(100 / 13)
   EXPECT_EQ(build(Effects::matrix(), canvas(1300, 700)).inst.n, 100 * 22);
   EXPECT_FALSE(Effects::front().contains("matrix"));
 }

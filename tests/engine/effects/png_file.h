@@ -44,7 +44,10 @@ inline bool writePng(const draw::Bitmap& bitmap, const std::filesystem::path& fi
     raw.push_back(0);  // no filter
     for (int x = 0; x < bitmap.width(); ++x) {
       const draw::Bitmap::Pixel p = bitmap.pixel(x, y);
-      for (int i = 0; i < 3; ++i) raw.push_back(p[3] == 0 ? 0 : static_cast<std::uint8_t>(std::min(255, p[static_cast<std::size_t>(i)] * 255 / p[3])));
+      for (int i = 0; i < 3; ++i)
+        raw.push_back(p[3] == 0 ? 0
+                                : static_cast<std::uint8_t>(
+                                      std::min(255, p[static_cast<std::size_t>(i)] * 255 / p[3])));
       raw.push_back(p[3]);
     }
   }
@@ -61,7 +64,8 @@ inline bool writePng(const draw::Bitmap& bitmap, const std::filesystem::path& fi
     z.push_back(static_cast<std::uint8_t>(n >> 8));
     z.push_back(static_cast<std::uint8_t>(~n));
     z.push_back(static_cast<std::uint8_t>(~n >> 8));
-    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + n));
+    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
+             raw.begin() + static_cast<std::ptrdiff_t>(at + n));
     if (raw.empty()) break;
   }
   put32(z, (b << 16) | a);

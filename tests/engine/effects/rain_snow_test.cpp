@@ -159,7 +159,8 @@ TEST(SnowEffect, GlintsWhitenFlakesAndCoinDotsOnTheirOwnCycle) {
     for (const float c : peak) EXPECT_NEAR(c, 1, 1e-4);
     // Half a second later the glint is over and the base colour shows.
     const Float4 after = built.inst.col(i, t + 0.45, nullptr);
-    EXPECT_EQ(after[0], Colors::rgb(std::array{"#9FD0FF", "#D6EEFF", "#B8E2FF"}[static_cast<std::size_t>(i % 3)])[0]);
+    EXPECT_EQ(after[0],
+              Colors::rgb(std::array{"#9FD0FF", "#D6EEFF", "#B8E2FF"}[static_cast<std::size_t>(i % 3)])[0]);
   }
   EXPECT_GT(dotIndex, 0);
   EXPECT_EQ(flakeIndex, flakes);

@@ -25,7 +25,9 @@ void expectRgb(const Float4& got, const Double3& want, const char* what) {
 }
 
 const SkyDay DAY{};  // 06:00 to 18:00, noon at 12:00
-Wall at(double seconds) { return Wall{.wall0 = seconds * 1000, .run = 1}; }
+Wall at(double seconds) {
+  return Wall{.wall0 = seconds * 1000, .run = 1};
+}
 
 TEST(SkyField, NoonNightAndJustAfterSunset) {
   Effects::band.reset();  // sky frames drawn by earlier tests leave their text band set

@@ -25,7 +25,9 @@ struct Picture {
   double alpha(int x, int y) const { return pixels[static_cast<std::size_t>((y * W + x) * 4 + 3)]; }
 };
 
-double lum(const std::array<double, 3>& c) { return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]; }
+double lum(const std::array<double, 3>& c) {
+  return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+}
 
 // Midsummer in Berlin (two hours ahead of GMT): the sun rises before five and sets after nine.
 struct Day {
@@ -64,12 +66,14 @@ TEST(GpuSkyGradient, ColourFollowsTheDay) {
   const auto& G = Effects::G();
   // At noon and in the night: the top and horizon colours of the day or the night, shading
   // evenly from top to bottom.
-  for (const auto& [picture, top, hor] : {std::tuple{&noon, G.dayTop, G.dayHor}, std::tuple{&night, G.nightTop, G.nightHor}}) {
+  for (const auto& [picture, top, hor] :
+       {std::tuple{&noon, G.dayTop, G.dayHor}, std::tuple{&night, G.nightTop, G.nightHor}}) {
     for (std::size_t c = 0; c < 3; ++c) {
       EXPECT_NEAR(picture->at(W / 2, 0)[c], top[c], 0.01) << c;
       EXPECT_NEAR(picture->at(W / 2, H - 1)[c], hor[c], 0.02) << c;
     }
-    for (int y = 1; y < H; ++y) EXPECT_GE(lum(picture->at(W / 3, y)), lum(picture->at(W / 3, y - 1)) - 1e-6) << y;
+    for (int y = 1; y < H; ++y)
+      EXPECT_GE(lum(picture->at(W / 3, y)), lum(picture->at(W / 3, y - 1)) - 1e-6) << y;
     EXPECT_EQ(picture->alpha(0, 0), 1);
   }
   // Noon is blue and the night dark; dawn and dusk are lit, purple above and warm below.

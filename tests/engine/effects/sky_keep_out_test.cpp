@@ -17,7 +17,9 @@ struct Boxes {
   ~Boxes() { Effects::keepOut.reset(); }
 };
 
-KeepOut only(std::vector<KeepOutBox> now) { return KeepOut{.was = now, .now = now, .mix = 1}; }
+KeepOut only(std::vector<KeepOutBox> now) {
+  return KeepOut{.was = now, .now = now, .mix = 1};
+}
 
 constexpr double H = 500;
 constexpr Effects::RowExtent ROW{-18, 18};
@@ -76,7 +78,7 @@ TEST(SkyKeepOut, SunAndMoonPassAboveOrBelowTheTextAndAsideWhenClose) {
   const Double2 free = Effects::dodge(10, 100, w, H);
   EXPECT_EQ(free, (Double2{10, 100}));  // no boxes: unchanged, margins and all
 
-  const KeepOutBox below{{0.3, 0.3, 0.7, 0.5}, 1};   // x 240...560, y 150...250
+  const KeepOutBox below{{0.3, 0.3, 0.7, 0.5}, 1};  // x 240...560, y 150...250
   const KeepOutBox above{{0.3, 0.3, 0.7, 0.5}, -1};
   struct Case {
     const char* what;

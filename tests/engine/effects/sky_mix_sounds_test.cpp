@@ -63,7 +63,8 @@ TEST(SkyMixSounds, EveryNamedSoundIsInTheBundleAndDecodes) {
     for (float x : pcm->samples) peak = std::max(peak, std::fabs(x));
     EXPECT_LE(peak, 1.0f);
     // Music outlasts its cross-fade with room to spare.
-    bool bed = std::find(SkyMixTables::BEDS.begin(), SkyMixTables::BEDS.end(), name) != SkyMixTables::BEDS.end();
+    bool bed =
+        std::find(SkyMixTables::BEDS.begin(), SkyMixTables::BEDS.end(), name) != SkyMixTables::BEDS.end();
     if (!bed && name.substr(0, 7) != "thunder") {
       EXPECT_GE(pcm->seconds(), 4 * SkyMix::XF);
     }
@@ -89,7 +90,8 @@ TEST(SkyMixSounds, BedsLoopWithoutASeam) {
     // half seconds.
     std::vector<double> loudness;
     std::size_t half = static_cast<std::size_t>(pcm->rate / 2);
-    for (std::size_t end = half; end < pcm->frames(); end += half / 4) loudness.push_back(level(*pcm, end, half));
+    for (std::size_t end = half; end < pcm->frames(); end += half / 4)
+      loudness.push_back(level(*pcm, end, half));
     std::sort(loudness.begin(), loudness.end());
     EXPECT_GE(level(*pcm, pcm->frames() + half / 2, half), 0.5 * loudness[loudness.size() / 20]);
   }

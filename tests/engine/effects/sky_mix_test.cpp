@@ -15,13 +15,13 @@ namespace marquo {
 namespace {
 
 // Moments in UTC, a zone without coordinates: the sun rises at 06:00 and sets at 18:00.
-constexpr double JULY_NOON = 1720612800000.0;     // 2024-07-10 12:00
-constexpr double JULY_DUSK = 1720633800000.0;     // 2024-07-10 17:50, inside the dusk window
-constexpr double JANUARY_NIGHT = 1704927600000.0; // 2024-01-10 23:00
-constexpr double OCTOBER_NIGHT = 1728601200000.0; // 2024-10-10 23:00
-constexpr double JANUARY_NOON = 1704888000000.0;  // 2024-01-10 12:00
-constexpr double APRIL_NOON = 1712750400000.0;    // 2024-04-10 12:00
-constexpr double DECEMBER_NOON = 1733832000000.0; // 2024-12-10 12:00
+constexpr double JULY_NOON = 1720612800000.0;      // 2024-07-10 12:00
+constexpr double JULY_DUSK = 1720633800000.0;      // 2024-07-10 17:50, inside the dusk window
+constexpr double JANUARY_NIGHT = 1704927600000.0;  // 2024-01-10 23:00
+constexpr double OCTOBER_NIGHT = 1728601200000.0;  // 2024-10-10 23:00
+constexpr double JANUARY_NOON = 1704888000000.0;   // 2024-01-10 12:00
+constexpr double APRIL_NOON = 1712750400000.0;     // 2024-04-10 12:00
+constexpr double DECEMBER_NOON = 1733832000000.0;  // 2024-12-10 12:00
 
 // File lengths by name, every named sound present unless told otherwise.
 struct Lengths {
@@ -136,7 +136,8 @@ TEST(SkyMix, ShuffleBagPlaysEveryTrackOncePerCycleAndNeverRepeats) {
   ASSERT_GE(files.size(), 24u);
   std::set<std::string> day = poolSet({"day"});
   for (std::size_t cycle = 0; cycle + 6 <= files.size(); cycle += 6) {
-    std::set<std::string> played(files.begin() + static_cast<long>(cycle), files.begin() + static_cast<long>(cycle) + 6);
+    std::set<std::string> played(files.begin() + static_cast<long>(cycle),
+                                 files.begin() + static_cast<long>(cycle) + 6);
     EXPECT_EQ(played, day) << "cycle " << cycle / 6;
   }
   for (std::size_t i = 1; i < files.size(); ++i) EXPECT_NE(files[i], files[i - 1]) << i;
@@ -168,8 +169,8 @@ TEST(SkyMix, DuskRepeatsItsOneTrack) {
   lengths.named["sky-dusk-amber-hour"] = 20;
   Timeline line(JULY_DUSK, lengths);
   for (double t = 0; t <= 30; ++t) line.at(t);
-  EXPECT_EQ(line.starts(), (std::vector<std::string>{"sky-dusk-amber-hour", "sky-dusk-amber-hour",
-                                                     "sky-dusk-amber-hour"}));
+  EXPECT_EQ(line.starts(),
+            (std::vector<std::string>{"sky-dusk-amber-hour", "sky-dusk-amber-hour", "sky-dusk-amber-hour"}));
   EXPECT_EQ(line.lines[1], "music sky-dusk-amber-hour (dusk) at 12.00");
 }
 

@@ -52,17 +52,18 @@ TEST(SkyScene, KindsHaveTheirBoxesAndThePlaneScalesWithTheSign) {
     geo.plane = c.plane;
     const auto kinds = Effects::sky().kinds(geo, std::nullopt);
     ASSERT_EQ(kinds.size(), 11u);
-    const std::array<std::array<double, 4>, 11> boxes{{{-30, -30, 30, 30},
-                                                       {-84, -84, 84, 84},
-                                                       {-24, -24, 24, 24},
-                                                       {-1.8, -1.8, 1.8, 1.8},
-                                                       {-43, -15, 43, 15},
-                                                       {-31, -11.5, 31, 11.5},
-                                                       {-43, -15, 43, 15},
-                                                       {-31, -11.5, 31, 11.5},
-                                                       {-0.5 * c.length, -0.32 * c.length, 0.5 * c.length, 0.32 * c.length},
-                                                       {0, -c.trailWidth / 2, c.trailLength, c.trailWidth / 2},
-                                                       {0, -1.75, 140, 1.75}}};
+    const std::array<std::array<double, 4>, 11> boxes{
+        {{-30, -30, 30, 30},
+         {-84, -84, 84, 84},
+         {-24, -24, 24, 24},
+         {-1.8, -1.8, 1.8, 1.8},
+         {-43, -15, 43, 15},
+         {-31, -11.5, 31, 11.5},
+         {-43, -15, 43, 15},
+         {-31, -11.5, 31, 11.5},
+         {-0.5 * c.length, -0.32 * c.length, 0.5 * c.length, 0.32 * c.length},
+         {0, -c.trailWidth / 2, c.trailLength, c.trailWidth / 2},
+         {0, -1.75, 140, 1.75}}};
     for (std::size_t k = 0; k < kinds.size(); ++k) {
       SCOPED_TRACE(k);
       EXPECT_NEAR(kinds[k].l, boxes[k][0], 1e-9);
@@ -85,7 +86,7 @@ TEST(SkyScene, MoonIsDrawnByItsPhaseOnItsLitSide) {
     const auto& e = fills[0].path.elements();
     ASSERT_EQ(e.size(), 1u + 48 + 49 + 1);
     EXPECT_EQ(e[0].points[0], (draw::Point{0, -24}));
-    EXPECT_NEAR(e[24].points[0].x, 24, 1e-12);     // the lit limb's middle
+    EXPECT_NEAR(e[24].points[0].x, 24, 1e-12);                 // the lit limb's middle
     EXPECT_NEAR(e[1 + 48 + 24].points[0].x, 0.4 * 24, 1e-12);  // the terminator's middle
     EXPECT_NEAR(e[1 + 48 + 24].points[0].y, 0, 1e-12);
     const auto box = fills[0].path.bounds();
@@ -175,7 +176,8 @@ TEST(SkyScene, LayoutAtTimeZeroFollowsTheSeededDrawsInOrder) {
     EXPECT_NEAR(p.x, r[o] * w, 1e-3);
     EXPECT_NEAR(p.y, r[o + 1] * h * 0.92, 1e-3);
     const Float4 col = built.inst.col(3 + q, 0, nullptr);
-    const auto tint = Colors::rgb(std::array{"#FFFFFF", "#FFE7A3", "#CFEFFF"}[static_cast<std::size_t>(r[o + 4] * 3)]);
+    const auto tint =
+        Colors::rgb(std::array{"#FFFFFF", "#FFE7A3", "#CFEFFF"}[static_cast<std::size_t>(r[o + 4] * 3)]);
     EXPECT_EQ(col[0], tint[0]);
     EXPECT_EQ(col[2], tint[2]);
     EXPECT_EQ(col[3], 0.f);  // no star by day
@@ -316,7 +318,8 @@ TEST(SkyScene, SunAndMoonFollowTheirArcsAndTheDay) {
     double moon;
     bool sun, moonHidden;
   };
-  for (const Hidden c : {Hidden{-1, 0.6, true, false}, Hidden{1, 0.6, false, true}, Hidden{0, 0, false, true}}) {
+  for (const Hidden c :
+       {Hidden{-1, 0.6, true, false}, Hidden{1, 0.6, false, true}, Hidden{0, 0, false, true}}) {
     SCOPED_TRACE(c.polar);
     SkyDay odd = day;
     odd.polar = c.polar;
@@ -352,7 +355,9 @@ Weather::Layer standIn() {
     built.shade = [](double, double, double) { return 0.5; };
     return built;
   };
-  layer.snap = [](const Geo&, double x, double y) { return Double2{std::round(x / 10) * 10, std::round(y / 10) * 10}; };
+  layer.snap = [](const Geo&, double x, double y) {
+    return Double2{std::round(x / 10) * 10, std::round(y / 10) * 10};
+  };
   layer.ground = [](const std::array<double, 8>&, double, double) {
     return Weather::Ground{{0.1, 0.2, 0.3}, {0.4, 0.5, 0.6}};
   };
@@ -430,7 +435,8 @@ TEST(SkyScene, WeatherDimsTheSunAndMoon) {
     double shown;
   };
   // At noon: rain hides them, snow by day halves them, clear and partly leave them be.
-  for (const Case c : {Case{WeatherKind::rain, 0}, Case{WeatherKind::snow, 0.5}, Case{WeatherKind::partly, 1}}) {
+  for (const Case c :
+       {Case{WeatherKind::rain, 0}, Case{WeatherKind::snow, 0.5}, Case{WeatherKind::partly, 1}}) {
     SCOPED_TRACE(Weather::name(c.kind));
     Geo geo = canvas(800, 500);
     geo.wx = WeatherPlan(c.kind, std::nullopt, -1000000);

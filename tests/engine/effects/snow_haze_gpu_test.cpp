@@ -13,8 +13,8 @@ TEST(GpuSnowHaze, HazeFadesFromTheBottomEdgeUpwards) {
   geo.w = W;
   geo.h = H;
   const FieldUniforms uniforms = Effects::snow().field(geo, 0, std::nullopt, std::nullopt);
-  const std::vector<float> pixels = testing::drawField(
-      "effects_snow.glsl", "snowHaze(p, field.size, field.v0, field.c0)", uniforms, W, H);
+  const std::vector<float> pixels =
+      testing::drawField("effects_snow.glsl", "snowHaze(p, field.size, field.v0, field.c0)", uniforms, W, H);
   ASSERT_FALSE(pixels.empty());
   const auto alpha = [&](int x, int y) { return pixels[static_cast<std::size_t>((y * W + x) * 4 + 3)]; };
   const float strength = uniforms.c0[3];

@@ -14,10 +14,14 @@ namespace {
 
 using namespace std::chrono;
 
-double dayNumber(year_month_day date) { return static_cast<double>(sys_days(date).time_since_epoch().count()); }
+double dayNumber(year_month_day date) {
+  return static_cast<double>(sys_days(date).time_since_epoch().count());
+}
 
 // Local noon of a calendar day, in local wall-clock milliseconds.
-double localNoonMs(year_month_day date) { return dayNumber(date) * 86400000 + 43200000; }
+double localNoonMs(year_month_day date) {
+  return dayNumber(date) * 86400000 + 43200000;
+}
 
 // Published rise, set and noon (minutes after local midnight) for the principal city of each
 // zone, from a high-precision ephemeris with the upper limb at 34' of refraction.
@@ -145,7 +149,9 @@ TEST(SkyNightShare, StepsTenMinutesFromTheHorizons) {
     SCOPED_TRACE(zone.name);
     const year_month_day date = 2024y / March / 20;
     const SkyDay d = Sky::day(localNoonMs(date), zone.offMin, zone.name);
-    const auto share = [&](double seconds) { return Sky::nightShare(momentMs(date, zone.offMin, seconds), zone.name); };
+    const auto share = [&](double seconds) {
+      return Sky::nightShare(momentMs(date, zone.offMin, seconds), zone.name);
+    };
     EXPECT_NEAR(share(d.set + 600), 0.5, 1e-6);
     EXPECT_EQ(share(d.set + 593), 0.0);
     EXPECT_EQ(share(d.set + 607), 1.0);
@@ -165,9 +171,9 @@ TEST(SkyTwilight, MorningAroundSunriseAndDuskAroundSunset) {
     std::optional<std::string_view> name;
   };
   const Case cases[] = {
-      {d.rise - 601, std::nullopt}, {d.rise - 600, "morning"}, {d.rise + 1799, "morning"},
+      {d.rise - 601, std::nullopt},  {d.rise - 600, "morning"}, {d.rise + 1799, "morning"},
       {d.rise + 1800, std::nullopt}, {d.noon, std::nullopt},    {d.set - 1501, std::nullopt},
-      {d.set - 1500, "dusk"},        {d.set + 899, "dusk"},      {d.set + 900, std::nullopt},
+      {d.set - 1500, "dusk"},        {d.set + 899, "dusk"},     {d.set + 900, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seconds);
@@ -247,7 +253,8 @@ TEST(SkyPhases, WeightsAroundTheHorizons) {
     for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(w[i], c.weights[i], 0.002) << i;
   }
   EXPECT_EQ(Effects::skyAt(std::array<double, 4>{0, 0, noon, 1}, 0), (std::array<double, 4>{1, 0, 0, 0}));
-  EXPECT_EQ(Effects::skyAt(std::array<double, 4>{noon, noon, noon, -1}, noon), (std::array<double, 4>{0, 0, 1, 1}));
+  EXPECT_EQ(Effects::skyAt(std::array<double, 4>{noon, noon, noon, -1}, noon),
+            (std::array<double, 4>{0, 0, 1, 1}));
 }
 
 }  // namespace

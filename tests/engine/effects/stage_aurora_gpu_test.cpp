@@ -57,7 +57,8 @@ TEST(GpuStageBeams, BeamsLightAlongTheirAngles) {
       const double along = 70;
       const auto on = picture.at(x + along * std::cos(angle), -6 + along * std::sin(angle));
       const auto off = picture.at(x + along * std::cos(angle + 0.45), -6 + along * std::sin(angle + 0.45));
-      const auto offOther = picture.at(x + along * std::cos(angle - 0.45), -6 + along * std::sin(angle - 0.45));
+      const auto offOther =
+          picture.at(x + along * std::cos(angle - 0.45), -6 + along * std::sin(angle - 0.45));
       EXPECT_GT(on[3], 0.15f);
       // Beams of the neighbours may cross the off-axis points, so compare with the darker one.
       EXPECT_GT(on[3], 2 * std::min(off[3], offOther[3]));

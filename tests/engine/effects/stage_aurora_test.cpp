@@ -48,8 +48,7 @@ TEST(StageEffect, BeamsSwingTogetherOntoTheMiddle) {
     const FieldUniforms u = stageAt(geo, t);
     for (std::size_t i = 0; i < 4; ++i) {
       const double rate = 0.35 + 0.07 * static_cast<double>(i);
-      EXPECT_NEAR(u.v1[i], PI / 2 + 0.55 * std::sin(1.7 * static_cast<double>(i) + PI * rate * t),
-                  1e-5)
+      EXPECT_NEAR(u.v1[i], PI / 2 + 0.55 * std::sin(1.7 * static_cast<double>(i) + PI * rate * t), 1e-5)
           << t << " " << i;
     }
   }

@@ -17,7 +17,9 @@ using testing::draws;
 using testing::placed;
 constexpr double PI = std::numbers::pi;
 
-double angleDiff(double a, double b) { return std::remainder(a - b, 2 * PI); }
+double angleDiff(double a, double b) {
+  return std::remainder(a - b, 2 * PI);
+}
 
 TEST(StarEffect, SeededLayoutAtTimeZero) {
   const Geo geo = canvas(800, 500);

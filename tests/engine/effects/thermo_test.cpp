@@ -30,13 +30,24 @@ TEST(Thermo, NumberReadsTheRoundedValueInTheReadingsUnit) {
     const char* text;
   };
   const Case cases[] = {
-      {21.5, false, "22°"},   {-3.4, false, "−3°"},  {0, true, "32°"},
-      {-0.4, false, "0°"},    {-0.6, false, "−1°"},  {50, false, "50°"},
-      {2.5, false, "3°"},     {-2.5, false, "−3°"},  {-40, true, "−40°"},
-      {19.9, false, "20°"},   {-20, true, "−4°"},
+      {21.5, false, "22°"},
+      {-3.4, false, "−3°"},
+      {0, true, "32°"},
+      {-0.4, false, "0°"},
+      {-0.6, false, "−1°"},
+      {50, false, "50°"},
+      {2.5, false, "3°"},
+      {-2.5, false, "−3°"},
+      {-40, true, "−40°"},
+      {19.9, false, "20°"},
+      {-20, true, "−4°"},
       // A broken feed: pinned before rounding, so the text stays three digits at most.
-      {NaN, false, "0°"},     {INF, false, "500°"},  {-INF, false, "−500°"},
-      {1e300, true, "932°"},  {-1e300, true, "−868°"}, {1e19, false, "500°"},
+      {NaN, false, "0°"},
+      {INF, false, "500°"},
+      {-INF, false, "−500°"},
+      {1e300, true, "932°"},
+      {-1e300, true, "−868°"},
+      {1e19, false, "500°"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.c);
@@ -50,8 +61,8 @@ TEST(Thermo, ToneHoldsEachStopAndBlendsInTheMiddleOfItsBand) {
     for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], 1e-9) << i;
   };
   near(Thermo::toneAt(20), TONES[8]);
-  near(Thermo::toneAt(21.9), TONES[8]);   // the first 38 % of the band holds the lower stop
-  near(Thermo::toneAt(23.1), TONES[9]);   // the last 38 % the upper one
+  near(Thermo::toneAt(21.9), TONES[8]);  // the first 38 % of the band holds the lower stop
+  near(Thermo::toneAt(23.1), TONES[9]);  // the last 38 % the upper one
   near(Thermo::toneAt(-35), TONES[0]);
   near(Thermo::toneAt(50), TONES[12]);
   near(Thermo::toneAt(1e300), TONES[12]);
@@ -60,7 +71,8 @@ TEST(Thermo, ToneHoldsEachStopAndBlendsInTheMiddleOfItsBand) {
   const double eased = s * s * (3 - 2 * s);
   EXPECT_NEAR(eased, 0.376, 0.001);
   const std::array<double, 3> tone = Thermo::toneAt(22.4);
-  for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(tone[i], TONES[8][i] + (TONES[9][i] - TONES[8][i]) * eased, 1e-9);
+  for (size_t i = 0; i < 3; ++i)
+    EXPECT_NEAR(tone[i], TONES[8][i] + (TONES[9][i] - TONES[8][i]) * eased, 1e-9);
 }
 
 TEST(Thermo, SpriteBoxKeyAndSigmaPerPlace) {
@@ -86,7 +98,8 @@ TEST(Thermo, SpriteBoxKeyAndSigmaPerPlace) {
     EXPECT_EQ(s.opacityAt(1234), 1.0);
     EXPECT_EQ(s.key, "thermo|" + std::to_string(c.place) + "|20.0|false|1440.0x900.0");
   }
-  EXPECT_EQ(Thermo::sprite(reading(21.3, true), 0, 0, 1280.5, 800, d, 1, px).key, "thermo|0|21.25|true|1280.5x800.0");
+  EXPECT_EQ(Thermo::sprite(reading(21.3, true), 0, 0, 1280.5, 800, d, 1, px).key,
+            "thermo|0|21.25|true|1280.5x800.0");
   EXPECT_NEAR(Thermo::sprite(reading(0), 0, 0, W, H, d, 1, px).sigma, 0.85, 1e-12);  // the cap wins
   EXPECT_EQ(Thermo::sprite(reading(NaN), 0, 0, W, H, d, 1, px).key, "thermo|0|0.0|false|1440.0x900.0");
 }
@@ -164,7 +177,8 @@ TEST(Thermo, DrawnSpriteHasGlassRimMercuryAndDigits) {
   const double u = 6, px = 2, W = 800, H = 500;
   const TempReading r = reading(-15);
   const TextSprite s = Thermo::sprite(r, 0, 0, W, H, u, 5, px);
-  draw::Bitmap tile(static_cast<int>(std::ceil(s.box.width * px)), static_cast<int>(std::ceil(s.box.height * px)));
+  draw::Bitmap tile(static_cast<int>(std::ceil(s.box.width * px)),
+                    static_cast<int>(std::ceil(s.box.height * px)));
   {
     draw::CairoCanvas canvas(tile);
     canvas.scale(px, px);

@@ -69,7 +69,8 @@ inline std::array<double, 3> meanColor(const draw::Bitmap& image, Region r) {
 }
 
 inline void keepPicture(const draw::Bitmap& image, const std::string& name) {
-  if (const char* folder = std::getenv("MARQUO_PICTURES")) writePng(image, std::string(folder) + "/" + name + ".png");
+  if (const char* folder = std::getenv("MARQUO_PICTURES"))
+    writePng(image, std::string(folder) + "/" + name + ".png");
 }
 
 // A plain text sign: no motion, no twinkle, the given effect.

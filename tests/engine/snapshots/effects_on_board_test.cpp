@@ -25,9 +25,9 @@ struct Case {
 
 TEST_F(GpuEffectsOnBoard, EveryEffectLightsTheBoardAndMovesBetweenTwoMoments) {
   const Case cases[] = {
-      {"star", false}, {"heart", false}, {"rain", false},    {"snow", false},
-      {"fireworks", false}, {"confetti", false}, {"stage", true}, {"eq", false},
-      {"aurora", true}, {"marquee", false}, {"matrix", false}, {"sky", false},
+      {"star", false},      {"heart", false},    {"rain", false},   {"snow", false},
+      {"fireworks", false}, {"confetti", false}, {"stage", true},   {"eq", false},
+      {"aurora", true},     {"marquee", false},  {"matrix", false}, {"sky", false},
   };
   ASSERT_EQ(std::size(cases), Effects::KEYS.size());
 

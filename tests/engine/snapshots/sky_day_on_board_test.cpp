@@ -6,8 +6,8 @@
 
 #include <cmath>
 #include <map>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "platform/cal/calendar.h"
 #include "tests/engine/snapshots/board_shots.h"
@@ -84,8 +84,8 @@ TEST_F(GpuSkyDayOnBoard, TheSunAndMoonShowWhereTheEngineSaysAndTheSkyFollowsTheD
   struct Moment {
     const char* name;
     double seconds;
-    bool sun;       // the sun is up, else the moon
-    Region where;   // the part of the board the body's arc puts it in
+    bool sun;      // the sun is up, else the moon
+    Region where;  // the part of the board the body's arc puts it in
     bool mirror = false;
   };
   const int w = static_cast<int>(W), h = static_cast<int>(H);

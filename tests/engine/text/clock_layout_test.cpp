@@ -21,8 +21,7 @@ Look clockLook(std::optional<std::string> show, bool h24 = false) {
   return look;
 }
 
-Laid layOut(const Look& look, double now = CHRISTMAS + 10 * HOUR + 1234567,
-            const std::string& zone = "UTC") {
+Laid layOut(const Look& look, double now = CHRISTMAS + 10 * HOUR + 1234567, const std::string& zone = "UTC") {
   return Layout::clock(look, 10, 888.8, now, cal::Calendar(zone));
 }
 
@@ -113,7 +112,8 @@ TEST(ClockLayout, BatteryColourAndPulse) {
     const auto sprites = layOut(look).sprites(CHRISTMAS);
     ASSERT_EQ(sprites.size(), 4u);
     const TextSprite& bat = sprites[3];
-    const std::string tail = std::string("|") + c.text + "|" + (c.charging ? "true" : "false") + "|" + c.color;
+    const std::string tail =
+        std::string("|") + c.text + "|" + (c.charging ? "true" : "false") + "|" + c.color;
     EXPECT_EQ(bat.key.substr(bat.key.size() - tail.size()), tail);
     EXPECT_DOUBLE_EQ(bat.opacity(0), 1);
     if (c.pulses) {
@@ -144,8 +144,8 @@ TEST(ClockLayout, SizeSteps) {
   struct Case {
     double size;
     std::size_t step;
-  } cases[] = {{0.5, 1}, {0.6, 2}, {0.7, 3}, {0.45, 0}, {0.65, 3}, {0.2, 0}, {1.0, 4},
-               {1e308, 4}, {-1e308, 0}, {std::nan(""), 0}};
+  } cases[] = {{0.5, 1}, {0.6, 2}, {0.7, 3},   {0.45, 0},   {0.65, 3},
+               {0.2, 0}, {1.0, 4}, {1e308, 4}, {-1e308, 0}, {std::nan(""), 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
     EXPECT_EQ(Layout::sizeStep(c.size), c.step);

@@ -85,8 +85,8 @@ TEST(ClockLine, SecondsShrinkOnlyForATallAmPmMark) {
 
 TEST(ClockLine, DateOnlyShapeSitsOnTheMainBaseline) {
   const Pen pen = Pen::text("jost");
-  const auto g = glyphs(pen, pen, Shape{.time = false, .date = true, .ampm = false, .ratio = 1},
-                        "12.25 THU", BatShow{"80", 0.8, false, false, "#FFFFFF"});
+  const auto g = glyphs(pen, pen, Shape{.time = false, .date = true, .ampm = false, .ratio = 1}, "12.25 THU",
+                        BatShow{"80", 0.8, false, false, "#FFFFFF"});
   const auto line = Layout::lineLayout(g, {1, 2}, false, 10, 0);
   EXPECT_TRUE(line.time.empty());
   EXPECT_TRUE(line.stack.empty());
@@ -98,8 +98,8 @@ TEST(ClockLine, DateOnlyShapeSitsOnTheMainBaseline) {
   EXPECT_DOUBLE_EQ(line.bat->x, line.dateBox.x + g.date[0].para->w());
 
   // A battery without a shown date text is never shaped.
-  const auto noDate = glyphs(pen, pen, Shape{.time = true, .date = false, .ampm = false, .ratio = 1},
-                             "12.25", BatShow{"80", 0.8, false, false, "#FFFFFF"});
+  const auto noDate = glyphs(pen, pen, Shape{.time = true, .date = false, .ampm = false, .ratio = 1}, "12.25",
+                             BatShow{"80", 0.8, false, false, "#FFFFFF"});
   EXPECT_FALSE(noDate.bat.has_value());
   EXPECT_TRUE(noDate.date.empty());
 }
@@ -111,8 +111,9 @@ TEST(ClockLine, RowsAlignLeftCentreAndRight) {
     SCOPED_TRACE(align);
     const auto line = Layout::lineLayout(g, {1, 0}, true, 10, align);
     ASSERT_LT(line.dateBox.width, line.w);
-    const double expected = align == -1 ? 0 : align == 0 ? (line.w - line.dateBox.width) / 2
-                                                          : line.w - line.dateBox.width;
+    const double expected = align == -1  ? 0
+                            : align == 0 ? (line.w - line.dateBox.width) / 2
+                                         : line.w - line.dateBox.width;
     EXPECT_DOUBLE_EQ(line.dateBox.x, expected);
     // The time row is the widest row: it spans the whole width.
     EXPECT_DOUBLE_EQ(line.time[0].x, 0);
@@ -127,7 +128,10 @@ TEST(ClockLine, RowsAlignLeftCentreAndRight) {
 Layout::BatGlyph battery(double level, bool charging) {
   return Layout::BatGlyph{.show = BatShow{"50", level, charging, false, "#FF0000"},
                           .num = Layout::glyphOf("50", "#FF0000", Pen::text("jost"), 10, false),
-                          .cap = 10, .em = 10, .space = 3, .stem = 1};
+                          .cap = 10,
+                          .em = 10,
+                          .space = 3,
+                          .stem = 1};
 }
 
 void expectBounds(const draw::Path& path, draw::Rect rect) {

@@ -14,13 +14,14 @@ constexpr double MINUTE = 60000;
 constexpr double SECOND = 1000;
 constexpr double DAY = 24 * HOUR;
 
-double at(int h, int m, int s) { return h * HOUR + m * MINUTE + s * SECOND; }
+double at(int h, int m, int s) {
+  return h * HOUR + m * MINUTE + s * SECOND;
+}
 
 // Every pick of one moment, written as the clock face reads it.
 std::string face(double t, bool h24) {
-  return std::to_string(Layout::hourValue(t, h24)) + ":" +
-         std::to_string(Layout::minuteTensPick(t)) + std::to_string(Layout::minuteUnitsPick(t)) +
-         ":" + std::to_string(Layout::secondsTensPick(t)) +
+  return std::to_string(Layout::hourValue(t, h24)) + ":" + std::to_string(Layout::minuteTensPick(t)) +
+         std::to_string(Layout::minuteUnitsPick(t)) + ":" + std::to_string(Layout::secondsTensPick(t)) +
          std::to_string(Layout::secondsUnitsPick(t)) + (Layout::ampmPick(t) ? "p" : "a");
 }
 

@@ -15,7 +15,12 @@ constexpr double DAY = 86400000;
 constexpr double CHRISTMAS = 1766620800000.0;
 
 Dday countdown(const std::string& form, const std::string& date = "2025-12-25", std::int64_t time = 0) {
-  return Dday{.on = true, .date = date, .time = time, .form = form, .first = false, .color = "#00FF00",
+  return Dday{.on = true,
+              .date = date,
+              .time = time,
+              .form = form,
+              .first = false,
+              .color = "#00FF00",
               .arrive = Arrive{.on = false, .text = "", .color = "#FF00FF", .effect = "none"}};
 }
 
@@ -33,10 +38,14 @@ std::string written(const std::vector<Layout::Part>& parts) {
   std::string out;
   for (const auto& part : parts) {
     if (const auto* text = std::get_if<PartText>(&part)) {
-      if (text->lift) out += "[" + text->text + "]";
-      else if (text->word) out += "{" + text->text + "}";
-      else if (text->typed) out += "<" + text->text + ">";
-      else out += text->text;
+      if (text->lift)
+        out += "[" + text->text + "]";
+      else if (text->word)
+        out += "{" + text->text + "}";
+      else if (text->typed)
+        out += "<" + text->text + ">";
+      else
+        out += text->text;
     } else {
       const auto& f = std::get<PartField>(part);
       out += f.key + "/" + std::to_string(f.k) + "/" + std::to_string(f.j) + " ";
@@ -87,8 +96,11 @@ TEST(CountdownParts, DayWordsByLanguage) {
   // Plural categories: "one" for 1; for ru and pl "few" and "many"; "other" elsewhere.
   const std::map<std::string, std::map<std::string, std::string>> table{
       {"en", {{"days_one", "{{count}} day"}, {"days_other", "{{count}} days"}}},
-      {"ru", {{"days_one", "{{count}} one"}, {"days_few", "{{count}} few"},
-              {"days_many", "{{count}} many"}, {"unit", "{{n}} д. "}}},
+      {"ru",
+       {{"days_one", "{{count}} one"},
+        {"days_few", "{{count}} few"},
+        {"days_many", "{{count}} many"},
+        {"unit", "{{n}} д. "}}},
       {"pt", {{"days", "{{count}} dias"}, {"unit", "T{{n}}"}}},
   };
   const auto ru = Layout::words("ru-RU", table);
@@ -116,7 +128,9 @@ Look stripLook(const Dday& dday, std::optional<std::string> digit = std::nullopt
   return look;
 }
 
-Laid layOut(const Look& look, double now) { return Layout::strip(look, 10, now, cal::Calendar("UTC")); }
+Laid layOut(const Look& look, double now) {
+  return Layout::strip(look, 10, now, cal::Calendar("UTC"));
+}
 
 TEST(CountdownStrip, LiveFieldsFollowTheTimeLeft) {
   const Dday dday = countdown("dhms");

@@ -20,7 +20,9 @@ TEST(FontFiles, KeysWithoutAFileResolveByName) {
   struct Case {
     const char* key;
     const char* name;
-  } cases[] = {{"CJK", "PingFangSC-Semibold"}, {"Thai", "Thonburi-Bold"}, {"Futura", "Futura-Bold"},
+  } cases[] = {{"CJK", "PingFangSC-Semibold"},
+               {"Thai", "Thonburi-Bold"},
+               {"Futura", "Futura-Bold"},
                {"DejaVuSans-Bold", "DejaVuSans-Bold"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);

@@ -119,8 +119,13 @@ TEST(LayoutGeometry, TimedSignsTakeTheEightSecondSlide) {
   Block clock = textBlock("Hi", "slide");
   clock.clock.on = true;
   Block countdown = textBlock("Hi", "slide");
-  countdown.dday = Dday{.on = true, .date = "2030-01-01", .time = 0, .form = "d", .first = false,
-                        .color = "#FFFFFF", .arrive = Arrive{}};
+  countdown.dday = Dday{.on = true,
+                        .date = "2030-01-01",
+                        .time = 0,
+                        .form = "d",
+                        .first = false,
+                        .color = "#FFFFFF",
+                        .arrive = Arrive{}};
   for (const Block& block : {sky, clock, countdown}) {
     Look look = lookOf(block, 1920, 1080);
     look.motionSpeed = 2;

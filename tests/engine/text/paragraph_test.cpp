@@ -13,7 +13,9 @@ using Runs = std::vector<Paragraph::Run>;
 using Keys = std::vector<std::string>;
 const Keys MAIN{"Jost", "Gmarket", "LineSeedJP"};
 
-Runs white(std::string text) { return {{std::move(text), "#FFFFFF"}}; }
+Runs white(std::string text) {
+  return {{std::move(text), "#FFFFFF"}};
+}
 
 Keys with(std::string first, const Keys& rest) {
   Keys keys{std::move(first)};
@@ -41,15 +43,18 @@ TEST(Paragraph, PiecesFollowTheScriptsOfTheText) {
   Pen jost = Pen::text("jost");
   expectPieces(Paragraph::plan(white("Hello"), jost, 20, false), {{"Hello", MAIN, 20}});
   // A Latin letter beside Hangul takes the mix scale; alone it is at full size.
-  expectPieces(Paragraph::plan(white("A\uac00"), jost, 20, false), {{"A", MAIN, 20 * 0.929}, {"\uac00", MAIN, 20}});
+  expectPieces(Paragraph::plan(white("A\uac00"), jost, 20, false),
+               {{"A", MAIN, 20 * 0.929}, {"\uac00", MAIN, 20}});
   // Han and kana share one piece; Han alone uses the system CJK font first.
   expectPieces(Paragraph::plan(white("\u6f22\u5b57\u3072\u3089"), jost, 20, false),
                {{"\u6f22\u5b57\u3072\u3089", with("LineSeedJP", MAIN), 20}});
-  expectPieces(Paragraph::plan(white("\u6f22\u5b57"), jost, 20, false), {{"\u6f22\u5b57", with("CJK", MAIN), 20}});
+  expectPieces(Paragraph::plan(white("\u6f22\u5b57"), jost, 20, false),
+               {{"\u6f22\u5b57", with("CJK", MAIN), 20}});
   expectPieces(Paragraph::plan(white("\u0e2a\u0e27\u0e31\u0e2a"), jost, 20, false),
                {{"\u0e2a\u0e27\u0e31\u0e2a", with("Thai", MAIN), 20}});
   // Unclassed characters join the piece before them; a piece of them alone has no class.
-  expectPieces(Paragraph::plan(white("\u2605 Hi!"), jost, 20, false), {{"\u2605 ", MAIN, 20}, {"Hi!", MAIN, 20}});
+  expectPieces(Paragraph::plan(white("\u2605 Hi!"), jost, 20, false),
+               {{"\u2605 ", MAIN, 20}, {"Hi!", MAIN, 20}});
   // Runs start new pieces and keep their own colours.
   auto runs = Paragraph::plan({{"Hi", "#FF0000"}, {"Yo", "#00FF00"}}, jost, 20, false);
   expectPieces(runs, {{"Hi", MAIN, 20}, {"Yo", MAIN, 20}});
@@ -59,10 +64,12 @@ TEST(Paragraph, PiecesFollowTheScriptsOfTheText) {
 
 TEST(Paragraph, VietnamesePutsPretendardFirstExceptWhereItCannotHelp) {
   const std::string viet = "Vi\u1ec7t";
-  expectPieces(Paragraph::plan(white(viet), Pen::text("jost"), 10, false), {{viet, with("Pretendard", MAIN), 10}});
+  expectPieces(Paragraph::plan(white(viet), Pen::text("jost"), 10, false),
+               {{viet, with("Pretendard", MAIN), 10}});
   expectPieces(Paragraph::plan(white(viet), Pen::text("gothic"), 10, false),
                {{viet, {"Pretendard", "Jost", "Gmarket", "LineSeedJP"}, 10}});
-  expectPieces(Paragraph::plan(white(viet), Pen::text("narrow"), 10, false), {{viet, {"Anton", "Gmarket", "Jost", "LineSeedJP"}, 10}});
+  expectPieces(Paragraph::plan(white(viet), Pen::text("narrow"), 10, false),
+               {{viet, {"Anton", "Gmarket", "Jost", "LineSeedJP"}, 10}});
   auto digits = Paragraph::plan(white("12"), Pen::digit("saira", false, "jost", "vi"), 10, false);
   EXPECT_EQ(digits.pieces[0].cascade.front(), "SairaB");
 }
@@ -129,14 +136,17 @@ TEST(Paragraph, EveryScriptReachesAFaceThatHasIt) {
   struct Case {
     const char* text;
     char32_t sample;
-  } cases[] = {{"\ud55c\uae00", U'\ud55c'}, {"\u304b\u306a", U'\u304b'}, {"\u6f22\u5b57", U'\u6f22'},
+  } cases[] = {{"\ud55c\uae00", U'\ud55c'},
+               {"\u304b\u306a", U'\u304b'},
+               {"\u6f22\u5b57", U'\u6f22'},
                {"\u0e44\u0e17\u0e22", U'\u0e44'}};
   for (const char* face : {"jost", "sign", "brush", "pixel"}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(face) + " " + c.text);
       auto para = Paragraph::make(white(c.text), Pen::text(face), 20, false);
       ASSERT_FALSE(para->line().runs().empty());
-      for (const auto& run : para->line().runs()) EXPECT_TRUE(run.face->face().hasCharacter(c.sample)) << run.face->postScriptName();
+      for (const auto& run : para->line().runs())
+        EXPECT_TRUE(run.face->face().hasCharacter(c.sample)) << run.face->postScriptName();
       EXPECT_GT(para->w(), 0);
       EXPECT_GT(para->ink().width, 0);
     }
@@ -176,7 +186,7 @@ TEST(HangulDrawn, ReadsObjectsOfBase64BitSets) {
   struct Case {
     const char* text;
     bool valid;
-  } cases[] = {{"AQID", true}, {"AQI=", true}, {"AQ==", true}, {"AQ=", false}, {"A===", false},
+  } cases[] = {{"AQID", true},  {"AQI=", true},  {"AQ==", true},  {"AQ=", false},     {"A===", false},
                {"AQ=I", false}, {"AQ I", false}, {"AQI-", false}, {"AQ==AQID", false}};
   for (const Case& c : cases) EXPECT_EQ(HangulDrawn::decodeBase64(c.text).has_value(), c.valid) << c.text;
 

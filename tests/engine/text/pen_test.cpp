@@ -37,8 +37,10 @@ TEST(Pen, DigitPensBuildTheirFaceWithBorrowedLetters) {
   ASSERT_TRUE(thinDseg.alt);
   EXPECT_EQ(thinDseg.alt->family, "SairaL");
   EXPECT_DOUBLE_EQ(thinDseg.alt->scale, 0.5 / 0.344);
-  for (char32_t c : {U'a', U'Z', U'\u00e9', U'\u0436', U'\u1ea1', U' ', U'.'}) EXPECT_TRUE(thinDseg.alt->chars.holds(c)) << static_cast<int>(c);
-  for (char32_t c : {U'1', U':', U'-', U'\uac00'}) EXPECT_FALSE(thinDseg.alt->chars.holds(c)) << static_cast<int>(c);
+  for (char32_t c : {U'a', U'Z', U'\u00e9', U'\u0436', U'\u1ea1', U' ', U'.'})
+    EXPECT_TRUE(thinDseg.alt->chars.holds(c)) << static_cast<int>(c);
+  for (char32_t c : {U'1', U':', U'-', U'\uac00'})
+    EXPECT_FALSE(thinDseg.alt->chars.holds(c)) << static_cast<int>(c);
 
   struct Case {
     Pen pen;
@@ -53,7 +55,7 @@ TEST(Pen, DigitPensBuildTheirFaceWithBorrowedLetters) {
       {Pen::digit("oswald", true, "jost", "ru"), "", 0, false},
       {Pen::digit("orbitron", true, "jost", "pl"), "Exo2L", 0.36 / 0.345, false},
       {Pen::digit("nothing", true, "jost", "ru"), "", 0, false},  // fell back to "saira": no alternate
-      {Pen::digit("dseg7c", true, "jost", ""), "SairaL", 0.5 / 0.344, true},          // empty: "en"
+      {Pen::digit("dseg7c", true, "jost", ""), "SairaL", 0.5 / 0.344, true},           // empty: "en"
       {Pen::digit("saira", true, "jost", "-ru-RU"), "OswaldL", 0.344 / 0.404, false},  // leading "-"
   };
   for (const Case& c : cases) {

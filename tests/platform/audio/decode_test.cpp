@@ -79,7 +79,8 @@ TEST_F(AudioDecode, MissingAndUnreadableFilesGiveNothingAndALogLine) {
 // Regression: a stream whose channel count changes part-way was converted with the first
 // layout, so the resampler read planes the later frames lack and the process crashed.
 TEST_F(AudioDecode, AStreamWhoseChannelsChangeGivesNothingAndALogLine) {
-  const std::filesystem::path file = std::filesystem::path(MARQUO_BINARY_DIR) / "fixtures/audio/channels_change.aac";
+  const std::filesystem::path file =
+      std::filesystem::path(MARQUO_BINARY_DIR) / "fixtures/audio/channels_change.aac";
   ASSERT_TRUE(std::filesystem::exists(file));
   log::Capture capture;
   EXPECT_FALSE(audio::decodeFile(file));

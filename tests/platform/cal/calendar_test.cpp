@@ -23,10 +23,11 @@ TEST(Calendar, PartsAndLenientDates) {
 
 TEST(Calendar, AbsurdNumbersStayWithinTheRange) {
   const Calendar utc("UTC");
-  for (const auto& [year, month, day] : {std::tuple<std::int64_t, std::int64_t, std::int64_t>{INT64_MAX, INT64_MAX, INT64_MAX},
-                                         {INT64_MIN, INT64_MIN, INT64_MIN},
-                                         {99999999999, 1, 1},
-                                         {2025, 1, 2000000000000}}) {
+  for (const auto& [year, month, day] :
+       {std::tuple<std::int64_t, std::int64_t, std::int64_t>{INT64_MAX, INT64_MAX, INT64_MAX},
+        {INT64_MIN, INT64_MIN, INT64_MIN},
+        {99999999999, 1, 1},
+        {2025, 1, 2000000000000}}) {
     const std::optional<double> moment = utc.date(year, month, day);
     ASSERT_TRUE(moment);
     EXPECT_TRUE(utc.daysBetween(*utc.date(2025, 1, 1), *moment));
@@ -71,8 +72,9 @@ TEST(Calendar, UnknownZoneIsUtcAndCopiesAreIndependent) {
 
 TEST(UserSettings, LanguageTagsFromLocaleNames) {
   const std::pair<const char*, std::optional<std::string>> names[] = {
-      {"de_DE.UTF-8", "de-DE"}, {"en_GB@euro", "en-GB"}, {"es", "es"},        {"pt_BR", "pt-BR"},
-      {"C", std::nullopt},      {"C.UTF-8", std::nullopt}, {"POSIX", std::nullopt}, {"", std::nullopt},
+      {"de_DE.UTF-8", "de-DE"}, {"en_GB@euro", "en-GB"}, {"es", "es"},
+      {"pt_BR", "pt-BR"},       {"C", std::nullopt},     {"C.UTF-8", std::nullopt},
+      {"POSIX", std::nullopt},  {"", std::nullopt},
   };
   for (const auto& [name, tag] : names) {
     SCOPED_TRACE(name);
@@ -87,7 +89,8 @@ TEST(UserSettings, OverrideReplacesTheEnvironment) {
     EXPECT_EQ(user(), settings);
   }
   EXPECT_EQ(user(), UserSettings::fromEnvironment());
-  EXPECT_EQ(Calendar(UserSettings::fromEnvironment().zone).date(2025, 1, 1), Calendar("UTC").date(2025, 1, 1));
+  EXPECT_EQ(Calendar(UserSettings::fromEnvironment().zone).date(2025, 1, 1),
+            Calendar("UTC").date(2025, 1, 1));
 }
 
 TEST(DatePatterns, PreferredHourAndMonthDayOrder) {

@@ -112,7 +112,8 @@ TEST(CairoCanvas, GradientsPaintTheClipFromStartToEnd) {
   canvas.clipRect({0, 0, 100, 5});
   canvas.drawLinearGradient(ramp, {10, 0}, {90, 0});
   canvas.restore();
-  canvas.drawRadialGradient(Gradient{{{0, BLUE}, {1, BLUE.withAlpha(0)}}, Extend::None}, {50, 8}, 0, {50, 8}, 4);
+  canvas.drawRadialGradient(Gradient{{{0, BLUE}, {1, BLUE.withAlpha(0)}}, Extend::None}, {50, 8}, 0, {50, 8},
+                            4);
   canvas.flush();
   EXPECT_EQ(bitmap.pixel(2, 2), (Pixel{255, 0, 0, 255}));
   EXPECT_EQ(bitmap.pixel(97, 2), (Pixel{0, 0, 255, 255}));

@@ -93,13 +93,13 @@ TEST_F(GpuDevice, UploadAndReadBackKeepRowZeroAtTheTop) {
   std::vector<std::uint8_t> bytes(3 * 12, 0xEE);
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 2; ++x)
-      for (int c = 0; c < 4; ++c) bytes[static_cast<std::size_t>(y * 12 + x * 4 + c)] = static_cast<std::uint8_t>(y * 16 + x * 4 + c);
+      for (int c = 0; c < 4; ++c)
+        bytes[static_cast<std::size_t>(y * 12 + x * 4 + c)] = static_cast<std::uint8_t>(y * 16 + x * 4 + c);
   texture->replace(bytes.data(), 12);
   auto back = texture->readBytes();
   ASSERT_EQ(back.size(), 24u);
   for (int y = 0; y < 3; ++y)
-    for (int i = 0; i < 8; ++i)
-      EXPECT_EQ(back[static_cast<std::size_t>(y * 8 + i)], y * 16 + i);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(back[static_cast<std::size_t>(y * 8 + i)], y * 16 + i);
 }
 
 TEST_F(GpuDevice, FormatsKeepTheirByteLayouts) {
@@ -163,8 +163,8 @@ TEST_F(GpuDevice, SampledTexturesAreNotFlipped) {
 // the top, and as nothing outside itself.
 TEST_F(GpuDevice, FragmentTexturesReadAsTheImagesOfTheirUnits) {
   auto source = device->makeTexture(2, 2, PixelFormat::RGBA16F);
-  const std::uint16_t halves[16] = {0x3C00, 0, 0, 0x3C00,  0x4000, 0, 0, 0x3C00,   // 1, 2 on top
-                                    0x4200, 0, 0, 0x3C00,  0x4400, 0, 0, 0x3C00};  // 3, 4 below
+  const std::uint16_t halves[16] = {0x3C00, 0, 0, 0x3C00, 0x4000, 0, 0, 0x3C00,   // 1, 2 on top
+                                    0x4200, 0, 0, 0x3C00, 0x4400, 0, 0, 0x3C00};  // 3, 4 below
   source->replace(halves, 16);
   auto target = device->makeTexture(3, 2, PixelFormat::RGBA32F);
   auto read = pipeline("vFull", "fImage", {PixelFormat::RGBA32F});
@@ -270,7 +270,9 @@ TEST_F(GpuDevice, InstancedStripsReadABufferAndVertexBytes) {
   encoder.end();
   cb->commit();
   auto bytes = target->readBytes();
-  auto at = [&](int x, int y) { return std::vector<std::uint8_t>(bytes.begin() + (y * 4 + x) * 4, bytes.begin() + (y * 4 + x) * 4 + 4); };
+  auto at = [&](int x, int y) {
+    return std::vector<std::uint8_t>(bytes.begin() + (y * 4 + x) * 4, bytes.begin() + (y * 4 + x) * 4 + 4);
+  };
   EXPECT_EQ(at(0, 0), (std::vector<std::uint8_t>{255, 0, 0, 255}));
   EXPECT_EQ(at(3, 2), (std::vector<std::uint8_t>{0, 0, 255, 255}));
   EXPECT_EQ(at(1, 1), (std::vector<std::uint8_t>{0, 0, 0, 0}));

@@ -141,7 +141,8 @@ TEST(GpuSurface, DrawsIntoTheWindowTargetRightSideUp) {
   XImage* image = XGetImage(server.display, window, 0, 0, 8, 8, AllPlanes, ZPixmap);
   ASSERT_TRUE(image);
   for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(XGetPixel(image, x, y) & 0xFFFFFF, rgbAt(drawn, x, y)) << x << "," << y;
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(XGetPixel(image, x, y) & 0xFFFFFF, rgbAt(drawn, x, y)) << x << "," << y;
   XDestroyImage(image);
 
   // A target that outlives its surface keeps the window surface alive until it goes.

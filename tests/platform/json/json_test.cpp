@@ -12,11 +12,11 @@ struct Piece {
 };
 
 struct Sign {
-  std::int64_t count = 0;              // required integer
-  std::optional<std::string> label;    // optional text
-  double size = 0.6;                   // lenient number
-  bool spacing = false;                // lenient boolean
-  std::optional<std::int64_t> gap;     // lenient, may be absent
+  std::int64_t count = 0;                         // required integer
+  std::optional<std::string> label;               // optional text
+  double size = 0.6;                              // lenient number
+  bool spacing = false;                           // lenient boolean
+  std::optional<std::int64_t> gap;                // lenient, may be absent
   std::vector<Piece> runs{{"Hello", "#FFD60A"}};  // lenient list of strict records
   bool operator==(const Sign&) const = default;
 };
@@ -24,7 +24,9 @@ struct Sign {
 bool fromJson(const Value& value, Piece& out) {
   return Fields(value).required("text", out.text).required("color", out.color).ok();
 }
-Value toJson(const Piece& run) { return Object().field("text", run.text).field("color", run.color).done(); }
+Value toJson(const Piece& run) {
+  return Object().field("text", run.text).field("color", run.color).done();
+}
 
 bool fromJson(const Value& value, Sign& out) {
   return Fields(value)
@@ -117,7 +119,8 @@ TEST(JsonDecode, ListsOfRecordsDecodeWhole) {
 TEST(JsonEncode, TableOrderOptionalsLeftOutShortestNumbers) {
   Sign sign;
   sign.count = 2;
-  EXPECT_EQ(encode(sign), R"({"count":2,"size":0.6,"spacing":false,"runs":[{"text":"Hello","color":"#FFD60A"}]})");
+  EXPECT_EQ(encode(sign),
+            R"({"count":2,"size":0.6,"spacing":false,"runs":[{"text":"Hello","color":"#FFD60A"}]})");
 
   sign.label = "k";
   sign.gap = 1;

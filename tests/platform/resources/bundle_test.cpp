@@ -63,7 +63,8 @@ TEST_F(BundleTest, FindsByNameTypeAndSubfolder) {
 
 TEST_F(BundleTest, ListsFilesOfATypeSorted) {
   const Bundle bundle(mRoot);
-  EXPECT_EQ(bundle.all("ttf", "fonts"), (std::vector<fs::path>{mRoot / "fonts/Galmuri11.ttf", mRoot / "fonts/Jost.ttf"}));
+  EXPECT_EQ(bundle.all("ttf", "fonts"),
+            (std::vector<fs::path>{mRoot / "fonts/Galmuri11.ttf", mRoot / "fonts/Jost.ttf"}));
   EXPECT_TRUE(bundle.all("ttf", "missing").empty());
 }
 

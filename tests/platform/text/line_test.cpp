@@ -162,8 +162,11 @@ TEST(TextFontConfig, NamesResolveByPostScriptNameFamilyAndTheProjectAliases) {
   struct Case {
     const char* name;
     char32_t needs;
-  } cases[] = {{"Thonburi-Bold", U'\u0e01'}, {"PingFangSC-Semibold", U'\u4e2d'}, {"Gmarket", U'\uac00'},
-               {"LineSeedJP", U'\u3042'},    {"Futura-Bold", U'A'}};
+  } cases[] = {{"Thonburi-Bold", U'\u0e01'},
+               {"PingFangSC-Semibold", U'\u4e2d'},
+               {"Gmarket", U'\uac00'},
+               {"LineSeedJP", U'\u3042'},
+               {"Futura-Bold", U'A'}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto face = FontConfig::named(c.name);

@@ -20,7 +20,10 @@ TEST(UnicodeText, ScalarsAndCharacters) {
       {"family emoji", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", 5, 1},
       {"hangul", "\xEA\xB0\x80\xEB\x82\x98", 2, 2},
       {"crlf", "a\r\nb", 4, 3},
-      {"malformed byte", "a\xFF" "b", 3, 3},
+      {"malformed byte",
+       "a\xFF"
+       "b",
+       3, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -19,7 +19,8 @@ struct Painter : marquo::view::Delegate {
     auto drawable = view.currentDrawable();
     if (!drawable) return;
     auto cb = queueFor(view)->commandBuffer();
-    cb->render({{marquo::gpu::ColorAttachment(drawable, marquo::gpu::LoadAction::Clear, {0, 1, 0, 1})}}).end();
+    cb->render({{marquo::gpu::ColorAttachment(drawable, marquo::gpu::LoadAction::Clear, {0, 1, 0, 1})}})
+        .end();
     cb->commit();
     view.present(drawable);
     ++frames;

@@ -179,7 +179,8 @@ TEST(WeatherClouds, ShadeIsTheCoverOfMiddleAndNearCloudsOnly) {
   const auto centre = [&](int p) {
     const Weather::Place& place = t.PLACES[static_cast<std::size_t>(p)];
     const Double4& box = t.BOX[static_cast<std::size_t>(place.bank)];
-    return Double2{clouds.driftX(place, 0) + (box[0] + box[2]) / 2, clouds.rowY(place) + (box[1] + box[3]) / 2};
+    return Double2{clouds.driftX(place, 0) + (box[0] + box[2]) / 2,
+                   clouds.rowY(place) + (box[1] + box[3]) / 2};
   };
   // At the centre of a near partly cloud the cover is whole.
   const Double2 near = centre(0);

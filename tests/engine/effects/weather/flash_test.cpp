@@ -28,8 +28,8 @@ TEST(FlashTimetable, NextFlashIsTheFirstAtOrAfter) {
   const Case cases[] = {
       {0, FLASH_0},
       {-45, FLASH_M1},
-      {FLASH_0, FLASH_0},          // a flash exactly at t counts
-      {FLASH_0 + 1e-6, FLASH_1},   // after this slot's flash: the next slot's
+      {FLASH_0, FLASH_0},         // a flash exactly at t counts
+      {FLASH_0 + 1e-6, FLASH_1},  // after this slot's flash: the next slot's
       {44.999, FLASH_1},
       {FLASH_1 + 0.001, Weather::flash(2)},
   };

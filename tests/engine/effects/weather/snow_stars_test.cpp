@@ -37,13 +37,15 @@ TEST(WeatherSnow, FlakesFallAtTheirClassSpeedAndWrapOntoTheBoard) {
       ASSERT_LT(a[1], 500 + 20);
       const Double2 b = snow.flakeAt(f, t + 0.25);
       const double dy = std::fmod(b[1] - a[1] + 540, 540);
-      ASSERT_NEAR(dy, 0.25 * fall[static_cast<std::size_t>(snow.flakeList()[static_cast<std::size_t>(f)].cls)], 1e-6);
+      ASSERT_NEAR(
+          dy, 0.25 * fall[static_cast<std::size_t>(snow.flakeList()[static_cast<std::size_t>(f)].cls)], 1e-6);
     }
   }
 }
 
 // The lattice offset of a share from its flake's centre share, in rows and half-columns.
-std::array<long, 2> offset(const testing::Layer& layer, const Weather::Snow::Lit& lit, const Weather::Snow::Lit& centre) {
+std::array<long, 2> offset(const testing::Layer& layer, const Weather::Snow::Lit& lit,
+                           const Weather::Snow::Lit& centre) {
   const Weather::Mesh& mesh = layer.program->board().mesh;
   return {std::lround((lit.y - centre.y) / mesh.sy), std::lround((lit.x - centre.x) / (mesh.sx / 2))};
 }

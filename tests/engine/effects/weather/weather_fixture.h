@@ -27,16 +27,23 @@ inline Geo board(double w, double h, std::optional<double> ar = std::nullopt) {
   return geo;
 }
 
-inline WeatherPlan steady(WeatherKind kind) { return WeatherPlan(kind, std::nullopt, -1000000); }
+inline WeatherPlan steady(WeatherKind kind) {
+  return WeatherPlan(kind, std::nullopt, -1000000);
+}
 
 struct Layer {
-  Layer(const Geo& g, const WeatherPlan& plan, const SkyByHand& by = {}) : geo(g), sky(std::make_unique<SkyByHand>(by)) {
+  Layer(const Geo& g, const WeatherPlan& plan, const SkyByHand& by = {})
+      : geo(g), sky(std::make_unique<SkyByHand>(by)) {
     geo.wx = plan;
     kinds = Effects::sky().kinds(geo, std::nullopt);
     baked = bakedFor(kinds);
     SkyByHand* hand = sky.get();
     Weather::SkyInputs inputs{
-        .light = [hand](double) { ++hand->lightCalls; return hand->light; },
+        .light =
+            [hand](double) {
+              ++hand->lightCalls;
+              return hand->light;
+            },
         .body = [hand](double) { return hand->body; },
         .sunX = [hand](double) { return hand->sunX; },
         .moon = sky->moon,

@@ -49,8 +49,11 @@ TEST(WeatherTables, BanksAreSortedByHeightAndBoxedByTheirPuffs) {
 TEST(WeatherLayer, KindsAreRimsBandsAndASoftLedDot) {
   const auto kinds = Weather::kinds();
   ASSERT_EQ(kinds.size(), 5u);
-  const std::array<Double4, 5> boxes{{{-43, -15, 43, 15}, {-31, -11.5, 31, 11.5}, {-43, -15, 43, 15},
-                                      {-31, -11.5, 31, 11.5}, {-16, -16, 16, 16}}};
+  const std::array<Double4, 5> boxes{{{-43, -15, 43, 15},
+                                      {-31, -11.5, 31, 11.5},
+                                      {-43, -15, 43, 15},
+                                      {-31, -11.5, 31, 11.5},
+                                      {-16, -16, 16, 16}}};
   for (std::size_t k = 0; k < kinds.size(); ++k) {
     SCOPED_TRACE(k);
     EXPECT_EQ((Double4{kinds[k].l, kinds[k].t, kinds[k].r, kinds[k].b}), boxes[k]);
@@ -148,15 +151,13 @@ TEST(WeatherLattice, SnapFindsTheNearestDotAlsoOnNegativeOddRows) {
     double x, y, ex, ey;
   };
   const Case cases[] = {
-      {100, 50, 100, 50},  // the centre dot
-      {103, 53, 100, 50},
-      {100, 58, 95, 58},   // row 1 is shifted half a pitch; -0.5 rounds away from zero
-      {101, 58, 105, 58},
-      {101, 42, 105, 42},  // row -1 is odd too
-      {96, 26, 95, 26},    // row -3
-      {96, 34, 100, 34},   // row -2 is even
-      {-3, 12, -5, 10},    // row -5, beyond the left edge
-      {37, 93, 35, 90},    // row 5
+      {100, 50, 100, 50},                      // the centre dot
+      {103, 53, 100, 50}, {100, 58, 95, 58},   // row 1 is shifted half a pitch; -0.5 rounds away from zero
+      {101, 58, 105, 58}, {101, 42, 105, 42},  // row -1 is odd too
+      {96, 26, 95, 26},                        // row -3
+      {96, 34, 100, 34},                       // row -2 is even
+      {-3, 12, -5, 10},                        // row -5, beyond the left edge
+      {37, 93, 35, 90},                        // row 5
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y);
@@ -212,7 +213,11 @@ TEST(WeatherLayer, EachBuildKeepsItsOwnCaches) {
   const auto kinds = Effects::sky().kinds(geo, std::nullopt);
   const Baked baked = testing::bakedFor(kinds);
   int calls = 0;
-  const Weather::SkyInputs sky{.light = [&calls](double) { ++calls; return Weather::Light{1, 0, 0}; },
+  const Weather::SkyInputs sky{.light =
+                                   [&calls](double) {
+                                     ++calls;
+                                     return Weather::Light{1, 0, 0};
+                                   },
                                .body = [](double) { return std::optional<Double3>(); },
                                .sunX = [](double) { return 0.0; },
                                .moon = 0.3};

@@ -128,7 +128,8 @@ int points(const draw::Bitmap& image, Region r) {
     for (int x = r.x0 + 14; x < r.x1 - 14; ++x) {
       if (level(x, y) < 120) continue;
       bool alone = true;
-      for (const auto& [dx, dy] : {std::pair{14, 0}, {-14, 0}, {0, 14}, {0, -14}, {10, 10}, {-10, 10}, {10, -10}, {-10, -10}}) {
+      for (const auto& [dx, dy] :
+           {std::pair{14, 0}, {-14, 0}, {0, 14}, {0, -14}, {10, 10}, {-10, 10}, {10, -10}, {-10, -10}}) {
         alone = alone && level(x + dx, y + dy) < 50;
       }
       count += alone ? 1 : 0;
@@ -139,7 +140,9 @@ int points(const draw::Bitmap& image, Region r) {
 
 TEST_F(GpuWeatherSky, StarsShineOnClearNightsOnly) {
   // Beside the text, where no cloud rows run.
-  const auto stars = [](const draw::Bitmap& image) { return points(image, SIDES[0]) + points(image, SIDES[1]); };
+  const auto stars = [](const draw::Bitmap& image) {
+    return points(image, SIDES[0]) + points(image, SIDES[1]);
+  };
   const int clear = stars(shot(WeatherKind::clear, NIGHT, 30, "clear-night"));
   EXPECT_GT(clear, 50);
   EXPECT_GT(stars(shot(WeatherKind::partly, NIGHT, 30, "partly-night")), 50);
@@ -153,7 +156,8 @@ TEST_F(GpuWeatherSky, LightningStrikesAtAFlash) {
   for (double k = 1; k <= 4; ++k) {
     const double at = Weather::flash(k) + 0.1;
     const std::string name = "storm-" + std::to_string(static_cast<int>(k));
-    const int lit = differing(shot(WeatherKind::rain, NOON, at, name), shot(WeatherKind::rain, NOON, at, name + "-quiet", false));
+    const int lit = differing(shot(WeatherKind::rain, NOON, at, name),
+                              shot(WeatherKind::rain, NOON, at, name + "-quiet", false));
     most = std::max(most, lit);
   }
   // Some of these flashes grow a bolt (and light its bank); without lightning nothing differs.
