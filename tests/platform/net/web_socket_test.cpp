@@ -147,5 +147,18 @@ TEST(NetWebSocketRefusals, NoSocketOpensOnARefusedCertificateOrUpgrade) {
   }
 }
 
+TEST(NetWebSocketRefusals, AnUpgradeNotAnsweredInTimeFailsAsTimedOut) {
+  FakeWebService service;
+  ASSERT_TRUE(service.start());
+  service.answer("GET", "/hub", fakes::Answer::delayed(std::chrono::milliseconds(5000), 101));
+  Seen seen;
+  WebSocket socket(log::Logger("studio.pellwick.marquo.saver", "net"), seen.handlers());
+  socket.open(service.socketBaseAddress() + "/hub", service.authorityPem(), 0.2);
+  ASSERT_TRUE(spinUntil([&] { return seen.failure.has_value(); }));
+  EXPECT_EQ(seen.failure, Failure::TimedOut);
+  EXPECT_FALSE(seen.opened);
+  EXPECT_EQ(socket.state(), WebSocket::State::Closed);
+}
+
 }  // namespace
 }  // namespace marquo::net
