@@ -99,7 +99,8 @@ struct WebSocket::Impl {
     const bool tls = !tlsErrors.empty() || made->error() == QAbstractSocket::SslHandshakeFailedError ||
                      made->error() == QAbstractSocket::SslInvalidUserDataError;
     std::string detail = made->errorString().toStdString();
-    if (!tlsErrors.empty()) detail += " (" + tlsErrors + ")";
+    if (!tlsErrors.empty() && detail.find(tlsErrors) == std::string::npos) detail += " (" + tlsErrors + ")";
+    if (timedOut) detail = "not open within the opening time-out";
     fail(timedOut ? Failure::TimedOut : tls ? Failure::TlsRefused : Failure::ConnectionFailed, detail);
   }
 

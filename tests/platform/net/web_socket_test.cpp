@@ -137,10 +137,14 @@ TEST(NetWebSocketRefusals, NoSocketOpensOnARefusedCertificateOrUpgrade) {
     ASSERT_TRUE(service.start());
     if (refused.refuseUpgrade) service.answer("GET", "/hub", fakes::Answer(401));
     Seen seen;
+    log::Capture capture;
     WebSocket socket(log::Logger("studio.pellwick.marquo.saver", "net"), seen.handlers());
-    socket.open(service.socketBaseAddress() + "/hub", service.authorityPem());
+    socket.open(service.socketBaseAddress() + "/hub?access_token=hidden-token", service.authorityPem());
     ASSERT_TRUE(spinUntil([&] { return seen.failure.has_value(); }));
     EXPECT_EQ(seen.failure, refused.failure);
+    ASSERT_FALSE(capture.messages().empty());
+    for (const std::string& line : capture.messages())
+      EXPECT_EQ(line.find("hidden-token"), std::string::npos) << line;
     EXPECT_FALSE(seen.opened);
     EXPECT_EQ(seen.closedCalls, 0);
     EXPECT_TRUE(service.sockets().empty());
