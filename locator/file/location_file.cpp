@@ -10,6 +10,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/cal/user_settings.h"
+
 namespace marquo::LocationFile {
 namespace {
 
@@ -53,6 +55,12 @@ std::optional<fs::path> writeTemporary(const fs::path& file, std::string_view te
 }
 
 }  // namespace
+
+std::optional<fs::path> path() {
+  const std::string home = cal::user().home;
+  if (home.empty()) return std::nullopt;
+  return fs::path(home) / RELATIVE_PATH;
+}
 
 double tenth(double x) {
   return std::round(x * 10.0) / 10.0;

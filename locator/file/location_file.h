@@ -21,6 +21,12 @@ inline constexpr std::string_view RELATIVE_PATH = "Library/Application Support/M
 // The whole file after a refusal: 15 characters.
 inline constexpr std::string_view DENIED_TEXT = "{\"denied\":true}";
 
+// The location file of the user running the process: RELATIVE_PATH below the home folder as
+// the process sees it (cal::user().home: $HOME when it is an absolute path, else the account's
+// home; tests set it with a cal::UserOverride). Absent when no home folder is known; callers
+// then treat the file as missing. Looked up afresh on every call. Any thread.
+std::optional<std::filesystem::path> path();
+
 // x × 10 taken to the nearest integer, halves away from zero, divided by 10: 151.25 gives
 // 151.3, -0.05 gives -0.1, and -0.04 gives -0.0.
 double tenth(double x);
