@@ -2,10 +2,20 @@
 # Runs the GeoClue source's tests against a real GeoClue: a private system bus, GeoClue with a
 # configuration of its own (bound over /etc/geoclue/geoclue.conf in a private mount namespace),
 # a geolocation endpoint on loopback that places the computer at -0.04, 126.98, and GeoClue's
-# demo agent. The tests run first with the agent, then again once it has ended.
+# demo agent.
+#   with_geoclue.sh TESTS       runs the GeoClue source's tests of the platform test program
+#                               TESTS, first with the agent, then again once it has ended;
+#   with_geoclue.sh --app APP   starts the location application APP with a home of its own and
+#                               checks that it ends with status 0 and wrote the fix.
 # Exits 77 (skipped) where this cannot be set up: not root, or GeoClue or its demo agent missing.
 set -uo pipefail
-tests=$1
+if [[ $1 == --app ]]; then
+  app=$2
+  tests=
+else
+  app=
+  tests=$1
+fi
 geoclue=/usr/libexec/geoclue
 agent=/usr/libexec/geoclue-2.0/demos/agent
 if [[ $(id -u) != 0 || ! -x $geoclue || ! -x $agent || ! -f /etc/geoclue/geoclue.conf ]] ||
@@ -110,9 +120,22 @@ DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$session") "$agent" >"$work/agent.log" 
 agent_pid=$!
 pids+=($agent_pid)
 
-MARQUO_GEOCLUE_TEST=agent "$tests" --gtest_filter='GeoClueSource*'
-status=$?
-if [[ $status == 0 ]]; then
+if [[ -n $app ]]; then
+  mkdir -p "$work/home"
+  HOME=$work/home MARQUO_LOG_STDERR=1 timeout 60 "$app"
+  status=$?
+  file="$work/home/Library/Application Support/Marquo/location.json"
+  if [[ $status != 0 ]]; then
+    echo "the location application ended with status $status"
+  elif [[ $(cat "$file" 2>/dev/null) != '{"lat":-0.0,"lon":127.0}' || $(wc -c <"$file") != 24 ]]; then
+    echo "the location file holds: $(cat "$file" 2>/dev/null)"
+    status=1
+  fi
+else
+  MARQUO_GEOCLUE_TEST=agent "$tests" --gtest_filter='GeoClueSource*'
+  status=$?
+fi
+if [[ $status == 0 && -z $app ]]; then
   kill "$agent_pid"
   wait "$agent_pid" 2>/dev/null
   MARQUO_GEOCLUE_TEST=no-agent "$tests" --gtest_filter='GeoClueSource*'
