@@ -170,7 +170,8 @@ void onStarted(GObject*, GAsyncResult* result, gpointer data) {
   if (answered) {
     state->tell([&](Delegate& delegate, LocationSource& owner) { delegate.authorizationChanged(owner); });
   }
-  if (state->client != nullptr) fetchLocation(state, gclue_client_get_location(state->client));
+  // The delegate may have ended the source in its call; GeoClue may already hold a position.
+  if (state->owner != nullptr) fetchLocation(state, gclue_client_get_location(state->client));
 }
 
 void onStopped(GObject*, GAsyncResult* result, gpointer data) {
