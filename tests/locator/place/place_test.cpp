@@ -210,6 +210,17 @@ TEST_F(PlaceTest, AWriteThatFailsKeepsWhatWasThereAndLogsTheFailure) {
   EXPECT_NE(entries[0].message.find("could not create its folder"), std::string::npos) << entries[0].message;
 }
 
+TEST_F(PlaceTest, WithoutAHomeFolderNothingIsStoredAndTheAnswerStillComes) {
+  cal::UserOverride noHome(homeSettings(""));
+  EXPECT_EQ(Place::file(), std::nullopt);
+  ask(Authorization::Denied);
+  EXPECT_EQ(mAnswers, std::vector<std::optional<double>>{std::nullopt});
+  const std::vector<log::Entry> entries = mLog.entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].level, log::Level::Error);
+  EXPECT_EQ(entries[0].message, R"(Marquo location: denied, not stored {"denied":true}: no home folder)");
+}
+
 TEST_F(PlaceTest, AServiceThatCannotBeReachedGivesNoFixAndKeepsTheFile) {
   put(file(), DENIED);
   ask();
