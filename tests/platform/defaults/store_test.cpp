@@ -251,6 +251,7 @@ TEST_F(DefaultsStore, ModuleNamesThatCouldLeaveTheFolderAreRefused) {
     EXPECT_EQ(Store::standardPath(module), std::nullopt);
     Store store(module);
     EXPECT_FALSE(store.set("k", Value(1)));
+    EXPECT_EQ(store.value("k"), std::nullopt);
   }
   EXPECT_EQ(filesStartingWith(mFolder.path(), "").size(), 0u);
 }
