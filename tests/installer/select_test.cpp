@@ -184,6 +184,11 @@ TEST_F(InstallSelect, MarquoIndexNamesTheOnlyStoreReadBackedUpAndWritten) {
   EXPECT_EQ(fileBytes(elsewhere.parent_path() / "Index.plist.marquo-backup"), fileBytes(fixtureStore()));
   EXPECT_EQ(choiceIn(testing::readWithPlistlib(elsewhere)["AllSpacesAndDisplays"]), expectedChoice());
   EXPECT_FALSE(fs::exists(mHome / "Library/Application Support"));
+
+  placeFixtureStore();
+  mEnvironment.set("MARQUO_INDEX", "");
+  EXPECT_FALSE(Install::select()) << "set but empty names no store, not the user's own";
+  EXPECT_EQ(fileBytes(store()), fileBytes(fixtureStore()));
 }
 
 TEST_F(InstallSelect, RewriteWithoutBackupWritesTheChangeAndDeclinedChangesWriteNothing) {
