@@ -1,0 +1,34 @@
+#include "platform/json/base64.h"
+
+#include <gtest/gtest.h>
+
+namespace marquo::base64 {
+namespace {
+
+TEST(Base64, EncodesAndDecodesTheStandardVectors) {
+  const std::pair<std::string_view, std::string_view> vectors[] = {
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+      {std::string_view("\xFF\xFE\x00", 3), "//4A"},
+  };
+  for (const auto& [bytes, text] : vectors) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(encode(bytes), text);
+    EXPECT_EQ(decode(text), std::string(bytes));
+  }
+}
+
+TEST(Base64, RefusesMalformedText) {
+  for (std::string_view text : {"Zg=", "Zg", "Z===", "Zg==Zg==", "Zm9v!A==", "Zm=v", "Zm9v\n"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(decode(text).has_value());
+  }
+}
+
+}  // namespace
+}  // namespace marquo::base64
