@@ -1,0 +1,35 @@
+#include "platform/net/request.h"
+
+#include "platform/net/response.h"
+
+namespace marquo::net {
+
+std::string_view methodName(Method method) {
+  switch (method) {
+    case Method::Get:
+      return "GET";
+    case Method::Post:
+      return "POST";
+    case Method::Patch:
+      return "PATCH";
+    case Method::Delete:
+      return "DELETE";
+  }
+  return "GET";
+}
+
+std::string_view failureName(Failure failure) {
+  switch (failure) {
+    case Failure::InvalidRequest:
+      return "invalid request";
+    case Failure::ConnectionFailed:
+      return "connection failed";
+    case Failure::TimedOut:
+      return "timed out";
+    case Failure::TlsRefused:
+      return "TLS refused";
+  }
+  return "connection failed";
+}
+
+}  // namespace marquo::net
