@@ -1,5 +1,6 @@
 #include "platform/net/http_client.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -62,6 +63,8 @@ Response responseOf(QNetworkReply& reply, int status) {
 
 struct HttpClient::Impl {
   explicit Impl(log::Logger logger) : log(std::move(logger)) {
+    if (!QCoreApplication::instance())
+      log.error("HttpClient made before the QCoreApplication; nothing will complete");
     manager.setProxy(QNetworkProxy::NoProxy);
     manager.setCookieJar(new NoCookies);  // the manager takes it
     manager.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
@@ -125,7 +128,8 @@ struct HttpClient::Impl {
     // Qt's own words can name the address; keep its query out of them.
     QString detail = timedOut ? QString() : reply.errorString();
     detail.replace(reply.url().toString(), QString::fromStdString(redactedAddress(request.url)));
-    if (!tlsErrors.isEmpty()) detail += QLatin1String(" (") + tlsErrors + QLatin1Char(')');
+    if (!tlsErrors.isEmpty() && !detail.contains(tlsErrors))
+      detail += QLatin1String(" (") + tlsErrors + QLatin1Char(')');
     fail(request, failure, detail.toStdString(), std::move(done));
   }
 

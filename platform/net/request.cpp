@@ -1,7 +1,5 @@
 #include "platform/net/request.h"
 
-#include "platform/net/response.h"
-
 namespace marquo::net {
 
 std::string_view methodName(Method method) {
@@ -16,20 +14,6 @@ std::string_view methodName(Method method) {
       return "DELETE";
   }
   return "GET";
-}
-
-std::string_view failureName(Failure failure) {
-  switch (failure) {
-    case Failure::InvalidRequest:
-      return "invalid request";
-    case Failure::ConnectionFailed:
-      return "connection failed";
-    case Failure::TimedOut:
-      return "timed out";
-    case Failure::TlsRefused:
-      return "TLS refused";
-  }
-  return "connection failed";
 }
 
 }  // namespace marquo::net

@@ -6,6 +6,9 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebSocket>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 
 #include "platform/net/address.h"
 #include "platform/net/tls.h"
@@ -96,8 +99,9 @@ struct WebSocket::Impl {
     const bool tls = !tlsErrors.empty() || made->error() == QAbstractSocket::SslHandshakeFailedError ||
                      made->error() == QAbstractSocket::SslInvalidUserDataError;
     std::string detail = made->errorString().toStdString();
-    if (!tlsErrors.empty()) detail += " (" + tlsErrors + ")";
-    fail(tls ? Failure::TlsRefused : Failure::ConnectionFailed, detail);
+    if (!tlsErrors.empty() && detail.find(tlsErrors) == std::string::npos) detail += " (" + tlsErrors + ")";
+    if (timedOut) detail = "not open within the opening time-out";
+    fail(timedOut ? Failure::TimedOut : tls ? Failure::TlsRefused : Failure::ConnectionFailed, detail);
   }
 
   void fail(Failure failure, const std::string& detail) {
@@ -117,6 +121,7 @@ struct WebSocket::Impl {
   QWebSocket* socket = nullptr;
   State state = State::Closed;
   bool closeFrame = false;
+  bool timedOut = false;
   std::string tlsErrors;
   std::string address;  // redacted, for log lines
 };
@@ -126,7 +131,8 @@ WebSocket::WebSocket(log::Logger log, Handlers handlers)
 
 WebSocket::~WebSocket() = default;
 
-void WebSocket::open(const std::string& url, const std::optional<std::string>& trustedCaPem) {
+void WebSocket::open(const std::string& url, const std::optional<std::string>& trustedCaPem,
+                     double openTimeoutSeconds) {
   Impl& impl = *mImpl;
   if (impl.socket) endQuietly(std::exchange(impl.socket, nullptr));
   impl.closeFrame = false;
@@ -143,6 +149,15 @@ void WebSocket::open(const std::string& url, const std::optional<std::string>& t
   impl.connectSignals(made);
   impl.socket = made;
   impl.state = State::Opening;
+  impl.timedOut = false;
+  // A peer that takes the connection but never finishes the upgrade must not keep the socket
+  // opening for ever.
+  const auto timeout = std::chrono::milliseconds(std::llround(std::max(openTimeoutSeconds, 0.0) * 1000.0));
+  QTimer::singleShot(timeout, &impl.guard, [&impl, made] {
+    if (impl.socket != made || impl.state != State::Opening) return;
+    impl.timedOut = true;
+    made->abort();
+  });
   made->open(QNetworkRequest(address));
 }
 

@@ -4,8 +4,8 @@
 // Create, use and destroy a `WebSocket` on the thread that runs the Qt event loop (the main
 // thread, with a QCoreApplication alive); every handler runs on that loop, never inside a call
 // of this class. One `open` ends in one of two ways:
-//   - `failed`: no socket came up (no connection, TLS refused, the upgrade refused, a bad
-//     address); nothing else follows;
+//   - `failed`: no socket came up (no connection, TLS refused, the upgrade refused or not
+//     answered within the opening time-out, a bad address); nothing else follows;
 //   - `opened`, then any number of `text` and `binary` messages, then exactly one `closed`
 //     with the close code: the peer's when it closed, ours when we did (`close`), 1006
 //     ("abnormal closure") when the connection was lost without a close frame.
@@ -47,8 +47,11 @@ class WebSocket {
   WebSocket(const WebSocket&) = delete;
   WebSocket& operator=(const WebSocket&) = delete;
 
-  // Opens "wss://" (or, for loopback fakes, "ws://") `url`; see the class comment for what follows.
-  void open(const std::string& url, const std::optional<std::string>& trustedCaPem = std::nullopt);
+  // Opens "wss://" (or, for loopback fakes, "ws://") `url`; see the class comment for what
+  // follows. A socket not open `openTimeoutSeconds` after the call fails as
+  // `Failure::TimedOut`; once open, no time-out applies.
+  void open(const std::string& url, const std::optional<std::string>& trustedCaPem = std::nullopt,
+            double openTimeoutSeconds = 60);
   // Each sends one message; false, with nothing sent, unless the socket is open.
   bool sendText(std::string_view text);
   bool sendBinary(std::string_view bytes);

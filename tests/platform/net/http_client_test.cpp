@@ -78,9 +78,15 @@ TEST_F(NetHttpClient, EachMethodSendsItsHeadersAndBodyAndReadsTheAnswer) {
 }
 
 TEST_F(NetHttpClient, AStatusOutsideSuccessIsAnAnswerNotAFailure) {
-  for (const int status : {401, 404, 409, 503}) {
+  struct Case {
+    int status;
+    fakes::FieldList headers;
+  };
+  // A 401 that asks for a bearer token is handed back like any other status.
+  const Case cases[] = {{401, {}}, {401, {{"WWW-Authenticate", "Bearer"}}}, {404, {}}, {409, {}}, {503, {}}};
+  for (const auto& [status, headers] : cases) {
     SCOPED_TRACE(status);
-    service.answer("GET", "/status", Answer(status, R"({"error":"no"})"));
+    service.answer("GET", "/status", Answer(status, R"({"error":"no"})", headers));
     const Completion completion = exchange(request(Method::Get, "/status"));
     ASSERT_TRUE(completion.answered()) << completion.detail;
     EXPECT_EQ(completion.response->status, status);
@@ -139,6 +145,7 @@ TEST(NetHttpRefusals, NoAnswerComesFromAnUntrustedOrWronglyNamedOrMissingPeer) {
       {"the right leaf while trusting only another authority", FakeWebService::Leaf::Loopback, true,
        Failure::TlsRefused},
   };
+  fakes::ensureApplication();
   HttpClient client{log::Logger("studio.pellwick.marquo.saver", "net")};
   for (const Case& refused : cases) {
     SCOPED_TRACE(refused.name);

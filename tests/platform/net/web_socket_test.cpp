@@ -137,14 +137,31 @@ TEST(NetWebSocketRefusals, NoSocketOpensOnARefusedCertificateOrUpgrade) {
     ASSERT_TRUE(service.start());
     if (refused.refuseUpgrade) service.answer("GET", "/hub", fakes::Answer(401));
     Seen seen;
+    log::Capture capture;
     WebSocket socket(log::Logger("studio.pellwick.marquo.saver", "net"), seen.handlers());
-    socket.open(service.socketBaseAddress() + "/hub", service.authorityPem());
+    socket.open(service.socketBaseAddress() + "/hub?access_token=hidden-token", service.authorityPem());
     ASSERT_TRUE(spinUntil([&] { return seen.failure.has_value(); }));
     EXPECT_EQ(seen.failure, refused.failure);
+    ASSERT_FALSE(capture.messages().empty());
+    for (const std::string& line : capture.messages())
+      EXPECT_EQ(line.find("hidden-token"), std::string::npos) << line;
     EXPECT_FALSE(seen.opened);
     EXPECT_EQ(seen.closedCalls, 0);
     EXPECT_TRUE(service.sockets().empty());
   }
+}
+
+TEST(NetWebSocketRefusals, AnUpgradeNotAnsweredInTimeFailsAsTimedOut) {
+  FakeWebService service;
+  ASSERT_TRUE(service.start());
+  service.answer("GET", "/hub", fakes::Answer::delayed(std::chrono::milliseconds(5000), 101));
+  Seen seen;
+  WebSocket socket(log::Logger("studio.pellwick.marquo.saver", "net"), seen.handlers());
+  socket.open(service.socketBaseAddress() + "/hub", service.authorityPem(), 0.2);
+  ASSERT_TRUE(spinUntil([&] { return seen.failure.has_value(); }));
+  EXPECT_EQ(seen.failure, Failure::TimedOut);
+  EXPECT_FALSE(seen.opened);
+  EXPECT_EQ(socket.state(), WebSocket::State::Closed);
 }
 
 }  // namespace
