@@ -32,9 +32,7 @@ Sets load() {
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> decodeBase64(std::string_view text) {
-  const std::optional<std::string> bytes = base64::decode(text);
-  if (!bytes) return std::nullopt;
-  return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
+  return json::decodeBase64(text);
 }
 
 Sets parse(std::string_view text) {

@@ -1,8 +1,6 @@
 #include "platform/json/base64.h"
 
-#include <cstdint>
-
-namespace marquo::base64 {
+namespace marquo::json {
 namespace {
 
 constexpr std::string_view ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -18,48 +16,46 @@ int sextet(char c) {
 
 }  // namespace
 
-std::string encode(std::string_view bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
+std::string encodeBase64(const std::vector<std::uint8_t>& bytes) {
+  std::string text;
+  text.reserve((bytes.size() + 2) / 3 * 4);
   for (std::size_t at = 0; at < bytes.size(); at += 3) {
     const std::size_t count = std::min<std::size_t>(3, bytes.size() - at);
-    std::uint32_t group = 0;
-    for (std::size_t i = 0; i < 3; ++i) {
-      const auto byte = i < count ? static_cast<std::uint8_t>(bytes[at + i]) : std::uint8_t{0};
-      group = (group << 8) | byte;
-    }
+    std::uint32_t group = static_cast<std::uint32_t>(bytes[at]) << 16;
+    if (count > 1) group |= static_cast<std::uint32_t>(bytes[at + 1]) << 8;
+    if (count > 2) group |= bytes[at + 2];
     for (std::size_t i = 0; i < 4; ++i) {
-      out.push_back(i <= count ? ALPHABET[(group >> (18 - 6 * i)) & 0x3F] : '=');
+      text.push_back(i <= count ? ALPHABET[(group >> (18 - 6 * i)) & 0x3F] : '=');
     }
   }
-  return out;
+  return text;
 }
 
-std::optional<std::string> decode(std::string_view text) {
+std::optional<std::vector<std::uint8_t>> decodeBase64(std::string_view text) {
   if (text.size() % 4 != 0) return std::nullopt;
-  std::string out;
+  std::vector<std::uint8_t> out;
   out.reserve(text.size() / 4 * 3);
   for (std::size_t at = 0; at < text.size(); at += 4) {
     const bool last = at + 4 == text.size();
-    std::uint32_t group = 0;
+    int v[4];
     int padding = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-      const char c = text[at + i];
-      int value = 0;
+    for (int i = 0; i < 4; ++i) {
+      const char c = text[at + static_cast<std::size_t>(i)];
       if (c == '=' && last && i >= 2) {
+        v[i] = 0;
         ++padding;
-      } else {
-        if (padding > 0) return std::nullopt;  // data after padding
-        value = sextet(c);
-        if (value < 0) return std::nullopt;
+        continue;
       }
-      group = (group << 6) | static_cast<std::uint32_t>(value);
+      if (padding > 0) return std::nullopt;  // data after padding
+      v[i] = sextet(c);
+      if (v[i] < 0) return std::nullopt;
     }
-    out.push_back(static_cast<char>(group >> 16));
-    if (padding < 2) out.push_back(static_cast<char>((group >> 8) & 0xFF));
-    if (padding < 1) out.push_back(static_cast<char>(group & 0xFF));
+    const std::uint32_t group = static_cast<std::uint32_t>((v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3]);
+    out.push_back(static_cast<std::uint8_t>(group >> 16));
+    if (padding < 2) out.push_back(static_cast<std::uint8_t>(group >> 8));
+    if (padding < 1) out.push_back(static_cast<std::uint8_t>(group));
   }
   return out;
 }
 
-}  // namespace marquo::base64
+}  // namespace marquo::json

@@ -1,16 +1,16 @@
 #pragma once
-// Standard Base64 (the "+/" alphabet with "=" padding), as JSON carries bytes in text.
+// Standard Base64 (RFC 4648, the "+/" alphabet, with "=" padding), the form bytes take inside
+// JSON text.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-namespace marquo::base64 {
+namespace marquo::json {
 
-// The bytes as Base64 text with padding.
-std::string encode(std::string_view bytes);
+std::string encodeBase64(const std::vector<std::uint8_t>& bytes);
+// Nothing when the text is not padded Base64 or has anything outside the alphabet.
+std::optional<std::vector<std::uint8_t>> decodeBase64(std::string_view text);
 
-// The bytes of padded standard Base64; nothing for a length that is not a multiple of four, a
-// character outside the alphabet or padding anywhere but at the end.
-std::optional<std::string> decode(std::string_view text);
-
-}  // namespace marquo::base64
+}  // namespace marquo::json

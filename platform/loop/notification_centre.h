@@ -21,8 +21,8 @@ namespace marquo::loop {
 class NotificationCentre;
 
 // The registration of one observer. Destroying it, or `remove`, stops the deliveries to it.
-// Move-only; must not outlive its centre unless removed first (the process's shared centre
-// lives for the whole process).
+// Move-only. An observation that outlives its centre does nothing more (the process's shared
+// centre lives for the whole process).
 class Observation {
  public:
   Observation() = default;

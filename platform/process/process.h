@@ -36,7 +36,9 @@ struct Command {
 struct ExitStatus {
   enum class How { Exited, Signalled };
   How how = How::Exited;
-  int code = 0;  // the exit status (0 to 255), or the signal number
+  // The exit status (0 to 255), or the signal number; -1 when the status was lost (the
+  // program was reaped elsewhere).
+  int code = 0;
 
   bool operator==(const ExitStatus&) const = default;
 };
@@ -88,8 +90,8 @@ class Processes {
 };
 
 // The real backend, made on first use.
-Processes& system();
-// The seam in force: an override's, else `system()`.
+Processes& systemProcesses();
+// The seam in force: an override's, else `systemProcesses()`.
 Processes& processes();
 
 // Puts `replacement` in force while it lives; overrides nest. Main thread, tests only.

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
-namespace marquo::base64 {
+namespace marquo::json {
 namespace {
+
+std::vector<std::uint8_t> bytes(std::string_view text) {
+  return std::vector<std::uint8_t>(text.begin(), text.end());
+}
 
 TEST(Base64, EncodesAndDecodesTheStandardVectors) {
   const std::pair<std::string_view, std::string_view> vectors[] = {
@@ -16,19 +20,19 @@ TEST(Base64, EncodesAndDecodesTheStandardVectors) {
       {"foobar", "Zm9vYmFy"},
       {std::string_view("\xFF\xFE\x00", 3), "//4A"},
   };
-  for (const auto& [bytes, text] : vectors) {
+  for (const auto& [plain, text] : vectors) {
     SCOPED_TRACE(text);
-    EXPECT_EQ(encode(bytes), text);
-    EXPECT_EQ(decode(text), std::string(bytes));
+    EXPECT_EQ(encodeBase64(bytes(plain)), text);
+    EXPECT_EQ(decodeBase64(text), bytes(plain));
   }
 }
 
 TEST(Base64, RefusesMalformedText) {
   for (std::string_view text : {"Zg=", "Zg", "Z===", "Zg==Zg==", "Zm9v!A==", "Zm=v", "Zm9v\n"}) {
     SCOPED_TRACE(text);
-    EXPECT_FALSE(decode(text).has_value());
+    EXPECT_FALSE(decodeBase64(text).has_value());
   }
 }
 
 }  // namespace
-}  // namespace marquo::base64
+}  // namespace marquo::json
