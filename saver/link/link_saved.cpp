@@ -14,13 +14,17 @@ struct Encoded {
 bool fromJson(const json::Value& value, Encoded& out) {
   std::string text;
   if (!json::fromJson(value, text)) return false;
-  std::optional<std::string> bytes = base64::decode(text);
+  const std::optional<std::vector<std::uint8_t>> bytes = json::decodeBase64(text);
   if (!bytes) {
     json::detail::fail(": not Base64");
     return false;
   }
-  out.bytes = std::move(*bytes);
+  out.bytes.assign(bytes->begin(), bytes->end());
   return true;
+}
+
+std::string base64(const std::string& bytes) {
+  return json::encodeBase64(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }
 
 struct StoredDoc {
@@ -80,19 +84,29 @@ std::optional<LinkSaved> LinkSaved::fromStored(std::string_view bytes) {
 }
 
 std::string LinkSaved::stored() const {
+  return json::dump(storedObject());
+}
+
+std::string LinkSaved::storedWithToken(const std::string& legacyToken) const {
+  json::Value object = storedObject();
+  object["token"] = legacyToken;
+  return json::dump(object);
+}
+
+json::Value LinkSaved::storedObject() const {
   json::Value docTable = json::Value::object();
   for (const auto& [id, doc] : docs) {
-    docTable[id] = json::Value{{"kind", doc.kind}, {"body", base64::encode(doc.body)}};
+    docTable[id] = json::Value{{"kind", doc.kind}, {"body", base64(doc.body)}};
   }
   json::Value object = json::Value::object();
   object["linked"] = linked;
   object["rev"] = rev;
   object["docs"] = std::move(docTable);
-  if (play) object["play"] = base64::encode(*play);
-  if (settings) object["settings"] = base64::encode(*settings);
+  if (play) object["play"] = base64(*play);
+  if (settings) object["settings"] = base64(*settings);
   if (code) object["code"] = *code;
   object["codeUntil"] = codeUntil;
-  return json::dump(object);
+  return object;
 }
 
 }  // namespace marquo

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/json/json.h"
 #include "saver/link/link_doc.h"
 
 namespace marquo {
@@ -33,6 +34,12 @@ struct LinkSaved {
   static std::optional<LinkSaved> fromStored(std::string_view bytes);
   // The stored bytes, without the token.
   std::string stored() const;
+  // The stored bytes of an older state that still carries `token`: only for leaving a token
+  // found there in place until the credential store has taken it.
+  std::string storedWithToken(const std::string& legacyToken) const;
+
+ private:
+  json::Value storedObject() const;
 };
 
 }  // namespace marquo
