@@ -70,3 +70,34 @@ TEST(UnicodeText, ComposesCanonically) {
 
 }  // namespace
 }  // namespace marquo::unicode
+
+namespace marquo::unicode {
+namespace {
+
+TEST(UnicodeText, SearchFoldingIgnoresCaseAccentsAndWidth) {
+  struct Case {
+    const char* text;
+    const char* folded;
+  };
+  const Case cases[] = {
+      {"Zürich", "zurich"},
+      {"ZURICH", "zurich"},
+      {"Ｚｕｒｉｃｈ", "zurich"},    // full-width letters
+      {"Zu\xCC\x88rich", "zurich"},  // a decomposed umlaut
+      {"São Paulo", "sao paulo"},
+      {"ß", "ss"},
+      {"ｶﾞｷﾞ", "ガギ"},  // half-width kana with their voicing marks kept
+      {"が", "が"},      // a voiced kana is not its unvoiced letter
+      {"서울", "서울"},  // Hangul stays composed
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(searchFolded(c.text), c.folded);
+  }
+  // A syllable typed alone must not match as the start of a longer syllable.
+  EXPECT_FALSE(searchFolded("석").starts_with(searchFolded("서")));
+}
+
+}  // namespace
+}  // namespace marquo::unicode
