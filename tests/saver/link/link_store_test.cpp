@@ -102,17 +102,19 @@ TEST_F(NetLinkStore, PublishSetsOptionsBeforeContentEachOnlyWhenItDiffersAndAlwa
 
 TEST_F(NetLinkStore, SetLookStoresAndPublishesItAndTellsTheWeatherOnlyOfASwitchedRealWeather) {
   std::vector<std::string> events;
-  loop::Observation observation = centre.observe(Link::changed(), [&] { events.push_back("published"); });
+  // Each publish notes how often the weather client had been told by then.
+  loop::Observation observation = centre.observe(
+      Link::changed(), [&] { events.push_back("published " + std::to_string(weather.events.size())); });
   make();
   SaverLook look = link->look();
   look.show = "text";
   look.text = "Open late";
   link->setLook(look);
-  EXPECT_EQ(events, (std::vector<std::string>{"published"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"published 0"}));
   EXPECT_TRUE(weather.events.empty());
   look.realWeather = !look.realWeather;
   link->setLook(look);
-  EXPECT_EQ(events.size(), 2u);
+  EXPECT_EQ(events, (std::vector<std::string>{"published 0", "published 0"}));  // published first
   EXPECT_EQ(weather.events.size(), 1u);
 
   make();  // a new link reads the stored look
