@@ -222,9 +222,9 @@ bool Store::write(std::string_view key, const std::optional<Value>& value) {
       content.erase(std::string(key));
     }
   };
+  if (!mUsable) return false;
   // This process sees its own write whatever becomes of the file.
   apply(mContent);
-  if (!mUsable) return false;
 
   std::error_code failure;
   std::filesystem::create_directories(mPath.parent_path(), failure);

@@ -226,6 +226,20 @@ TEST_F(DefaultsStore, AWriteThatFailsSaysSoAndKeepsTheValueForThisProcess) {
   EXPECT_FALSE(capture.entries().empty());
 }
 
+TEST_F(DefaultsStore, AFileThatCannotBeReadKeepsTheHeldCopy) {
+  Store store = Store::atPath(file());
+  ASSERT_TRUE(store.set("look", Value("kept")));
+  // A folder now stands where the file was: reading it fails.
+  fs::remove(file());
+  fs::create_directory(file());
+  log::Capture capture;
+  EXPECT_FALSE(store.synchronize());
+  EXPECT_EQ(store.string("look"), "kept");
+  EXPECT_FALSE(store.set("other", Value(1)));
+  EXPECT_TRUE(fs::is_directory(file()));
+  EXPECT_FALSE(capture.entries().empty());
+}
+
 TEST_F(DefaultsStore, TheStandardPathFollowsTheConfigFolder) {
   testing::ScopedEnvironment environment;
   environment.set("HOME", mFolder.path().string());
@@ -251,6 +265,7 @@ TEST_F(DefaultsStore, ModuleNamesThatCouldLeaveTheFolderAreRefused) {
     EXPECT_EQ(Store::standardPath(module), std::nullopt);
     Store store(module);
     EXPECT_FALSE(store.set("k", Value(1)));
+    EXPECT_EQ(store.value("k"), std::nullopt);
   }
   EXPECT_EQ(filesStartingWith(mFolder.path(), "").size(), 0u);
 }
