@@ -7,8 +7,9 @@
 // Every request is recorded. Answers are scripted: a handler, then a queue per method and
 // path, then a standing answer per method and path, else 404 with an empty body. An answer can
 // wait before it is sent (past a client's time-out, say) or drop the connection unanswered.
-// A request with "Upgrade: websocket" to the websocket path becomes a websocket unless an
-// answer is scripted for it (a 401, say), which is then sent instead.
+// A request with "Upgrade: websocket" to the websocket path is recorded like any other and
+// becomes a websocket, unless a queued or standing answer is scripted for its method and path
+// (a 401, say), which is then sent instead; the handler is not asked about upgrades.
 //
 //   FakeWebService service;                       // TLS, the loopback leaf of the test CA
 //   service.start();
