@@ -263,15 +263,19 @@ TEST_F(NetLinkChain, ALateRefusalOfAnOldTokenLeavesTheNewTokenAlone) {
 TEST_F(NetLinkChain, NoAnswerMarksTheServiceUnreachableAndOpensNoHub) {
   struct Case {
     const char* name;
-    std::optional<std::string> api;  // none: the loopback service, answering too late
+    fakes::Answer answer;
+    std::optional<std::string> api;  // none: the loopback service
   };
-  const Case cases[] = {{"time-out", std::nullopt}, {"connection refused", "https://127.0.0.1:1/marquo"}};
+  const Case cases[] = {
+      {"time-out", fakes::Answer::delayed(std::chrono::milliseconds(3000), 200, "{}"), std::nullopt},
+      {"dropped connection, every time it is tried", fakes::Answer::dropped(), std::nullopt},
+      {"connection refused", fakes::Answer(), "https://127.0.0.1:1/marquo"},
+  };
   storePaired();
   requestSeconds = 0.3;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    service.answer("GET", "/marquo/api/v1/device",
-                   fakes::Answer::delayed(std::chrono::milliseconds(3000), 200, "{}"));
+    service.answerAlways("GET", "/marquo/api/v1/device", c.answer);
     api = c.api;
     make().start();
     settle();
