@@ -160,6 +160,23 @@ TEST_F(NetLinkStore, TheMinuteTickWithALiveHubAndAPairedDeviceOnlyPublishes) {
   EXPECT_EQ(link->tries(), 0);
 }
 
+TEST_F(NetLinkStore, AnInvocationOnTheHubRunsTheChain) {
+  storePaired();
+  answerPairedDevice();
+  make().start();
+  settle();
+  ASSERT_EQ(hub.openings.size(), 1u);
+  const std::size_t before = service.requests().size();
+  hub.handlers.invoked("DocumentsChanged");
+  EXPECT_TRUE(link->busy());
+  settle();
+  EXPECT_EQ(countLines(logs, "hub DocumentsChanged"), 1);
+  EXPECT_EQ(service.requests().size(), before + 2);  // device state and sync
+  link.reset();
+  hub.handlers.invoked("LateAfterTheLinkWentAway");  // reaches nothing
+  EXPECT_EQ(countLines(logs, "hub LateAfterTheLinkWentAway"), 0);
+}
+
 TEST_F(NetLinkStore, UnlinkWhileOfflineStillEndsThePairingLocally) {
   storePaired();
   service.answer("DELETE", "/marquo/api/v1/device/link", fakes::Answer::dropped());
