@@ -181,6 +181,7 @@ class Link {
   bool mRunning = false;
   bool mBusy = false;
   bool mAgain = false;
+  bool mConflictRerun = false;  // this chain reruns for a refused pairing code
   loop::Timer mTick;
   loop::Timer mWatch;
   loop::Timer mRetry;

@@ -155,14 +155,19 @@ void Link::takeDocuments(const json::Value& answer) {
 
 void Link::fetchCode() {
   call(net::Method::Post, "/api/v1/device/code", std::nullopt, Auth::Token, [this](const Reply& reply) {
+    const bool conflict =
+        !reply.ok() && reply.fail->kind == Fail::Kind::Status && reply.fail->code == CONFLICT;
     if (reply.ok()) {
       mSaved.code = stringAt(reply.answer, "code");
       const json::Value* expires = member(reply.answer, "expiresAt");
       mSaved.codeUntil = expires ? date(*expires).value_or(0) : 0;
       mLog.info("code issued");
-    } else if (reply.fail->kind == Fail::Kind::Status && reply.fail->code == CONFLICT) {
+    } else if (conflict && !mConflictRerun) {
       mAgain = true;
     }
+    // One rerun answers a conflict; a service that keeps refusing is asked again at the next
+    // minute tick rather than at once, over and over.
+    mConflictRerun = conflict && !mConflictRerun;
     finish(ChainEnd::Succeeded);
   });
 }

@@ -1,6 +1,8 @@
 // The sync chain against the loopback web service.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/json/json.h"
 #include "tests/fakes/event_loop.h"
 #include "tests/saver/link/link_fixture.h"
@@ -71,6 +73,7 @@ TEST_F(NetLinkChain, ReportsTheVersionOnlyWhenTheServiceHoldsAnotherAndSyncsEver
   EXPECT_EQ(bodyOf(service.requests()[1]), json::Value::parse(R"({"appVersion":"1.0.0"})"));
   EXPECT_TRUE(anyLineHolds(logs, "appVersion 0.9 -> 1.0.0"));
   EXPECT_EQ(link->saved().rev, 3);
+  EXPECT_TRUE(hub.openings.empty());  // a link that was not started opens no hub
 }
 
 TEST_F(NetLinkChain, ADeviceWithoutVersionIsReportedWithADash) {
@@ -150,6 +153,23 @@ TEST_F(NetLinkChain, APairingCodeRefusedWith409RunsTheChainOnceMore) {
                                               "GET /api/v1/sync?since=0", "POST /api/v1/device/code"}));
   EXPECT_EQ(link->saved().code, "Q4W8ZT");
   EXPECT_DOUBLE_EQ(link->saved().codeUntil, 1704067800.5);
+}
+
+TEST_F(NetLinkChain, APairingCodeRefusedAgainAndAgainWaitsForTheMinuteTick) {
+  storeState(R"({"linked":false,"rev":0,"codeUntil":0,"docs":{}})", TOKEN);
+  always("GET", "/api/v1/device", 200, R"({"device":{"linked":false,"appVersion":"1.0.0"}})");
+  always("GET", "/api/v1/sync", 200, R"({"documents":[],"rev":0})");
+  always("POST", "/api/v1/device/code", 409, "{}");
+  make().start();
+  settle();
+  auto codeRequests = [&] {
+    const std::vector<std::string> lines = seen();
+    return std::count(lines.begin(), lines.end(), "POST /api/v1/device/code");
+  };
+  EXPECT_EQ(codeRequests(), 2);
+  loop.advance(60);
+  settle();
+  EXPECT_EQ(codeRequests(), 4);
 }
 
 TEST_F(NetLinkChain, AnUnreadableExpiryGivesNoTimeSoTheNextMinuteFetchesACodeAgain) {
@@ -243,15 +263,19 @@ TEST_F(NetLinkChain, ALateRefusalOfAnOldTokenLeavesTheNewTokenAlone) {
 TEST_F(NetLinkChain, NoAnswerMarksTheServiceUnreachableAndOpensNoHub) {
   struct Case {
     const char* name;
-    std::optional<std::string> api;  // none: the loopback service, answering too late
+    fakes::Answer answer;
+    std::optional<std::string> api;  // none: the loopback service
   };
-  const Case cases[] = {{"time-out", std::nullopt}, {"connection refused", "https://127.0.0.1:1/marquo"}};
+  const Case cases[] = {
+      {"time-out", fakes::Answer::delayed(std::chrono::milliseconds(3000), 200, "{}"), std::nullopt},
+      {"dropped connection, every time it is tried", fakes::Answer::dropped(), std::nullopt},
+      {"connection refused", fakes::Answer(), "https://127.0.0.1:1/marquo"},
+  };
   storePaired();
   requestSeconds = 0.3;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    service.answer("GET", "/marquo/api/v1/device",
-                   fakes::Answer::delayed(std::chrono::milliseconds(3000), 200, "{}"));
+    service.answerAlways("GET", "/marquo/api/v1/device", c.answer);
     api = c.api;
     make().start();
     settle();

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/json/base64.h"
 #include "tests/fakes/event_loop.h"
 
 namespace marquo::testing {
@@ -81,7 +82,16 @@ std::string LinkFixture::defaultsText() const {
   std::ifstream file(store->path());
   std::stringstream text;
   text << file.rdbuf();
-  return text.str();
+  // Bytes are kept as Base64 in the file: add every value's decoded bytes to the text.
+  std::string all = text.str();
+  const std::optional<json::Value> members = json::parseValue(all);
+  if (!members || !members->is_object()) return all;
+  for (const auto& [key, value] : members->items()) {
+    if (!value.is_object() || !value.contains("$data") || !value["$data"].is_string()) continue;
+    const auto bytes = json::decodeBase64(value["$data"].get<std::string>());
+    if (bytes) all += "\n" + std::string(bytes->begin(), bytes->end());
+  }
+  return all;
 }
 
 void LinkFixture::always(const std::string& method, const std::string& path, int status,

@@ -1,7 +1,7 @@
 #pragma once
-// The link's neighbours in tests: an engine, a hub and a weather client that record what the
-// link asks of them, and a fixture that runs a link against the loopback web service with its
-// defaults in a temporary folder.
+// A fixture that runs a link against the loopback web service, with a manual loop, its
+// defaults in a temporary folder, a keyring in memory and neighbours that record what the
+// link asks of them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,76 +17,9 @@
 #include "platform/secrets/memory_secret_store.h"
 #include "saver/link/link.h"
 #include "tests/fakes/fake_web_service.h"
-
-namespace marquo::testing {
-
-class RecordingEngine final : public LinkEngine {
- public:
-  const SignContent& content() const override { return mContent; }
-  void setContent(SignContent content) override {
-    mContent = std::move(content);
-    calls.push_back("content");
-  }
-  const SignOptions& options() const override { return mOptions; }
-  void setOptions(SignOptions options) override {
-    mOptions = std::move(options);
-    calls.push_back("options");
-  }
-  std::optional<std::string> showing() const override { return shown; }
-  double lastGPU() const override { return gpu; }
-
-  std::vector<std::string> calls;  // "options" and "content", in the order they were set
-  std::optional<std::string> shown;
-  double gpu = 0;
-
- private:
-  SignContent mContent;
-  SignOptions mOptions;
-};
-
-class RecordingHub final : public HubChannel {
- public:
-  struct Opening {
-    std::string base;
-    std::string token;
-  };
-
-  void open(const std::string& base, const std::string& token, Handlers given) override {
-    openings.push_back({base, token});
-    handlers = std::move(given);
-    socket = true;
-  }
-  void close() override {
-    if (socket) ++closes;
-    socket = false;
-    acknowledged = false;
-  }
-  bool active() const override { return socket; }
-  bool connected() const override { return acknowledged; }
-
-  std::vector<Opening> openings;
-  int closes = 0;  // sockets closed with code 1000
-  Handlers handlers;
-  bool socket = false;
-  bool acknowledged = false;
-};
-
-class FixedWeather final : public WeatherFeed {
- public:
-  WeatherPlan plan() const override { return weather; }
-  std::optional<TempReading> temp() const override { return temperature; }
-  void start() override { ++starts; }
-  void stop() override { ++stops; }
-  void changed() override { events.push_back("changed"); }
-
-  WeatherPlan weather;
-  std::optional<TempReading> temperature;
-  int starts = 0;
-  int stops = 0;
-  std::vector<std::string> events;
-};
-
-}  // namespace marquo::testing
+#include "tests/saver/link/fixed_weather.h"
+#include "tests/saver/link/recording_engine.h"
+#include "tests/saver/link/recording_hub.h"
 
 namespace marquo::testing {
 

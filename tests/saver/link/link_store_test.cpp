@@ -102,17 +102,19 @@ TEST_F(NetLinkStore, PublishSetsOptionsBeforeContentEachOnlyWhenItDiffersAndAlwa
 
 TEST_F(NetLinkStore, SetLookStoresAndPublishesItAndTellsTheWeatherOnlyOfASwitchedRealWeather) {
   std::vector<std::string> events;
-  loop::Observation observation = centre.observe(Link::changed(), [&] { events.push_back("published"); });
+  // Each publish notes how often the weather client had been told by then.
+  loop::Observation observation = centre.observe(
+      Link::changed(), [&] { events.push_back("published " + std::to_string(weather.events.size())); });
   make();
   SaverLook look = link->look();
   look.show = "text";
   look.text = "Open late";
   link->setLook(look);
-  EXPECT_EQ(events, (std::vector<std::string>{"published"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"published 0"}));
   EXPECT_TRUE(weather.events.empty());
   look.realWeather = !look.realWeather;
   link->setLook(look);
-  EXPECT_EQ(events.size(), 2u);
+  EXPECT_EQ(events, (std::vector<std::string>{"published 0", "published 0"}));  // published first
   EXPECT_EQ(weather.events.size(), 1u);
 
   make();  // a new link reads the stored look
@@ -156,6 +158,23 @@ TEST_F(NetLinkStore, TheMinuteTickWithALiveHubAndAPairedDeviceOnlyPublishes) {
   EXPECT_FALSE(link->busy());
   EXPECT_EQ(notified, 1);
   EXPECT_EQ(link->tries(), 0);
+}
+
+TEST_F(NetLinkStore, AnInvocationOnTheHubRunsTheChain) {
+  storePaired();
+  answerPairedDevice();
+  make().start();
+  settle();
+  ASSERT_EQ(hub.openings.size(), 1u);
+  const std::size_t before = service.requests().size();
+  hub.handlers.invoked("DocumentsChanged");
+  EXPECT_TRUE(link->busy());
+  settle();
+  EXPECT_EQ(countLines(logs, "hub DocumentsChanged"), 1);
+  EXPECT_EQ(service.requests().size(), before + 2);  // device state and sync
+  link.reset();
+  hub.handlers.invoked("LateAfterTheLinkWentAway");  // reaches nothing
+  EXPECT_EQ(countLines(logs, "hub LateAfterTheLinkWentAway"), 0);
 }
 
 TEST_F(NetLinkStore, UnlinkWhileOfflineStillEndsThePairingLocally) {
