@@ -182,9 +182,10 @@ void Forecast::round() {
     return;
   }
   const double now = mLoop.wallSeconds();
-  // An answer too old to show is due at once, however long its freshness said.
+  // An answer too old to show is due at once, however long its freshness said; and no stored
+  // freshness, however far ahead, keeps the client waiting longer than CAP.
   if (const auto answer = last(); answer && answer->fresh > now && now - answer->at < STALE) {
-    wait(answer->fresh - now);
+    wait(std::min(answer->fresh - now, CAP));
     return;
   }
   const std::optional<std::string> query = mQuery();

@@ -218,6 +218,11 @@ TEST_F(NetForecast, AStartWithinTheFreshnessShowsTheCacheAtOnceAndAsksNothing) {
   }());
   EXPECT_TRUE(lines("fetch ").empty());
   EXPECT_EQ(nextWait(), 1800);
+
+  // A stored freshness far beyond what any answer gets still waits no longer than CAP.
+  storeAnswer(R"({"kind":"snow","at":1704066000,"fresh":1804069000})");
+  make().start();
+  EXPECT_EQ(nextWait(), Forecast::CAP);
 }
 
 // After a restart between one and three hours after an answer, the answer is too old to show

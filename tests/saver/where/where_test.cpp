@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/cal/user_settings.h"
+#include "tests/scoped_environment.h"
 #include "tests/temporary_folder.h"
 
 namespace marquo {
@@ -105,6 +106,15 @@ TEST_F(WhereTest, TheQueryHasOneDecimalAPointAndTheMinusOfZero) {
   std::setlocale(LC_ALL, before.c_str());
   EXPECT_EQ(query, "lat=-0.0&lon=127.0");
   EXPECT_EQ(picked, "lat=47.4&lon=8.5");
+}
+
+TEST(WhereTable, IsTheBundlesCityTable) {
+  testing::ScopedEnvironment environment;
+  environment.set("MARQUO_RESOURCES", std::string(MARQUO_BUNDLE_RESOURCES));
+  EXPECT_GT(Where::cities().size(), 20000u);
+  ASSERT_FALSE(Where::search("zürich").empty());
+  EXPECT_EQ(Where::search("zürich").front().country, "CH");
+  EXPECT_EQ(Where::nearest(37.57, 126.98)->names[0], "Seoul");
 }
 
 TEST(WhereTenth, RoundsHalvesAwayFromZero) {
