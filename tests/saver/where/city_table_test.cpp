@@ -178,6 +178,13 @@ TEST(CityTable, TheGeneratedTableHoldsTheLargestCitiesFirst) {
   std::size_t seoulRow = 0;
   while (table.cities()[seoulRow].names[0] != "Seoul") ++seoulRow;
   EXPECT_LT(seoulRow, 100u);
+
+  // The data's credit and licence travel with it.
+  std::ifstream creditFile(std::string(MARQUO_BUNDLE_RESOURCES) + "/cities-credit.txt");
+  std::ostringstream credit;
+  credit << creditFile.rdbuf();
+  EXPECT_NE(credit.str().find("GeoNames (https://www.geonames.org), CC BY 4.0"), std::string::npos);
+  EXPECT_NE(credit.str().find("Attribution 4.0 International"), std::string::npos);
 }
 
 }  // namespace
