@@ -92,7 +92,7 @@ TEST(StarEffect, ShootingStarRunsEveryFivePointTwoSeconds) {
     EXPECT_EQ(built.inst.xf(shooting, t, nullptr), HIDE);
     EXPECT_EQ(built.inst.col(shooting, t, nullptr)[3], 0.f);
   }
-  for (const double k : {0.0, 1.0, 4.0}) {
+  for (double k = 0; k < 20; ++k) {
     SCOPED_TRACE(k);
     // Each run starts from a new point in the upper right of the board and in 0.9 s moves
     // 420 px left and 170 px down: half of that by the middle of the run.
