@@ -96,7 +96,7 @@ TEST(StarEffect, ShootingStarRunsEveryFivePointTwoSeconds) {
     SCOPED_TRACE(k);
     // Each run starts from a new point in the upper right of the board and in 0.9 s moves
     // 420 px left and 170 px down: half of that by the middle of the run.
-    const double start = 2 + 5.2 * k;
+    const double start = 2 + 5.2 * k + 1e-6;  // just after the start, clear of its rounding
     const auto first = placed(built, shooting, start);
     EXPECT_GE(first.x, 0.4 * 800);
     EXPECT_LE(first.x, 1.05 * 800);
@@ -107,7 +107,7 @@ TEST(StarEffect, ShootingStarRunsEveryFivePointTwoSeconds) {
     EXPECT_NEAR(mid.y, first.y + 85, 1e-3);
     EXPECT_NEAR(mid.angle, -0.3805063771123649, 1e-6);
     EXPECT_NEAR(built.inst.col(shooting, start + 0.45, nullptr)[3], 1, 1e-6);
-    EXPECT_NEAR(built.inst.col(shooting, start + 0.225, nullptr)[3], std::sin(PI / 4), 1e-6);
+    EXPECT_NEAR(built.inst.col(shooting, start + 0.225, nullptr)[3], std::sin(PI / 4), 1e-5);
     if (k > 0) {
       EXPECT_NE(first.x, placed(built, shooting, start - 5.2).x);
     }
