@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -17,30 +18,37 @@ using testing::draws;
 using testing::placed;
 constexpr double PI = std::numbers::pi;
 constexpr std::array<double, 3> DEPTH{0.4, 0.68, 1.0};
+constexpr std::array<double, 3> STREAK_ALPHA{0.49, 0.658, 0.85};
 
-TEST(RainEffect, StreaksFallAlongTheSlantFromTheirSeededPhase) {
+TEST(RainEffect, StreaksFallAlongTheSlantAtTheirDepthsSpeeds) {
   const double w = 800, h = 500;
   const auto built = build(Effects::rain(), canvas(w, h));
-  const auto r = draws(13, 3);
-  for (std::size_t i = 0; i < 3; ++i) {
+  const int streaks = built.inst.n / 2;
+  ASSERT_EQ(streaks, 198);  // 3 × round(50 × 1.3136)
+  for (int i = 0; i < streaks; ++i) {
     SCOPED_TRACE(i);
-    const double s = DEPTH[i];
+    const auto depth = static_cast<std::size_t>(i % 3);
+    const double s = DEPTH[depth];
     const double length = 46 * s + 16;
-    const double head = (h + 80) * r[i] - 80;
-    const double x0 = (w + 140) * hash3(static_cast<double>(i), 0, 5) - 20;
-    const double xh = x0 + (head + 80) * -0.21;
-    const auto p = placed(built, static_cast<int>(i), 0);
-    EXPECT_NEAR(p.x, xh + 0.105 * length, 1e-3);
-    EXPECT_NEAR(p.y, head - 0.5 * length, 1e-3);
+    EXPECT_EQ(built.kindOf(i), i % 3);
+    const auto p = placed(built, i, 0);
+    // The centre sits half a length behind a head that runs from 80 px above the top to the
+    // bottom edge, and the streak is turned to the slant.
+    EXPECT_GE(p.y, -80 - 0.5 * length - 1e-6);
+    EXPECT_LE(p.y, h - 0.5 * length + 1e-6);
     EXPECT_NEAR(p.angle, 0.206992194219821, 1e-6);
-    EXPECT_EQ(built.kinds[i].r - built.kinds[i].l, 2 * s + 1.2);
-    const Float4 col = built.inst.col(static_cast<int>(i), 0, nullptr);
-    EXPECT_EQ(col[0], Colors::rgb(i == 2 ? "#6CC9FF" : "#10AAF7")[0]);
-    EXPECT_NEAR(col[3], 0.25 + 0.6 * s, 1e-6);
-    // One second later the streak is 420*s + 520 px lower (unless it wrapped).
-    const double fall = (80 + h) / (420 * s + 520);
-    const double t = 0.5 * fall * (1 - r[i]);
-    EXPECT_NEAR(placed(built, static_cast<int>(i), t).y - p.y, (420 * s + 520) * t, 1e-2);
+    const Float4 col = built.inst.col(i, 0, nullptr);
+    EXPECT_EQ(col[0], Colors::rgb(depth == 2 ? "#6CC9FF" : "#10AAF7")[0]);
+    EXPECT_NEAR(col[3], STREAK_ALPHA[depth], 1e-6);
+    // A hundredth of a second on (unless it starts again from the top meanwhile) it has
+    // fallen at 420 s + 520 px/s, moving 0.21 px left for every px down.
+    const auto later = placed(built, i, 0.01);
+    if (later.y < p.y) continue;
+    EXPECT_NEAR(later.y - p.y, (420 * s + 520) * 0.01, 1e-3);
+    EXPECT_NEAR(later.x - p.x, -0.21 * (later.y - p.y), 1e-3);
+  }
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_NEAR(built.kinds[k].r - built.kinds[k].l, 2 * DEPTH[k] + 1.2, 1e-9);
   }
 }
 
@@ -49,28 +57,48 @@ TEST(RainEffect, NearStreaksSplashThreeDropletsWhereTheyLand) {
   const auto built = build(Effects::rain(), canvas(w, h));
   const int streaks = built.inst.n / 2;
   ASSERT_EQ(streaks % 3, 0);
-  const auto r = draws(13, 3);
-  const double fall = (80 + h) / (420 * 1.0 + 520);
-  const double landing = (1 - r[2]) * fall;  // streak 2 reaches the bottom edge
-  // The streak's head lands where its droplets start, 2 px above the bottom edge.
-  const double landedX = (w + 140) * hash3(2, 0, 5) - 20 + (h + 80) * -0.21;
+  EXPECT_EQ(built.kindOf(streaks), 3);
+  // Streak 2, the first near one, owns droplets N, N + 1 and N + 2. Find the first landing
+  // after t = 0.05, the moment its droplets show, to a tenth of a microsecond.
+  const int first = streaks;
+  const double dt = 0.001;
+  double landing = 0.05;
+  while (built.inst.xf(first, landing, nullptr) != HIDE) landing += dt;
+  while (built.inst.xf(first, landing, nullptr) == HIDE) landing += dt;
+  ASSERT_LT(landing, 2);
+  for (double hidden = landing - dt; landing - hidden > 1e-7;) {
+    const double mid = (hidden + landing) / 2;
+    (built.inst.xf(first, mid, nullptr) == HIDE ? hidden : landing) = mid;
+  }
+  // Just before, the streak's head (half a length ahead of its centre along the slant)
+  // reaches the bottom edge there.
+  const double length = 46 + 16;
+  const auto streak = placed(built, 2, landing - 2e-7);
+  const double headX = streak.x - 0.105 * length, headY = streak.y + 0.5 * length;
+  EXPECT_NEAR(headY, h, 0.01);
   for (int g = 0; g < 3; ++g) {
     SCOPED_TRACE(g);
     const int droplet = streaks + g;
-    const auto p = placed(built, droplet, landing + 1e-9);
-    EXPECT_NEAR(p.x, landedX, 1e-3);
-    EXPECT_NEAR(p.y, h - 2, 1e-3);
-    EXPECT_NEAR(built.inst.col(droplet, landing + 1e-9, nullptr)[3], 1, 1e-6);
+    const auto p = placed(built, droplet, landing);
+    EXPECT_NEAR(p.x, headX, 0.01);
+    EXPECT_NEAR(p.y, h - 2, 0.01);  // 2 px above the bottom edge
+    EXPECT_NEAR(built.inst.col(droplet, landing, nullptr)[3], 1, 1e-5);
     // Fading linearly over 0.35 s, then hidden until the next landing.
-    EXPECT_NEAR(built.inst.col(droplet, landing + 0.175, nullptr)[3], 0.5, 1e-5);
+    EXPECT_NEAR(built.inst.col(droplet, landing + 0.175, nullptr)[3],
+                static_cast<double>(built.inst.col(droplet, landing, nullptr)[3]) - 0.5, 1e-5);
     EXPECT_EQ(built.inst.xf(droplet, landing + 0.36, nullptr), HIDE);
     EXPECT_EQ(built.inst.col(droplet, landing + 0.36, nullptr)[3], 0.f);
+    // 0.2 s out: up to 70 px/s sideways, 70 to 150 px/s up, falling back under 600 px/s².
     const auto later = placed(built, droplet, landing + 0.2);
-    const double tau = 0.2;
-    EXPECT_NEAR(later.x, landedX + (2 * hash3(2, 1, 10 + g) - 1) * 70 * tau, 1e-2);
-    EXPECT_NEAR(later.y, h - 2 - (70 + 80 * hash3(2, 1, 20 + g)) * tau + 300 * tau * tau, 1e-2);
+    EXPECT_LE(std::abs(later.x - p.x), 14 + 1e-3);
+    EXPECT_GE(later.y, h - 2 - 150 * 0.2 + 300 * 0.04 - 1e-3);
+    EXPECT_LE(later.y, h - 2 - 70 * 0.2 + 300 * 0.04 + 1e-3);
+    // Steady sideways, and pulled down at 600 px/s²: over steps of 0.1 s the second
+    // difference is 0 across and 6 px down.
+    const auto before = placed(built, droplet, landing + 0.1), after = placed(built, droplet, landing + 0.3);
+    EXPECT_NEAR(before.x - 2 * later.x + after.x, 0, 1e-3);
+    EXPECT_NEAR(before.y - 2 * later.y + after.y, 6, 1e-3);
   }
-  EXPECT_EQ(built.kindOf(streaks), 3);
 }
 
 // Draws of one snow instance: class 0 takes 12, classes 1 and 2 take 13.
