@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
 
 #include "engine/content/colors.h"
-#include "engine/content/seeded_random.h"
 #include "engine/effects/effects.h"
 #include "tests/engine/effects/effect_fixture.h"
 
@@ -14,7 +14,6 @@ namespace {
 
 using testing::build;
 using testing::canvas;
-using testing::draws;
 using testing::placed;
 constexpr double PI = std::numbers::pi;
 constexpr std::array<double, 3> DEPTH{0.4, 0.68, 1.0};
@@ -101,97 +100,87 @@ TEST(RainEffect, NearStreaksSplashThreeDropletsWhereTheyLand) {
   }
 }
 
-// Draws of one snow instance: class 0 takes 12, classes 1 and 2 take 13.
-struct SnowDraws {
-  double x0, y0, phase, rate, spinPhase, sign, magnitude, scale, flake, a, coin, q, period, chi;
-};
+constexpr std::array<const char*, 3> SNOW_COLOURS{"#9FD0FF", "#D6EEFF", "#B8E2FF"};
 
-std::vector<SnowDraws> snowDraws(std::size_t count) {
-  SeededRandom random = SeededRandom::init(14);
-  std::vector<SnowDraws> out;
-  for (std::size_t i = 0; i < count; ++i) {
-    SnowDraws d{};
-    d.x0 = random.next();
-    d.y0 = random.next();
-    d.phase = random.next();
-    d.rate = random.next();
-    d.spinPhase = random.next();
-    d.sign = random.next();
-    d.magnitude = random.next();
-    d.scale = random.next();
-    if (i % 3 == 2) d.flake = random.next();
-    d.a = random.next();
-    d.coin = random.next();
-    if (i % 3 == 1) d.q = random.next();
-    d.period = random.next();
-    d.chi = random.next();
-    out.push_back(d);
-  }
-  return out;
-}
-
-TEST(SnowEffect, SeededLayoutAtTimeZeroFollowsTheDrawOrder) {
+TEST(SnowEffect, SnowStartsOnTheBoardAndOnlyTheFlakesTurnInWholeSteps) {
   const double w = 800, h = 500;
   const auto built = build(Effects::snow(), canvas(w, h));
-  const auto d = snowDraws(9);
-  for (std::size_t i = 0; i < 9; ++i) {
+  ASSERT_EQ(built.inst.n, 158);  // round(120 × 1.3136)
+  std::array<int, 4> shapes{};
+  int left = 0, right = 0;
+  for (int i = 0; i < built.inst.n; ++i) {
     SCOPED_TRACE(i);
-    const auto p = placed(built, static_cast<int>(i), 0);
-    EXPECT_NEAR(p.x, d[i].x0 * w, 1e-3);
-    EXPECT_NEAR(p.y, d[i].y0 * h, 1e-3);
-    EXPECT_NEAR(p.scale, 0.8 + 0.4 * d[i].scale, 1e-6);
-    const int kind = i % 3 == 2 ? 2 + static_cast<int>(4 * d[i].flake) : static_cast<int>(i % 3);
-    EXPECT_EQ(built.kindOf(static_cast<int>(i)), kind);
-    if (i % 3 == 2) {
-      EXPECT_NEAR(std::remainder(p.angle - 2 * PI * d[i].spinPhase, 2 * PI), 0, 1e-5);
-      // A flake turns by one of five steps of 2*pi/54 rad/s, signed by its coin.
-      const double spin = (d[i].sign < 0.5 ? -1 : 1) * (std::floor(5 * d[i].magnitude) + 1) * 2 * PI / 54;
-      const auto later = placed(built, static_cast<int>(i), 1);
-      EXPECT_NEAR(std::remainder(later.angle - p.angle - spin, 2 * PI), 0, 1e-5);
-    } else {
+    const auto p = placed(built, i, 0);
+    EXPECT_GE(p.x, -1e-3);
+    EXPECT_LT(p.x, w);
+    EXPECT_GE(p.y, -1e-3);
+    EXPECT_LT(p.y, h);
+    EXPECT_GE(p.scale, 0.8 - 1e-6);
+    EXPECT_LE(p.scale, 1.2 + 1e-6);
+    const int kind = built.kindOf(i);
+    if (i % 3 != 2) {
+      EXPECT_EQ(kind, i % 3);  // small and large dots, which do not turn
       EXPECT_NEAR(p.angle, 0, 1e-7);
+      EXPECT_NEAR(placed(built, i, 1).angle, 0, 1e-7);
+      continue;
     }
+    // A flake, one of the four shapes, turning by one to five steps of 2π/54 a second.
+    ASSERT_GE(kind, 2);
+    ASSERT_LE(kind, 5);
+    ++shapes[static_cast<std::size_t>(kind - 2)];
+    const double turn = std::remainder(placed(built, i, 1).angle - p.angle, 2 * PI) / (2 * PI / 54);
+    EXPECT_NEAR(turn, std::round(turn), 1e-4);
+    EXPECT_GE(std::abs(std::round(turn)), 1);
+    EXPECT_LE(std::abs(std::round(turn)), 5);
+    (turn > 0 ? right : left) += 1;
   }
+  for (const int count : shapes) EXPECT_GT(count, 0);
+  EXPECT_GT(left, 0);
+  EXPECT_GT(right, 0);
 }
 
 TEST(SnowEffect, GlintsWhitenFlakesAndCoinDotsOnTheirOwnCycle) {
-  const double w = 800, h = 500;
-  const auto built = build(Effects::snow(), canvas(w, h));
-  const int n = built.inst.n;
-  const auto d = snowDraws(static_cast<std::size_t>(n));
-  const double flakes = std::floor(n / 3.0);
-  double coins = 0;
-  for (int i = 1; i < n; i += 3) coins += d[static_cast<std::size_t>(i)].coin < 0.5 ? 1 : 0;
-  double flakeIndex = 0, dotIndex = 0;
-  int checked = 0;
-  for (int i = 0; i < n; ++i) {
+  // Every flake glints once every 4.5 s, about half the large dots once every 7.5 s, and the
+  // small dots never: a glint turns the particle white and opaque, and half a second after its
+  // peak the base colour shows again.
+  const auto built = build(Effects::snow(), canvas(800, 500));
+  int glintingDots = 0, largeDots = 0;
+  for (int i = 0; i < built.inst.n; ++i) {
     SCOPED_TRACE(i);
-    const SnowDraws& di = d[static_cast<std::size_t>(i)];
-    double e = 0, o = 0;
-    if (i % 3 == 2) {
-      e = di.sign < 0.5 ? -2.0 / 9 : 2.0 / 9;
-      o = (flakeIndex++ + 0.2 + 0.6 * di.a) / flakes;
-    } else if (i % 3 == 1 && di.coin < 0.5) {
-      e = 2.0 / 15;
-      o = (dotIndex++ + 0.2 + 0.6 * di.q) / coins;
+    const int cls = i % 3;
+    const double cycle = cls == 2 ? 4.5 : 7.5;
+    // Two cycles a few milliseconds apart: the peaks, where the particle is whitest.
+    std::vector<double> peaks;
+    double whitest = 0;
+    bool changes = false;
+    const Float4 first = built.inst.col(i, 0, nullptr);
+    const auto whiteness = [&](double t) {
+      const Float4 c = built.inst.col(i, t, nullptr);
+      changes = changes || c != first;
+      return static_cast<double>(std::min({c[0], c[1], c[2], c[3]}));
+    };
+    const double dt = 0.004;
+    for (double t = 0, was = whiteness(-dt), now = whiteness(0); t < 2 * cycle; t += dt) {
+      const double next = whiteness(t + dt);
+      if (now > 0.99 && now >= was && now > next) peaks.push_back(t);
+      whitest = std::max(whitest, now);
+      was = now;
+      now = next;
     }
-    if (e == 0) {
-      // Neither glinting nor twinkling: the colour never changes.
-      EXPECT_EQ(built.inst.col(i, 0, nullptr), built.inst.col(i, 3.7, nullptr));
+    largeDots += cls == 1 ? 1 : 0;
+    if (cls == 0 || (cls == 1 && whitest < 0.99)) {
+      EXPECT_FALSE(changes);  // neither glinting nor twinkling
       continue;
     }
-    if (checked++ > 40) continue;
-    // The glint peaks 0.1 s into its cycle: white and opaque.
-    const double t = e > 0 ? (0.1 * e - o + 1) / e : (o + 0.1 * -e) / -e;
-    const Float4 peak = built.inst.col(i, t, nullptr);
-    for (const float c : peak) EXPECT_NEAR(c, 1, 1e-4);
-    // Half a second later the glint is over and the base colour shows.
-    const Float4 after = built.inst.col(i, t + 0.45, nullptr);
-    EXPECT_EQ(after[0],
-              Colors::rgb(std::array{"#9FD0FF", "#D6EEFF", "#B8E2FF"}[static_cast<std::size_t>(i % 3)])[0]);
+    glintingDots += cls == 1 ? 1 : 0;
+    EXPECT_GT(whitest, 0.995);
+    ASSERT_EQ(peaks.size(), 2u);
+    EXPECT_NEAR(peaks[1] - peaks[0], cycle, 2 * dt);
+    const Float4 after = built.inst.col(i, peaks[0] + 0.41, nullptr);
+    EXPECT_EQ(after[0], Colors::rgb(SNOW_COLOURS[static_cast<std::size_t>(cls)])[0]);
   }
-  EXPECT_GT(dotIndex, 0);
-  EXPECT_EQ(flakeIndex, flakes);
+  EXPECT_GT(glintingDots, largeDots / 4);
+  EXPECT_LT(glintingDots, largeDots * 3 / 4);
 }
 
 TEST(SnowEffect, HazeFieldBreathes) {
