@@ -162,10 +162,15 @@ void Renderer::blur(gpu::CommandBuffer& cb, const std::shared_ptr<gpu::Texture>&
   if (box) {
     const auto k = static_cast<float>(full.first / dw);
     const auto [x0, y0, x1, y1] = *box;
-    gx0 = std::max(0, static_cast<int>(std::floor((x0 / k - 1) / 16)));
-    gy0 = std::max(0, static_cast<int>(std::floor((y0 / k - 1) / 32)));
-    gx1 = std::min(columns, static_cast<int>(std::ceil((x1 / k + 1) / 16)));
-    gy1 = std::min(rows, static_cast<int>(std::ceil((y1 / k + 1) / 32)));
+    // Clamped before the conversion: a box that is not a number (from a scale of zero or NaN)
+    // or is huge reaches the target's edge.
+    const auto tile = [](float v, int count, int ifNaN) {
+      return std::isnan(v) ? ifNaN : static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(count)));
+    };
+    gx0 = tile(std::floor((x0 / k - 1) / 16), columns, 0);
+    gy0 = tile(std::floor((y0 / k - 1) / 32), rows, 0);
+    gx1 = tile(std::ceil((x1 / k + 1) / 16), columns, columns);
+    gy1 = tile(std::ceil((y1 / k + 1) / 32), rows, rows);
   }
   if (gx1 <= gx0 || gy1 <= gy0) return;
 

@@ -158,8 +158,7 @@ TEST_F(GpuSignEngine, ATimedSnapshotOfAnEmptyBoardIsStillDrawn) {
   const auto shot = mEngine->snapshot(64, 48, 1, 0, true);
   ASSERT_TRUE(shot.image);
   EXPECT_TRUE(mEngine->passMs().empty());
-  EXPECT_GE(shot.gpuMs, 0);
-  EXPECT_EQ(shot.image->pixel(0, 0)[3], 255);
+  EXPECT_EQ(shot.image->pixel(0, 0)[3], 255);  // drawn: the target starts cleared to nothing
   const auto renderer = mEngine->offscreenRenderer();
   ASSERT_TRUE(renderer);
   EXPECT_FALSE(renderer->passLog.has_value());

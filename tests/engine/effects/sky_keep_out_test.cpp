@@ -74,6 +74,7 @@ TEST(SkyKeepOut, CloudRowsFallBackWhenTheNearerSideIsBlockedOrOffTheCanvas) {
 }
 
 TEST(SkyKeepOut, SunAndMoonPassAboveOrBelowTheTextAndAsideWhenClose) {
+  Effects::keepOut.reset();  // sky frames drawn by earlier tests leave their boxes set
   const double w = 800;
   const Double2 free = Effects::dodge(10, 100, w, H);
   EXPECT_EQ(free, (Double2{10, 100}));  // no boxes: unchanged, margins and all

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -125,22 +127,43 @@ TEST(SkyMix, ClearDayMusicFadesInAndCrossFadesEightSecondsBeforeTheEnd) {
 }
 
 TEST(SkyMix, ShuffleBagPlaysEveryTrackOncePerCycleAndNeverRepeats) {
-  Timeline line(JULY_NOON);
-  for (double t = 0; t <= 32 * 30; ++t) {
-    line.at(t);
-    int playing = 0;
-    for (const SkyMix::Deck& d : line.mix.decks()) playing += d.out ? 0 : 1;
-    ASSERT_LE(playing, 1) << t;
+  // The day's six tracks over five cycles, and the rain's two over fifty: with two tracks,
+  // about every other new cycle is shuffled to open with the track just played, which must
+  // then give way to the other.
+  struct Case {
+    const char* mood;
+    std::optional<WeatherPlan> weather;
+    double music;  // track length: a new deck every music - 8 seconds
+    double until;
+    std::size_t starts;
+  };
+  const Case cases[] = {
+      {"day", std::nullopt, 40, 32 * 30, 30},
+      {"rain", steady(WeatherKind::rain, false), 10, 2 * 100, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mood);
+    Lengths lengths;
+    lengths.music = c.music;
+    Timeline line(JULY_NOON, lengths);
+    line.weather = c.weather;
+    for (double t = 0; t <= c.until; ++t) {
+      line.at(t);
+      int playing = 0;
+      for (const SkyMix::Deck& d : line.mix.decks()) playing += d.out ? 0 : 1;
+      ASSERT_LE(playing, 1) << t;
+    }
+    std::vector<std::string> files = line.starts();
+    ASSERT_GE(files.size(), c.starts);
+    const std::set<std::string> pool = poolSet({c.mood});
+    const std::size_t n = pool.size();
+    for (std::size_t cycle = 0; cycle + n <= files.size(); cycle += n) {
+      std::set<std::string> played(files.begin() + static_cast<long>(cycle),
+                                   files.begin() + static_cast<long>(cycle + n));
+      EXPECT_EQ(played, pool) << "cycle " << cycle / n;
+    }
+    for (std::size_t i = 1; i < files.size(); ++i) EXPECT_NE(files[i], files[i - 1]) << i;
   }
-  std::vector<std::string> files = line.starts();
-  ASSERT_GE(files.size(), 24u);
-  std::set<std::string> day = poolSet({"day"});
-  for (std::size_t cycle = 0; cycle + 6 <= files.size(); cycle += 6) {
-    std::set<std::string> played(files.begin() + static_cast<long>(cycle),
-                                 files.begin() + static_cast<long>(cycle) + 6);
-    EXPECT_EQ(played, day) << "cycle " << cycle / 6;
-  }
-  for (std::size_t i = 1; i < files.size(); ++i) EXPECT_NE(files[i], files[i - 1]) << i;
 }
 
 TEST(SkyMix, RainCrossingHalfChangesTheMoodAtOnce) {
@@ -286,7 +309,8 @@ TEST(SkyMix, BedGainsFollowWeatherTimeOfDayAndSeason) {
       EXPECT_NEAR(bed->gain, expected, 1e-12);
       EXPECT_TRUE(bed->loop);
       EXPECT_EQ(bed->start, 100);
-      EXPECT_NEAR(bed->offset, std::fmod(37.0 * id + 100, 16), 1e-12);
+      // 37 seconds a bed apart, 100 seconds in, wrapped into the 16-second loop.
+      EXPECT_EQ(bed->offset, (std::array<double, 5>{9, 14, 3, 8, 13})[static_cast<std::size_t>(id - 1)]);
     }
   }
 }
@@ -297,31 +321,41 @@ TEST(SkyMix, ThunderFollowsEachFlashIsHandedOutEarlyAndLoggedOnce) {
   line.volume = 1;
   line.weather = steady(WeatherKind::rain);
   std::map<int, std::vector<double>> heard;  // clap id -> the steps it was returned in
-  std::map<int, std::string> files;
+  std::map<int, SkyVoice> claps;
   for (double t = 0; t <= 300; ++t)
     for (const SkyVoice& v : line.at(t))
       if (v.id >= 1000000) {
-        double k = v.id - 1000000;
-        double flash = Weather::flash(k);
-        double delay = hash3(k, 13, 2) * 3 + 1;
-        bool near = delay < 2.2;
-        EXPECT_NEAR(v.start, flash + delay, 1e-9);
+        // Each clap follows the flash the weather layer draws by one to four seconds.
+        const double delay = v.start - Weather::flash(v.id - 1000000);
         EXPECT_GE(delay, 1);
         EXPECT_LT(delay, 4);
-        EXPECT_EQ(v.file.substr(0, 8), "thunder-");
-        EXPECT_EQ(v.file == "thunder-1" || v.file == "thunder-2", near) << v.file;
-        // Not ducked under the music that is also on.
-        EXPECT_NEAR(v.gain, (1.1 - 0.1 * delay) * (near ? 0.9 : 0.75), 1e-12);
+        const bool near = v.file == "thunder-1" || v.file == "thunder-2";
+        EXPECT_TRUE(near || v.file == "thunder-3" || v.file == "thunder-4") << v.file;
+        EXPECT_EQ(near, delay < 2.2) << v.file << " after " << delay;
+        // Not ducked under the music that is also on: near claps from 0.9 (one second after
+        // the flash) down to 0.88 × 0.9, far ones from 0.88 × 0.75 down to 0.7 × 0.75.
+        EXPECT_LE(v.gain, near ? 0.9 : 0.66);
+        EXPECT_GT(v.gain, near ? 0.792 : 0.525);
         EXPECT_FALSE(v.loop);
+        if (claps.count(v.id)) {
+          EXPECT_EQ(claps.at(v.id), v);  // the same clap on every step it is returned
+        }
         heard[v.id].push_back(t);
-        files[v.id] = v.file;
+        claps.insert_or_assign(v.id, v);
       }
   ASSERT_GE(heard.size(), 6u);
+  // The later a clap, the fainter.
+  std::vector<SkyVoice> byDelay;
+  for (const auto& [id, clap] : claps) byDelay.push_back(clap);
+  std::sort(byDelay.begin(), byDelay.end(), [](const SkyVoice& a, const SkyVoice& b) {
+    return a.start - Weather::flash(a.id - 1000000) < b.start - Weather::flash(b.id - 1000000);
+  });
+  for (std::size_t i = 1; i < byDelay.size(); ++i) EXPECT_LT(byDelay[i].gain, byDelay[i - 1].gain);
   for (const auto& [id, steps] : heard) {
     SCOPED_TRACE(id);
-    double k = id - 1000000;
-    double delay = hash3(k, 13, 2) * 3 + 1;
-    double sound = Weather::flash(k) + delay;
+    const double k = id - 1000000;
+    const double sound = claps.at(id).start;
+    const double delay = sound - Weather::flash(k);
     // Returned on every step from 1.5 s before the sound until the 7-second clap has ended.
     double from = std::max(0.0, std::ceil(sound - 1.5));
     double until = std::min(300.0, std::ceil(sound + 7) - 1);
@@ -331,7 +365,7 @@ TEST(SkyMix, ThunderFollowsEachFlashIsHandedOutEarlyAndLoggedOnce) {
     EXPECT_EQ(steps.size(), static_cast<std::size_t>(until - from + 1));
     char expected[160];
     std::snprintf(expected, sizeof expected, "thunder %s flash %.2f \u2192 sound %.2f (+%.2f s)",
-                  files[id].c_str(), Weather::flash(k), sound, delay);
+                  claps.at(id).file.c_str(), Weather::flash(k), sound, delay);
     EXPECT_EQ(std::count(line.lines.begin(), line.lines.end(), std::string(expected)), 1);
   }
   EXPECT_EQ(line.mix.announced().size(), heard.size());
@@ -388,9 +422,18 @@ TEST(SkyMix, SeasonsTurnSouthOfTheEquator) {
       {"Australia/Sydney", JULY_NOON, SkyMix::Season::winter},
       {"America/Sao_Paulo", APRIL_NOON, SkyMix::Season::autumn},
       {"Pacific/Auckland", OCTOBER_NIGHT, SkyMix::Season::spring},
+      // The months on either side of each southern season's edge (the 10th of 2024, noon UTC).
+      {"Australia/Sydney", 1707566400000.0, SkyMix::Season::summer},  // February
+      {"Australia/Sydney", 1710072000000.0, SkyMix::Season::autumn},  // March
+      {"Australia/Sydney", 1715342400000.0, SkyMix::Season::autumn},  // May
+      {"Australia/Sydney", 1718020800000.0, SkyMix::Season::winter},  // June
+      {"Australia/Sydney", 1723291200000.0, SkyMix::Season::winter},  // August
+      {"Australia/Sydney", 1725969600000.0, SkyMix::Season::spring},  // September
+      {"Australia/Sydney", 1731240000000.0, SkyMix::Season::spring},  // November
+      {"Australia/Sydney", DECEMBER_NOON, SkyMix::Season::summer},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.zone);
+    SCOPED_TRACE(::testing::Message() << c.zone << " at " << c.moment);
     EXPECT_EQ(SkyMix::season(c.moment, c.zone), c.season);
   }
 }

@@ -134,6 +134,9 @@ TEST(SkyScene, CloudsAreShadedPartsAndBelliesTheirFlatLowerHalf) {
 }
 
 TEST(SkyScene, LayoutAtTimeZeroFollowsTheSeededDrawsInOrder) {
+  // Sky frames drawn by earlier tests leave their text band and keep-out boxes set.
+  Effects::band.reset();
+  Effects::keepOut.reset();
   const double w = 800, h = 500;
   const Geo geo = canvas(w, h);  // ar 1.3136: round(91.95) = 92 stars, round(3.94) = 4 clouds
   const auto built = buildSky(geo);
@@ -291,6 +294,9 @@ TEST(SkyScene, ShootingStarsStreakAtNightInTheirThirtySecondSlots) {
 }
 
 TEST(SkyScene, SunAndMoonFollowTheirArcsAndTheDay) {
+  // Sky frames drawn by earlier tests leave their text band and keep-out boxes set.
+  Effects::band.reset();
+  Effects::keepOut.reset();
   const Geo geo = canvas(800, 500);
   SkyDay day;  // 06:00 to 18:00
   day.moon = 0.6;

@@ -69,6 +69,7 @@ TEST(WeatherClouds, CrossFadeFromClearShowsEveryPlaceAlongTheSmoothstep) {
 }
 
 TEST(WeatherClouds, DriftWrapsWithAMarginAndRowsStayWithoutText) {
+  Effects::keepOut.reset();  // sky frames drawn by earlier tests leave their boxes set
   const testing::Layer layer(board(800, 500), steady(WeatherKind::cloudy));
   const Clouds& clouds = layer.program->clouds();
   const Weather::Place& place = Weather::tables().PLACES[0];  // near layer: 5 px/s, x 0.62
