@@ -24,6 +24,7 @@
 
 #include "engine/content/document.h"
 #include "engine/content/sign_options.h"
+#include "engine/core/sign_engine.h"
 #include "platform/draw/bitmap.h"
 
 namespace marquo::installer::Wallpaper {
@@ -86,6 +87,11 @@ SignOptions sceneOptions(std::string_view moment);
 // The LED pitch of the dot filter for a picture H pixels high: 2 × round(H / 420) (half away
 // from zero), at least 8.
 int pitch(int height);
+
+// Sets the engine to the scene of `moment` (its options, the sign as its only content, playback
+// afresh, no kept offscreen renderer) and takes the W × H snapshot at `FRAME_T`, scale 1, read
+// back; the engine's `bodies()` are then the sun and moon of that snapshot.
+SignEngine::Snapshot sceneSnapshot(SignEngine& engine, std::string_view moment, int width, int height);
 
 // The eight frames of one W × H size in moment order, each the engine's snapshot of the scene
 // through `dots` and `glow` (with the sun and moon of that same snapshot). `step` is called once
