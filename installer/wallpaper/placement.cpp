@@ -18,7 +18,7 @@ std::optional<std::vector<std::string>> set(const std::map<std::string, std::fil
   }
   std::vector<Target> targets;
   for (const Screen& screen : screens) {
-    const std::string size = pixels(screen.width, screen.height);
+    const std::string size = pixels(screen);
     const auto file = files.find(size);
     if (file == files.end()) {
       log::systemLog("Marquo wallpaper: no picture of " + size + " for " + screen.name, log::Level::Error);

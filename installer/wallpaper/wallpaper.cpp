@@ -69,6 +69,10 @@ std::string pixels(int width, int height) {
   return std::to_string(width) + "x" + std::to_string(height);
 }
 
+std::string pixels(const Screen& screen) {
+  return pixels(screen.width, screen.height);
+}
+
 std::optional<Size> parseSize(std::string_view size) {
   const auto x = size.find('x');
   if (x == std::string_view::npos) return std::nullopt;

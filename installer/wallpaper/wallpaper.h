@@ -25,6 +25,7 @@
 #include "engine/content/document.h"
 #include "engine/content/sign_options.h"
 #include "engine/core/sign_engine.h"
+#include "installer/wallpaper/displays.h"
 #include "platform/draw/bitmap.h"
 
 namespace marquo::installer::Wallpaper {
@@ -69,8 +70,10 @@ const Block& block();
 // "Marquo-Sky-<W>x<H>.heic" in `folder()`.
 std::filesystem::path fileFor(std::string_view size);
 
-// A size text "<W>x<H>" of whole pixels.
+// A size text "<W>x<H>" of whole pixels; for a screen, its size in device pixels (the installer
+// collects the sizes to render with it, the placement finds each screen's picture by it).
 std::string pixels(int width, int height);
+std::string pixels(const Screen& screen);
 struct Size {
   int width = 0;
   int height = 0;
