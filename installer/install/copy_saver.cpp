@@ -69,14 +69,17 @@ CopyResult copySaver() {
   return copySaver(*bundle);
 }
 
-CopyResult copySaver(const fs::path& bundle) {
+CopyResult copySaver(const fs::path& carriedBundle) {
   const fs::path installed = target();
   if (installed.empty() || !files::isBelowHome(installed, home())) {
     return failure("There is no home folder to install the screen saver in");
   }
   std::error_code error;
-  if (!fs::is_directory(bundle, error))
-    return failure("The screen saver to install is missing: " + bundle.string());
+  // The copy is of what the bundle's path names, also when that path is itself a link.
+  const fs::path bundle = fs::canonical(carriedBundle, error);
+  if (error || !fs::is_directory(bundle, error)) {
+    return failure("The screen saver to install is missing: " + carriedBundle.string());
+  }
   const fs::path folder = installed.parent_path();
   fs::create_directories(folder, error);
   if (!error && !fs::is_directory(folder, error)) error = std::make_error_code(std::errc::not_a_directory);

@@ -43,7 +43,8 @@ inline constexpr std::string_view SETTINGS_PROGRAM = "marquo-host";
 std::filesystem::path home();
 // home + "Library/Screen Savers/Marquo.saver"; empty without a home.
 std::filesystem::path target();
-// The path in "MARQUO_INDEX" when it is set and not empty (made absolute), else
+// The path in "MARQUO_INDEX" when it is set (made absolute; empty, so that no store is touched,
+// when it is set to the empty text), else
 // home + "Library/Application Support/com.apple.wallpaper/Store/Index.plist".
 std::filesystem::path index();
 // "Index.plist.marquo-backup" in the folder of `index()`.

@@ -24,10 +24,10 @@ fs::path target() {
 }
 
 fs::path index() {
-  const char* chosen = std::getenv("MARQUO_INDEX");
-  if (chosen != nullptr && *chosen != '\0') {
+  // A set but empty "MARQUO_INDEX" names no file: nothing is read or written then.
+  if (const char* chosen = std::getenv("MARQUO_INDEX")) {
     std::error_code error;
-    const fs::path absolute = fs::absolute(chosen, error);
+    const fs::path absolute = *chosen == '\0' ? fs::path() : fs::absolute(chosen, error);
     return error ? fs::path() : absolute;
   }
   const fs::path folder = home();

@@ -73,11 +73,9 @@ bool select() {
   if (address.empty()) return false;
   const auto choice = choiceRecord(address);
   if (!choice) return false;
-  const auto now = loop::hasCurrent() ? std::chrono::system_clock::time_point(
-                                            std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                                                std::chrono::duration<double>(loop::current().wallSeconds())))
-                                      : std::chrono::system_clock::now();
-  const plist::Date lastSet = plist::Date::fromSystem(now);
+  const plist::Date lastSet = loop::hasCurrent()
+                                  ? plist::Date::fromSecondsSince1970(loop::current().wallSeconds())
+                                  : plist::Date::fromSystem(std::chrono::system_clock::now());
   return rewrite(Backup::On, [&](plist::Dictionary& store) { return selectIn(store, *choice, lastSet); });
 }
 

@@ -3,8 +3,9 @@
 // locale's date patterns, backed by ICU and the user account database.
 //
 // `user()` reads the environment at every call unless a test holds a `UserOverride`, which
-// sets every field in its place (start from `UserSettings::fromEnvironment()` to change one). Any thread may
-// call `user()`; overrides are for tests, made and dropped on one thread while nothing else reads.
+// sets every field in its place (start from `UserSettings::fromEnvironment()` to change one).
+// Any thread may call `user()`; overrides are for tests, made and dropped on one thread while
+// nothing else reads.
 #include <optional>
 #include <string>
 #include <string_view>

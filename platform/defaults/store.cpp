@@ -115,9 +115,9 @@ std::optional<json::Value> load(const std::filesystem::path& path, bool& corrupt
 
 }  // namespace
 
-Store::Store(std::string_view module) : Store(standardPath(module)) {}
+Store::Store(std::string_view module) : Store(Located{}, standardPath(module)) {}
 
-Store::Store(std::optional<std::filesystem::path> path) {
+Store::Store(Located, std::optional<std::filesystem::path> path) {
   if (!path) return;
   mPath = std::move(*path);
   mUsable = true;
@@ -125,7 +125,7 @@ Store::Store(std::optional<std::filesystem::path> path) {
 }
 
 Store Store::atPath(std::filesystem::path path) {
-  return Store(std::optional<std::filesystem::path>(std::move(path)));
+  return Store(Located{}, std::move(path));
 }
 
 std::optional<std::filesystem::path> Store::standardPath(std::string_view module) {
@@ -222,9 +222,9 @@ bool Store::write(std::string_view key, const std::optional<Value>& value) {
       content.erase(std::string(key));
     }
   };
+  if (!mUsable) return false;
   // This process sees its own write whatever becomes of the file.
   apply(mContent);
-  if (!mUsable) return false;
 
   std::error_code failure;
   std::filesystem::create_directories(mPath.parent_path(), failure);

@@ -75,7 +75,8 @@ class Store {
   bool remove(std::string_view key);
 
  private:
-  explicit Store(std::optional<std::filesystem::path> path);
+  struct Located {};
+  Store(Located, std::optional<std::filesystem::path> path);
   bool write(std::string_view key, const std::optional<Value>& value);
 
   std::filesystem::path mPath;

@@ -79,7 +79,7 @@ class Loop {
   virtual double wallSeconds() const = 0;
 
   // Loop thread. A timer that fires once, `seconds` from now (0 or less: on the next turn of
-  // the loop, after the work already posted).
+  // the loop).
   Timer once(double seconds, std::function<void()> action);
   // Loop thread. A timer that fires every `seconds` (at least a millisecond), the first time
   // `seconds` from now, until its handle cancels it.

@@ -17,6 +17,10 @@ Date Date::fromSystem(std::chrono::system_clock::time_point moment) {
   return Date{static_cast<double>(since1970.count() - REFERENCE_SECONDS * 1000000) / 1e6};
 }
 
+Date Date::fromSecondsSince1970(double seconds) {
+  return Date{seconds - static_cast<double>(REFERENCE_SECONDS)};
+}
+
 std::chrono::system_clock::time_point Date::toSystem() const {
   const std::chrono::microseconds since2001(std::llround(seconds * 1e6));
   return std::chrono::system_clock::time_point(

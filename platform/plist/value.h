@@ -31,6 +31,7 @@ struct Date {
 
   // To the microsecond.
   static Date fromSystem(std::chrono::system_clock::time_point moment);
+  static Date fromSecondsSince1970(double seconds);
   std::chrono::system_clock::time_point toSystem() const;
 
   bool operator==(const Date&) const = default;

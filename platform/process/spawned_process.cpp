@@ -41,7 +41,8 @@ void SpawnedProcess::record(int waited, int raw) {
 bool SpawnedProcess::hasEnded() {
   if (mStatus) return true;
   int raw = 0;
-  record(waitpid(mPid, &raw, WNOHANG), raw);
+  const int waited = waitpid(mPid, &raw, WNOHANG);
+  record(waited, raw);
   return mStatus.has_value();
 }
 
@@ -53,7 +54,8 @@ std::optional<ExitStatus> SpawnedProcess::status() {
 ExitStatus SpawnedProcess::wait() {
   while (!mStatus) {
     int raw = 0;
-    record(waitpid(mPid, &raw, 0), raw);
+    const int waited = waitpid(mPid, &raw, 0);
+    record(waited, raw);
   }
   return *mStatus;
 }

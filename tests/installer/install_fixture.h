@@ -3,9 +3,7 @@
 // loop is current, every program is recorded instead of run, and the pause between checks moves
 // the manual clock (each pause is kept, in order).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +16,8 @@
 #include "platform/cal/user_settings.h"
 #include "platform/loop/manual_loop.h"
 #include "platform/process/recording_processes.h"
+#include "tests/scoped_environment.h"
+#include "tests/temporary_folder.h"
 
 namespace marquo::installer {
 
@@ -47,26 +47,20 @@ inline fs::path fixtureStore() {
 class InstallFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    mRoot = fs::temp_directory_path() / ("marquo-install-" + std::to_string(getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(mRoot);
+    ASSERT_FALSE(mFolder.path().empty());
+    mRoot = mFolder.path();
     mHome = mRoot / "home of x";
     fs::create_directories(mHome);
     cal::UserSettings settings = cal::UserSettings::fromEnvironment();
     settings.home = mHome.string();
     mUser.emplace(settings);
-    unsetenv("MARQUO_INDEX");
+    mEnvironment.set("MARQUO_INDEX", std::nullopt);
     mCurrent.emplace(mLoop);
     mProcessesOverride.emplace(processes());
     mPause.emplace([this](double seconds) {
       mPauses.push_back(seconds);
       mLoop.advance(seconds);
     });
-  }
-
-  void TearDown() override {
-    unsetenv("MARQUO_INDEX");
-    fs::remove_all(mRoot);
   }
 
   // The recorder in force; a test may replace it by overriding this before SetUp runs.
@@ -84,6 +78,8 @@ class InstallFixture : public ::testing::Test {
     return {"marquo-host", std::move(arguments), process::Output::Discard};
   }
 
+  testing::TemporaryFolder mFolder;
+  testing::ScopedEnvironment mEnvironment;
   fs::path mRoot;
   fs::path mHome;
   loop::ManualLoop mLoop;

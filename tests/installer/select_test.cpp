@@ -178,12 +178,17 @@ TEST_F(InstallSelect, ABackupThatCannotBeWrittenLeavesTheStoreUntouched) {
 TEST_F(InstallSelect, MarquoIndexNamesTheOnlyStoreReadBackedUpAndWritten) {
   const fs::path elsewhere = mRoot / "elsewhere/Index.plist";
   writeBytes(elsewhere, fileBytes(fixtureStore()));
-  ASSERT_EQ(setenv("MARQUO_INDEX", elsewhere.c_str(), 1), 0);
+  mEnvironment.set("MARQUO_INDEX", elsewhere.string());
   EXPECT_EQ(Install::index(), elsewhere);
   ASSERT_TRUE(Install::select());
   EXPECT_EQ(fileBytes(elsewhere.parent_path() / "Index.plist.marquo-backup"), fileBytes(fixtureStore()));
   EXPECT_EQ(choiceIn(testing::readWithPlistlib(elsewhere)["AllSpacesAndDisplays"]), expectedChoice());
   EXPECT_FALSE(fs::exists(mHome / "Library/Application Support"));
+
+  placeFixtureStore();
+  mEnvironment.set("MARQUO_INDEX", "");
+  EXPECT_FALSE(Install::select()) << "set but empty names no store, not the user's own";
+  EXPECT_EQ(fileBytes(store()), fileBytes(fixtureStore()));
 }
 
 TEST_F(InstallSelect, RewriteWithoutBackupWritesTheChangeAndDeclinedChangesWriteNothing) {

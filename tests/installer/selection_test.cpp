@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/plist/property_list.h"
+#include "tests/fakes/plistlib.h"
 
 namespace marquo::installer {
 namespace {
@@ -117,6 +118,18 @@ TEST(InstallSelection, TheChoiceRecordNamesTheModuleAsAPercentEscapedFileAddress
   ASSERT_TRUE(configuration);
   EXPECT_EQ(std::string(configuration->begin(), configuration->begin() + 8), "bplist00");
   EXPECT_EQ(plist::read(*configuration), Value(Dictionary{{"module", Dictionary{{"relative", module}}}}));
+  const auto written = testing::runPython(
+      "import plistlib, sys\n"
+      "value = {'module': {'relative': sys.argv[1]}}\n"
+      "print(plistlib.dumps(value, fmt=plistlib.FMT_BINARY, sort_keys=False).hex())",
+      {module});
+  ASSERT_TRUE(written);
+  std::string hex;
+  for (const std::uint8_t byte : *configuration) {
+    hex += "0123456789abcdef"[byte >> 4];
+    hex += "0123456789abcdef"[byte & 15];
+  }
+  EXPECT_EQ(hex + "\n", *written) << "the same bytes as plistlib's binary writer gives";
 
   Dictionary store{{"AllSpacesAndDisplays", Dictionary{}}};
   EXPECT_FALSE(Install::selectsSaver(store, module));

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
+
+#include "tests/scoped_environment.h"
 
 namespace marquo::installer {
 namespace {
@@ -56,11 +57,11 @@ TEST(InstallerWords, EveryLanguageHasItsOwnTenTextsWithTheirMarksAndLineBreaks) 
 }
 
 TEST(InstallerWords, NowIsChosenOnceForTheProcess) {
-  ASSERT_EQ(setenv("MARQUO_LANG", "de", 1), 0);
+  testing::ScopedEnvironment environment;
+  environment.set("MARQUO_LANG", "de");
   EXPECT_EQ(Words::now(), Words::all().at("de"));
-  ASSERT_EQ(setenv("MARQUO_LANG", "ja", 1), 0);
+  environment.set("MARQUO_LANG", "ja");
   EXPECT_EQ(Words::now(), Words::all().at("de"));
-  unsetenv("MARQUO_LANG");
 }
 
 TEST(InstallerWords, WebIsTheControlPageWithoutScheme) {

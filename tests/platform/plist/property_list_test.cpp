@@ -1,7 +1,6 @@
 #include "platform/plist/property_list.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "tests/fakes/plistlib.h"
+#include "tests/temporary_folder.h"
 
 namespace marquo::plist {
 namespace {
@@ -51,15 +51,10 @@ std::vector<std::uint8_t> bytesOf(std::string_view text) {
 
 class PropertyList : public ::testing::Test {
  protected:
-  void SetUp() override {
-    mFolder = fs::temp_directory_path() / ("marquo-plist-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(mFolder);
-    fs::create_directories(mFolder);
-  }
-  void TearDown() override { fs::remove_all(mFolder); }
+  void SetUp() override { ASSERT_FALSE(mTemporary.path().empty()); }
 
-  fs::path mFolder;
+  testing::TemporaryFolder mTemporary;
+  const fs::path& mFolder = mTemporary.path();
 };
 
 TEST_F(PropertyList, EveryKindSurvivesReadingAndWritingBinaryAsPlistlibSeesIt) {
