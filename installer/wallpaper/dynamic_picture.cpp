@@ -137,6 +137,13 @@ bool write(const std::vector<draw::Bitmap>& frames, const std::filesystem::path&
   if (frames.size() != 8) return false;
   for (const draw::Bitmap& frame : frames)
     if (frame.empty()) return false;
+  // A folder that is not there fails before the long encoding, not after it.
+  std::error_code missing;
+  if (!std::filesystem::is_directory(url.parent_path(), missing)) {
+    log::systemLog("Marquo wallpaper: no folder " + url.parent_path().string() + " to write the picture into",
+                   log::Level::Error);
+    return false;
+  }
   const std::vector<std::uint8_t> list = solarPropertyList(latitude);
   if (list.empty()) return false;
   Owned<heif_context> context = encode(frames, xmpPacket(json::encodeBase64(list)));

@@ -193,6 +193,27 @@ TEST_F(WallpaperPlacement, EverySpaceOfTheScreenGetsThePictureAndTheStoreKeepsTh
   EXPECT_EQ(all["Idle"], before["AllSpacesAndDisplays"]["Idle"]);
 }
 
+TEST_F(WallpaperPlacement, WithTwoScreensMainGoesToTheFirstAndTheOtherMonitorToItsOwnDisplay) {
+  placeFixtureStore();
+  placeSpaces();
+  const fs::path second = mHome / "Library/Application Support/Marquo/Marquo-Sky-1920x1080.heic";
+  mDisplays.list.push_back({"HDMI-1", 1920, 1080, 67, "EDID-SECOND"});
+  mFiles["1920x1080"] = second;
+  const auto lines = Wallpaper::set(mFiles);
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(*lines, (std::vector<std::string>{
+                        line(FIRST_SPACE), line(SECOND_SPACE),
+                        "Space 'B3B3B3B3-0000-4000-8000-000000000003' on HDMI-1 1920x1080 \u2192 " +
+                            second.string()}));
+  const ordered_json after = testing::readWithPlistlib(store());
+  EXPECT_FALSE(after["Spaces"][FIRST_SPACE]["Displays"].contains("EDID-SECOND"))
+      << "Main is the first screen only";
+  EXPECT_TRUE(after["Spaces"]["B3B3B3B3-0000-4000-8000-000000000003"]["Displays"].contains("EDID-SECOND"));
+  EXPECT_TRUE(after["Displays"].contains("EDID-SECOND"));
+  EXPECT_TRUE(after["Displays"].contains(SCREEN_ID));
+  EXPECT_EQ(desktopOf(after["SystemDefault"]), expectedDesktop()) << "the first screen's picture";
+}
+
 TEST_F(WallpaperPlacement, TheFirstPlacementTakesTheBackupThatIsMissingAndLaterOnesKeepIt) {
   placeFixtureStore();
   placeSpaces();
