@@ -9,10 +9,11 @@
 // and hands them to `write` (dynamic_picture.h). Later, on the main thread, `set` (placement.h)
 // makes the files the desktop pictures.
 //
-// Threads: `files`, `frames` and the snapshot helpers draw on the GL context of the process's
-// engine, which the layer makes current on the calling thread; call them from one thread for as
-// long as the process runs (the context stays current there), and use the engine from nowhere
-// else meanwhile. The constants may be read from any thread.
+// Threads: `files`, `frames` and `sceneSnapshot` draw on the GL context of the process's engine,
+// which the layer makes current on the calling thread, and it stays current there while that
+// thread lives. So call them from one thread at a time, and from another one only once the thread
+// that drew before has ended (one long-lived wallpaper thread, or a new thread per wallpaper
+// step); use the engine from nowhere else meanwhile. The constants may be read from any thread.
 #include <array>
 #include <filesystem>
 #include <functional>

@@ -14,8 +14,8 @@
 namespace marquo::installer {
 namespace {
 
-// The engine's context stays current on the thread that drew with it, so every drawing test
-// runs on this one thread.
+// The engine's context stays current on the thread that drew with it while that thread lives, so
+// every drawing test runs on this one long-lived thread.
 SerialQueue& wallpaperThread() {
   static SerialQueue queue("marquo.wallpaper");
   return queue;
