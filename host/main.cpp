@@ -1,0 +1,41 @@
+// marquo-host: stands in for the system's screen-saver host. It loads the plug-in bundle and
+// drives its views in the system's order, in one of its modes (host/host_options.h).
+#include <QApplication>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/bundle_choice.h"
+#include "host/engine_session.h"
+#include "host/host_options.h"
+#include "host/saver_plugin.h"
+
+int main(int argc, char** argv) {
+  using namespace marquo::host;
+  std::string error;
+  const auto options = parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!options) {
+    std::fprintf(stderr, "marquo-host: %s\n%s", error.c_str(), kUsage);
+    return 2;
+  }
+  if (options->mode == Mode::Help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  // The plug-in draws into X11 windows.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+  QApplication application(argc, argv);
+  const auto bundle = chooseBundle(options->bundle);
+  auto plugin = SaverPlugin::load(bundle, error);
+  if (!plugin) {
+    std::fprintf(stderr, "marquo-host: %s\n", error.c_str());
+    return 1;
+  }
+  switch (options->mode) {
+    case Mode::Engine:
+      return runEngine(*plugin, options->seconds);
+    default:
+      std::fprintf(stderr, "marquo-host: this mode is not available\n");
+      return 2;
+  }
+}
