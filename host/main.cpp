@@ -9,6 +9,7 @@
 #include "host/engine_session.h"
 #include "host/host_options.h"
 #include "host/saver_plugin.h"
+#include "host/window_session.h"
 
 int main(int argc, char** argv) {
   using namespace marquo::host;
@@ -34,6 +35,10 @@ int main(int argc, char** argv) {
   switch (options->mode) {
     case Mode::Engine:
       return runEngine(*plugin, options->seconds);
+    case Mode::Window:
+      return runWindow(*plugin, options->seconds);
+    case Mode::Hack:
+      return runHack(*plugin, options->window, options->seconds);
     default:
       std::fprintf(stderr, "marquo-host: this mode is not available\n");
       return 2;

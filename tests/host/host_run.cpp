@@ -23,7 +23,8 @@ bool pollUntil(std::chrono::seconds limit, const std::function<bool()>& done) {
   return done();
 }
 
-HostRun::HostRun(const std::string& display, const std::vector<std::string>& arguments) {
+HostRun::HostRun(const std::string& display, const std::vector<std::string>& arguments,
+                 const std::vector<std::pair<std::string, std::string>>& environment) {
   char pattern[] = "/tmp/marquo-host-test-XXXXXX";
   if (!mkdtemp(pattern)) return;
   mFolder = pattern;
@@ -46,6 +47,7 @@ HostRun::HostRun(const std::string& display, const std::vector<std::string>& arg
     setenv("MARQUO_SAVER_TRACE", (mFolder / "trace").c_str(), 1);
     setenv("MARQUO_LOG_STDERR", "1", 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));

@@ -9,14 +9,16 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace marquo::test {
 
 class HostRun {
  public:
-  // Starts build/host/marquo-host with `arguments` on `display`.
-  HostRun(const std::string& display, const std::vector<std::string>& arguments);
+  // Starts build/host/marquo-host with `arguments` on `display`, with `environment` set too.
+  HostRun(const std::string& display, const std::vector<std::string>& arguments,
+          const std::vector<std::pair<std::string, std::string>>& environment = {});
   // Ends the host with SIGKILL if it still runs.
   ~HostRun();
   HostRun(const HostRun&) = delete;
