@@ -2,13 +2,12 @@
 
 #include <QtGui/qguiapplication_platform.h>
 #include <QApplication>
-#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
-#include "host/end_signals.h"
+#include "host/event_loop.h"
 #include "host/hosted_view.h"
 #include "host/input_ends.h"
 #include "host/monitors.h"
@@ -42,22 +41,9 @@ int runEngine(const SaverPlugin& plugin, std::optional<double> seconds) {
   }
   windows.front()->grabKeyboard();
 
-  bool ending = false;
-  auto end = [&] {
-    if (ending) return;
-    ending = true;
-    QApplication::quit();
-  };
-  InputEnds input(end);
+  InputEnds input([] { QApplication::quit(); });
   qApp->installEventFilter(&input);
-  EndSignals endSignals(end);
-  QTimer limit;
-  if (seconds) {
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, end);
-    limit.start(static_cast<int>(*seconds * 1000));
-  }
-  QApplication::exec();
+  runUntilEnd(seconds);
   qApp->removeEventFilter(&input);
 
   // As the system ends a screen saver: every view stops, then every window goes, then the

@@ -8,6 +8,7 @@
 #include "host/bundle_choice.h"
 #include "host/engine_session.h"
 #include "host/host_options.h"
+#include "host/preview_session.h"
 #include "host/saver_plugin.h"
 #include "host/window_session.h"
 
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
   switch (options->mode) {
     case Mode::Engine:
       return runEngine(*plugin, options->seconds);
+    case Mode::Preview:
+      return runPreview(*plugin, options->seconds);
     case Mode::Window:
       return runWindow(*plugin, options->seconds);
     case Mode::Hack:

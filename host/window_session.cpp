@@ -4,12 +4,11 @@
 #include <QApplication>
 #include <QEvent>
 #include <QResizeEvent>
-#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <memory>
 
-#include "host/end_signals.h"
+#include "host/event_loop.h"
 #include "host/hosted_view.h"
 #include "host/screen_window.h"
 
@@ -39,15 +38,8 @@ class FollowSize final : public QObject {
 
 // Runs the event loop until a signal, the given seconds, or the application quits; then ends
 // the view in the system's order.
-int runUntilEnd(std::unique_ptr<HostedView> view, std::optional<double> seconds) {
-  EndSignals endSignals([] { QApplication::quit(); });
-  QTimer limit;
-  if (seconds) {
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, [] { QApplication::quit(); });
-    limit.start(static_cast<int>(*seconds * 1000));
-  }
-  QApplication::exec();
+int runView(std::unique_ptr<HostedView> view, std::optional<double> seconds) {
+  runUntilEnd(seconds);
   view->stop();
   view->leaveWindow();
   view.reset();
@@ -97,7 +89,7 @@ int runWindow(const SaverPlugin& plugin, std::optional<double> seconds) {
   view->run(static_cast<unsigned long>(window->winId()));
   FollowSize follow(*view);
   window->installEventFilter(&follow);
-  const int status = runUntilEnd(std::move(view), seconds);
+  const int status = runView(std::move(view), seconds);
   window->removeEventFilter(&follow);
   return status;
 }
@@ -120,7 +112,7 @@ int runHack(const SaverPlugin& plugin, std::optional<unsigned long> window, std:
     return 1;
   }
   view->run(target);
-  return runUntilEnd(std::move(view), seconds);
+  return runView(std::move(view), seconds);
 }
 
 }  // namespace marquo::host

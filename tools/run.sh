@@ -67,7 +67,7 @@ sleep 3
 
 if [ "$mode" = preview ]; then
   import -window root "$out/preview.png"
-  shots="$out/preview.png"
+  shots=" $out/preview.png"
 else
   shots=""
   index=0
@@ -80,4 +80,8 @@ fi
 kill -TERM "$host_pid"
 wait "$host_pid" || true
 host_pid=""
-echo "No display here: the saver ran on a private Xvfb with two 1280 x 720 monitors; what they showed is in$shots"
+if [ "$mode" = preview ]; then
+  echo "No display here: the settings window ran on a private Xvfb; what it showed is in$shots"
+else
+  echo "No display here: the saver ran on a private Xvfb with two 1280 x 720 monitors; what they showed is in$shots"
+fi
