@@ -2,6 +2,8 @@
 // drives its views in the system's order, in one of its modes (host/host_options.h).
 #include <QApplication>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,7 +12,29 @@
 #include "host/host_options.h"
 #include "host/preview_session.h"
 #include "host/saver_plugin.h"
+#include "host/script.h"
 #include "host/window_session.h"
+
+namespace {
+
+int runScriptFile(const marquo::host::SaverPlugin& plugin, const std::filesystem::path& file) {
+  std::ifstream input(file);
+  if (!input) {
+    std::fprintf(stderr, "marquo-host: cannot read the script %s\n", file.c_str());
+    return 2;
+  }
+  std::stringstream text;
+  text << input.rdbuf();
+  std::string error;
+  const auto steps = marquo::host::parseScript(text.str(), error);
+  if (!steps) {
+    std::fprintf(stderr, "marquo-host: %s: %s\n", file.c_str(), error.c_str());
+    return 2;
+  }
+  return marquo::host::runScript(plugin, *steps);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace marquo::host;
@@ -38,6 +62,8 @@ int main(int argc, char** argv) {
       return runEngine(*plugin, options->seconds);
     case Mode::Preview:
       return runPreview(*plugin, options->seconds);
+    case Mode::Script:
+      return runScriptFile(*plugin, options->script);
     case Mode::Window:
       return runWindow(*plugin, options->seconds);
     case Mode::Hack:
