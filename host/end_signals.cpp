@@ -11,6 +11,7 @@ namespace marquo::host {
 namespace {
 
 int gPipe[2] = {-1, -1};
+bool gReload = false;
 
 void onSignal(int number) {
   const int saved = errno;
@@ -19,7 +20,7 @@ void onSignal(int number) {
   errno = saved;
 }
 
-constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGUSR1};
 
 }  // namespace
 
@@ -31,8 +32,9 @@ EndSignals::EndSignals(std::function<void()> ended) : mEnded(std::move(ended)) {
   mNotifier = std::make_unique<QSocketNotifier>(gPipe[0], QSocketNotifier::Read);
   QObject::connect(mNotifier.get(), &QSocketNotifier::activated, [this] {
     char bytes[16];
-    while (read(gPipe[0], bytes, sizeof bytes) > 0) {
-    }
+    for (ssize_t got = 0; (got = read(gPipe[0], bytes, sizeof bytes)) > 0;)
+      for (ssize_t i = 0; i < got; ++i)
+        if (bytes[i] == static_cast<char>(SIGUSR1)) gReload = true;
     if (mEnded) mEnded();
   });
   struct sigaction action {};
@@ -48,10 +50,16 @@ EndSignals::~EndSignals() {
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   for (const int number : kSignals) sigaction(number, &action, nullptr);
+  // A reload asked while the views end is not an end of the process.
+  signal(SIGUSR1, SIG_IGN);
   mNotifier.reset();
   close(gPipe[0]);
   close(gPipe[1]);
   gPipe[0] = gPipe[1] = -1;
+}
+
+bool EndSignals::reloadAsked() {
+  return gReload;
 }
 
 }  // namespace marquo::host

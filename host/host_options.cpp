@@ -8,8 +8,8 @@
 namespace marquo::host {
 
 const char* const kUsage =
-    "usage: marquo-host [--bundle PATH] [--seconds N] [--engine | --preview | --window |\n"
-    "                   -window-id ID | -root | --script FILE]\n";
+    "usage: marquo-host [--bundle PATH] [--seconds N] [--engine | --preview | --settings PANE |\n"
+    "                   --window | -window-id ID | -root | --script FILE | --reload]\n";
 
 std::optional<unsigned long> parseWindowId(const std::string& text) {
   if (text.empty() || text.size() > 20) return std::nullopt;
@@ -47,6 +47,13 @@ std::optional<HostOptions> parseOptions(const std::vector<std::string>& argument
       if (!setMode(Mode::Engine, argument)) return std::nullopt;
     } else if (argument == "--preview") {
       if (!setMode(Mode::Preview, argument)) return std::nullopt;
+    } else if (argument == "--settings") {
+      // Every pane the installer names is shown in the one settings window.
+      if (!hasValue) return error = "--settings needs a pane", std::nullopt;
+      ++i;
+      if (!setMode(Mode::Preview, argument)) return std::nullopt;
+    } else if (argument == "--reload") {
+      if (!setMode(Mode::Reload, argument)) return std::nullopt;
     } else if (argument == "--window") {
       if (!setMode(Mode::Window, argument)) return std::nullopt;
     } else if (argument == "-window-id" || argument == "--window-id") {

@@ -6,6 +6,8 @@
 // MODE is one of
 //   --engine                  (the default) the screen saver on every monitor until input
 //   --preview                 the settings window: a preview and an Options button
+//   --settings PANE           the same (the installer names the settings pane it wants shown)
+//   --reload                  asks every running host of this user and display to start again
 //   --window                  the saver in one ordinary window
 //   -window-id ID, --window-id ID
 //                             as an XScreenSaver hack, into the window XScreenSaver made
@@ -20,7 +22,7 @@
 
 namespace marquo::host {
 
-enum class Mode { Engine, Preview, Window, Hack, Script, Help };
+enum class Mode { Engine, Preview, Window, Hack, Script, Reload, Help };
 
 struct HostOptions {
   Mode mode = Mode::Engine;

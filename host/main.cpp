@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "host/bundle_choice.h"
+#include "host/end_signals.h"
 #include "host/engine_session.h"
 #include "host/host_options.h"
 #include "host/preview_session.h"
+#include "host/reload.h"
 #include "host/saver_plugin.h"
 #include "host/script.h"
 #include "host/window_session.h"
@@ -36,6 +38,26 @@ int runScriptFile(const marquo::host::SaverPlugin& plugin, const std::filesystem
 
 }  // namespace
 
+int runMode(const marquo::host::SaverPlugin& plugin, const marquo::host::HostOptions& options) {
+  using marquo::host::Mode;
+  switch (options.mode) {
+    case Mode::Engine:
+      return marquo::host::runEngine(plugin, options.seconds);
+    case Mode::Preview:
+      return marquo::host::runPreview(plugin, options.seconds);
+    case Mode::Window:
+      return marquo::host::runWindow(plugin, options.seconds);
+    case Mode::Hack:
+      return marquo::host::runHack(plugin, options.window, options.seconds);
+    case Mode::Script:
+      return runScriptFile(plugin, options.script);
+    case Mode::Reload:
+    case Mode::Help:
+      break;
+  }
+  return 2;
+}
+
 int main(int argc, char** argv) {
   using namespace marquo::host;
   std::string error;
@@ -48,28 +70,24 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  // The plug-in draws into X11 windows.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
-  QApplication application(argc, argv);
-  const auto bundle = chooseBundle(options->bundle);
-  auto plugin = SaverPlugin::load(bundle, error);
-  if (!plugin) {
-    std::fprintf(stderr, "marquo-host: %s\n", error.c_str());
-    return 1;
+  if (options->mode == Mode::Reload) {
+    std::printf("marquo-host: asked %d running host(s) to reload\n", reloadRunningHosts());
+    return 0;
   }
-  switch (options->mode) {
-    case Mode::Engine:
-      return runEngine(*plugin, options->seconds);
-    case Mode::Preview:
-      return runPreview(*plugin, options->seconds);
-    case Mode::Script:
-      return runScriptFile(*plugin, options->script);
-    case Mode::Window:
-      return runWindow(*plugin, options->seconds);
-    case Mode::Hack:
-      return runHack(*plugin, options->window, options->seconds);
-    default:
-      std::fprintf(stderr, "marquo-host: this mode is not available\n");
-      return 2;
+  holdReloads();
+  int status = 0;
+  {
+    // The plug-in draws into X11 windows.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication application(argc, argv);
+    const auto plugin = SaverPlugin::load(chooseBundle(options->bundle), error);
+    if (!plugin) {
+      std::fprintf(stderr, "marquo-host: %s\n", error.c_str());
+      return 1;
+    }
+    status = runMode(*plugin, *options);
   }
+  // Asked to reload: the views have ended; the host starts again and loads everything afresh.
+  if (status == 0 && EndSignals::reloadAsked()) restart(argv);
+  return status;
 }

@@ -58,3 +58,44 @@ TEST(UiHostEngine, LightsASignOnEveryMonitorAndStopsSoundEngineLinkInOrderOnSigt
 
 }  // namespace
 }  // namespace marquo
+
+namespace marquo {
+namespace {
+
+// The installer's reload: a running host ends its views in order and starts again on its own
+// arguments, so the saver shows again from a freshly loaded plug-in.
+TEST(UiHostEngine, ReloadsWhenAnotherHostOfItsDisplayAsksAndShowsTheSaverAgain) {
+  fakes::XServer server(160, "640x200x24");
+  ASSERT_NE(server.display, nullptr) << "Xvfb did not start";
+  const Window root = DefaultRootWindow(server.display);
+  test::HostRun host(server.name, {"--engine"});
+  auto count = [&](const std::string& line) {
+    const auto trace = host.trace();
+    return std::count(trace.begin(), trace.end(), line);
+  };
+  ASSERT_TRUE(test::pollUntil(60s, [&] { return count("engine start") == 1; })) << host.errors();
+
+  test::HostRun asking(server.name, {"--reload"});
+  const auto asked = asking.wait(30s);
+  ASSERT_TRUE(asked.has_value());
+  EXPECT_EQ(*asked, 0) << asking.errors();
+
+  double lit = 0;
+  EXPECT_TRUE(test::pollUntil(60s,
+                              [&] {
+                                lit = test::litShare(server.display, root, 0, 0, 640, 200);
+                                return count("engine start") == 2 && lit > 0.004;
+                              }))
+      << "lit share " << lit << "\n"
+      << host.errors();
+  EXPECT_EQ(count("link stop"), 1);
+  host.signal(SIGTERM);
+  const auto status = host.wait(30s);
+  ASSERT_TRUE(status.has_value()) << host.errors();
+  EXPECT_EQ(*status, 0) << host.errors();
+  EXPECT_EQ(count("link stop"), 2);
+  EXPECT_EQ(host.sessionProcesses(), 0);
+}
+
+}  // namespace
+}  // namespace marquo
