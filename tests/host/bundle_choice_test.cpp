@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "host/bundle_choice.h"
 #include "platform/plist/property_list.h"
@@ -38,8 +39,10 @@ Value choice(const std::string& provider, const std::string& address) {
 class BundleChoice : public ::testing::Test {
  protected:
   void SetUp() override {
-    mFolder = fs::path(::testing::TempDir()) / "marquo-bundle-choice";
-    fs::remove_all(mFolder);
+    // A folder of its own: the tests of this program run side by side.
+    std::string pattern = (fs::path(::testing::TempDir()) / "marquo-bundle-choice-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    mFolder = pattern;
     mInstalled = mFolder / "Screen Savers" / "Marquo.saver";
     fs::create_directories(mInstalled / "Contents");
     std::ofstream(mInstalled / "Contents" / "Info.plist") << "<plist/>";
@@ -47,7 +50,8 @@ class BundleChoice : public ::testing::Test {
   }
   void TearDown() override {
     unsetenv("MARQUO_INDEX");
-    fs::remove_all(mFolder);
+    std::error_code ignored;
+    fs::remove_all(mFolder, ignored);
   }
   fs::path mFolder;
   fs::path mInstalled;
