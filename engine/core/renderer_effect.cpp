@@ -5,7 +5,7 @@
 
 #include "engine/core/bake.h"
 #include "engine/core/renderer.h"
-#include "engine/effects/solar.h"
+#include "engine/effects/sky/solar.h"
 #include "engine/text/clock_layout.h"
 #include "platform/json/number_text.h"
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "engine/core/renderer.h"
-#include "engine/effects/thermo.h"
+#include "engine/effects/thermometer/thermo.h"
 #include "engine/text/laid_constants.h"
 #include "platform/json/number_text.h"
 

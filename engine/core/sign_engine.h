@@ -23,7 +23,7 @@
 #include "engine/core/frame_records.h"
 #include "engine/core/renderer.h"
 #include "engine/core/shared.h"
-#include "engine/effects/sky_day.h"
+#include "engine/effects/sky/sky_day.h"
 #include "platform/cal/calendar.h"
 #include "platform/draw/bitmap.h"
 #include "platform/power/battery.h"

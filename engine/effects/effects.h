@@ -25,7 +25,7 @@
 
 #include "engine/content/weather.h"
 #include "engine/effects/baked.h"
-#include "engine/effects/sky_day.h"
+#include "engine/effects/sky/sky_day.h"
 #include "engine/effects/vectors.h"
 
 namespace marquo {

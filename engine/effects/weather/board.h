@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/effects/effects.h"
-#include "engine/effects/sky_clock.h"
+#include "engine/effects/sky/sky_clock.h"
 #include "engine/effects/weather/mesh.h"
 
 namespace marquo::Weather {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/effects/particles.h"
-#include "engine/effects/sky_field.h"
-#include "engine/effects/sky_keep_out.h"
+#include "engine/effects/sky/sky_field.h"
+#include "engine/effects/sky/sky_keep_out.h"
 #include "engine/effects/weather/bolt.h"
 
 namespace marquo::Weather {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/effects/sky_shapes.h"
+#include "engine/effects/sky/sky_shapes.h"
 #include "engine/effects/sprites.h"
 #include "engine/effects/weather/mesh.h"
 #include "engine/effects/weather/program.h"

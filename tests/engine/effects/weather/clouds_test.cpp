@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "engine/effects/sky_field.h"
-#include "engine/effects/sky_keep_out.h"
+#include "engine/effects/sky/sky_field.h"
+#include "engine/effects/sky/sky_keep_out.h"
 #include "engine/effects/weather/tables.h"
 #include "tests/engine/effects/weather/weather_fixture.h"
 

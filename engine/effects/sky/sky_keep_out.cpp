@@ -1,4 +1,4 @@
-#include "engine/effects/sky_keep_out.h"
+#include "engine/effects/sky/sky_keep_out.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/effects/sky_shapes.h"
+#include "engine/effects/sky/sky_shapes.h"
 
 #include <array>
 #include <cmath>

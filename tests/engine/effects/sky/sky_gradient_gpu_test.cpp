@@ -5,8 +5,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "engine/effects/sky_colors.h"
-#include "engine/effects/solar.h"
+#include "engine/effects/sky/sky_colors.h"
+#include "engine/effects/sky/solar.h"
 #include "tests/engine/effects/field_gpu.h"
 
 namespace marquo {

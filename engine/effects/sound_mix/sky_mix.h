@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/content/weather.h"
-#include "engine/effects/sky_mix_tables.h"
+#include "engine/effects/sound_mix/sky_mix_tables.h"
 
 namespace marquo {
 

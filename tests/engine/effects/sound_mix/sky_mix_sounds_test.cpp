@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/effects/sky_mix.h"
+#include "engine/effects/sound_mix/sky_mix.h"
 #include "platform/audio/decode.h"
 #include "platform/resources/bundle.h"
 

@@ -1,4 +1,4 @@
-#include "engine/effects/solar_phases.h"
+#include "engine/effects/sky/solar_phases.h"
 
 #include <algorithm>
 #include <cassert>

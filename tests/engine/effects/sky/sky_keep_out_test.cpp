@@ -1,5 +1,5 @@
 // Clouds, sun and moon kept clear of the text's keep-out boxes.
-#include "engine/effects/sky_keep_out.h"
+#include "engine/effects/sky/sky_keep_out.h"
 
 #include <gtest/gtest.h>
 

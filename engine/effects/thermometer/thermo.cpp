@@ -1,9 +1,9 @@
-#include "engine/effects/thermo.h"
+#include "engine/effects/thermometer/thermo.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/effects/thermo_tables.h"
+#include "engine/effects/thermometer/thermo_tables.h"
 #include "platform/json/number_text.h"
 
 namespace marquo::Thermo {

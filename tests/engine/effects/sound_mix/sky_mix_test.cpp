@@ -1,4 +1,4 @@
-#include "engine/effects/sky_mix.h"
+#include "engine/effects/sound_mix/sky_mix.h"
 
 #include <gtest/gtest.h>
 

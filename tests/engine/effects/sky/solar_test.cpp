@@ -1,4 +1,4 @@
-#include "engine/effects/solar.h"
+#include "engine/effects/sky/solar.h"
 
 #include <chrono>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/effects/solar_phases.h"
+#include "engine/effects/sky/solar_phases.h"
 
 namespace marquo {
 namespace {

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "engine/effects/thermo.h"
-#include "engine/effects/thermo_tables.h"
+#include "engine/effects/thermometer/thermo.h"
+#include "engine/effects/thermometer/thermo_tables.h"
 
 namespace marquo::Thermo {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/effects/thermo.h"
+#include "engine/effects/thermometer/thermo.h"
 
 #include <cmath>
 #include <filesystem>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/effects/thermo_tables.h"
+#include "engine/effects/thermometer/thermo_tables.h"
 #include "platform/draw/cairo_canvas.h"
 #include "platform/draw/recording_canvas.h"
 #include "tests/engine/effects/png_file.h"

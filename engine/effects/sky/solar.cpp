@@ -1,4 +1,4 @@
-#include "engine/effects/solar.h"
+#include "engine/effects/sky/solar.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "engine/effects/sky_layout.h"
+#include "engine/effects/sky/sky_layout.h"
 
 #include <algorithm>
 #include <array>

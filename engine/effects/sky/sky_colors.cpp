@@ -1,4 +1,4 @@
-#include "engine/effects/sky_colors.h"
+#include "engine/effects/sky/sky_colors.h"
 
 #include "engine/effects/particles.h"
 

@@ -10,13 +10,13 @@
 
 #include "engine/effects/effects.h"
 #include "engine/effects/particles.h"
-#include "engine/effects/sky_clock.h"
-#include "engine/effects/sky_colors.h"
-#include "engine/effects/sky_field.h"
-#include "engine/effects/sky_keep_out.h"
-#include "engine/effects/sky_layout.h"
-#include "engine/effects/sky_shapes.h"
-#include "engine/effects/sky_weather.h"
+#include "engine/effects/sky/sky_clock.h"
+#include "engine/effects/sky/sky_colors.h"
+#include "engine/effects/sky/sky_field.h"
+#include "engine/effects/sky/sky_keep_out.h"
+#include "engine/effects/sky/sky_layout.h"
+#include "engine/effects/sky/sky_shapes.h"
+#include "engine/effects/sky/sky_weather.h"
 #include "engine/effects/sprites.h"
 
 namespace marquo::Effects {

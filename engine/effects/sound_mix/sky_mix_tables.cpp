@@ -1,4 +1,4 @@
-#include "engine/effects/sky_mix_tables.h"
+#include "engine/effects/sound_mix/sky_mix_tables.h"
 
 #include <algorithm>
 

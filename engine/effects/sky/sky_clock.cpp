@@ -1,11 +1,11 @@
-#include "engine/effects/sky_clock.h"
+#include "engine/effects/sky/sky_clock.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "engine/effects/sky_keep_out.h"
-#include "engine/effects/solar_phases.h"
+#include "engine/effects/sky/sky_keep_out.h"
+#include "engine/effects/sky/solar_phases.h"
 
 namespace marquo::Effects {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/effects/sky_weather.h"
+#include "engine/effects/sky/sky_weather.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "engine/effects/sky_mix.h"
+#include "engine/effects/sound_mix/sky_mix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "engine/effects/effects.h"
-#include "engine/effects/solar.h"
+#include "engine/effects/sky/solar.h"
 #include "engine/effects/weather/flash.h"
 #include "platform/cal/calendar.h"
 

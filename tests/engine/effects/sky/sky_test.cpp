@@ -6,10 +6,10 @@
 #include <numbers>
 
 #include "engine/content/colors.h"
-#include "engine/effects/sky_colors.h"
-#include "engine/effects/sky_layout.h"
-#include "engine/effects/sky_shapes.h"
-#include "engine/effects/sky_weather.h"
+#include "engine/effects/sky/sky_colors.h"
+#include "engine/effects/sky/sky_layout.h"
+#include "engine/effects/sky/sky_shapes.h"
+#include "engine/effects/sky/sky_weather.h"
 #include "engine/effects/sprites.h"
 #include "platform/draw/recording_canvas.h"
 #include "tests/engine/effects/effect_fixture.h"

@@ -1,11 +1,11 @@
-#include "engine/effects/sky_field.h"
+#include "engine/effects/sky/sky_field.h"
 
 #include <cassert>
 
 #include "engine/effects/particles.h"
-#include "engine/effects/sky_clock.h"
-#include "engine/effects/sky_colors.h"
-#include "engine/effects/sky_weather.h"
+#include "engine/effects/sky/sky_clock.h"
+#include "engine/effects/sky/sky_colors.h"
+#include "engine/effects/sky/sky_weather.h"
 
 namespace marquo {
 

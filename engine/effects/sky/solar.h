@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/effects/sky_day.h"
+#include "engine/effects/sky/sky_day.h"
 
 namespace marquo::Sky {
 

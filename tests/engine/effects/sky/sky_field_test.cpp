@@ -1,11 +1,11 @@
 // The sky gradient's uniform block through the day, with the text band and under the weather.
-#include "engine/effects/sky_field.h"
+#include "engine/effects/sky/sky_field.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/effects/particles.h"
-#include "engine/effects/sky_colors.h"
-#include "engine/effects/sky_weather.h"
+#include "engine/effects/sky/sky_colors.h"
+#include "engine/effects/sky/sky_weather.h"
 #include "engine/effects/sprites.h"
 #include "tests/engine/effects/effect_fixture.h"
 
