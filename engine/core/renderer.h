@@ -161,9 +161,9 @@ class Renderer {
   // The same key written into `key`, with the block's text given when already encoded.
   static void geometryKeyInto(std::string& key, const FrameState& st, double W, double H,
                               const std::string* blockText);
-  // Publishes where the text (and the thermometer, `thermo` being its unit in points) lies at
-  // the previous and current place into Effects::keepOut, and the text band into
-  // Effects::band. On a mirrored board the thermometer stays where it is drawn while the sky
+  // Writes where the text (and the thermometer, `thermo` being its unit in points) lies at
+  // the previous and current place, and the text band, into the renderer's text room, which the
+  // sky of this view reads. On a mirrored board the thermometer stays where it is drawn while the sky
   // is mirrored, so its box is mirrored into the sky's coordinates.
   void keepOut(const Laid& laid, const SignPlace& place, double edge, double amp, double blur,
                std::optional<double> thermo, bool mirrored);
@@ -251,6 +251,7 @@ class Renderer {
   std::string geomBlockText;
   std::string geomKeyNext;
   std::optional<Fx> fx;
+  Effects::TextRoom textRoom;  // where the text lies this frame, for the sky of this view
   std::string fxKeyNext;       // the atlas key of the frame being drawn
   std::vector<int> instKinds;  // the kind of each instance of the frame being drawn (-1: hidden)
   std::map<std::string, Atlas> atlases;

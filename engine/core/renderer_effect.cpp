@@ -46,6 +46,7 @@ void Renderer::effect(const std::string& name, const Geometry& g, const FrameSta
   geo.ar = std::clamp(geo.w * geo.h / 304500, 0.6, 3.0);
   geo.plane = g.planeScale;
   if (isSky && st.look) geo.wx = st.look->weather;
+  if (isSky) geo.room = &textRoom;
   const double p = g.pitch * 1.075 * scale;
   double q = 0.866 * p;
   if (std::fabs(p - std::round(p)) <= 0.01) q = std::round(q);

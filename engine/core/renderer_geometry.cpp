@@ -147,10 +147,10 @@ void Renderer::keepOut(const Laid& laid, const SignPlace& place, double edge, do
     }
     return list;
   };
-  Effects::keepOut = Effects::KeepOut{boxes(place.was), boxes(place.now), place.mix};
+  textRoom.keepOut = Effects::KeepOut{boxes(place.was), boxes(place.now), place.mix};
 
   if (laid.h <= 0) {
-    Effects::band = std::nullopt;
+    textRoom.band = std::nullopt;
     return;
   }
   struct At {
@@ -165,7 +165,7 @@ void Renderer::keepOut(const Laid& laid, const SignPlace& place, double edge, do
   };
   const At was = bandAt(place.was), now = bandAt(place.now);
   auto lerp = [&](double a, double b) { return a + (b - a) * place.mix; };
-  Effects::band = Effects::Band{lerp(was.y, now.y), lerp(was.size, now.size), lerp(was.x, now.x),
+  textRoom.band = Effects::Band{lerp(was.y, now.y), lerp(was.size, now.size), lerp(was.x, now.x),
                                 lerp(was.half, now.half)};
 }
 

@@ -37,6 +37,41 @@ class Canvas;
 // An instance whose transform is HIDE is not drawn in that frame.
 inline constexpr Float4 HIDE{0.f, 0.f, 0.f, 0.f};
 
+namespace Effects {
+
+// Where the text is in a frame: keep-out boxes at the previous (`was`) and current (`now`)
+// place and the cross-fade between them (0 only `was`, 1 only `now`). Each box is
+// (minX, minY, maxX, maxY) as fractions of the canvas; side is +1 or -1.
+struct KeepOutBox {
+  Double4 box{0, 0, 0, 0};
+  double side = 1;
+  bool operator==(const KeepOutBox&) const = default;
+};
+struct KeepOut {
+  std::vector<KeepOutBox> was;
+  std::vector<KeepOutBox> now;
+  double mix = 1;
+  bool operator==(const KeepOut&) const = default;
+};
+
+// The text band of a frame for the sky gradient: y and size as fractions of the canvas
+// height, x and half as fractions of its width, cross-faded between places.
+struct Band {
+  double y = 0, size = 0, x = 0, half = 0;
+  bool operator==(const Band&) const = default;
+};
+
+// Where the sign's text lies in the frame being drawn, for the effects that keep clear of it
+// (the sky and its weather layer). Each renderer holds one for its view and writes it every
+// sky frame before the effect is evaluated; the boxes are absent until the first such frame,
+// and the band also in frames whose text has no height. Main thread only.
+struct TextRoom {
+  std::optional<KeepOut> keepOut;
+  std::optional<Band> band;
+};
+
+}  // namespace Effects
+
 // The canvas an effect is built for; made by the renderer for each view.
 struct Geo {
   double w = 0;                   // canvas width, px
@@ -45,6 +80,9 @@ struct Geo {
   double plane = 1;               // the sign's plane scale (the sky's aeroplane)
   std::optional<WeatherPlan> wx;  // the weather plan; the sky effect only
   Double2 grid{0, 0};             // LED lattice spacing in px: across, between rows
+  // Where the text lies, read by the sky's program and field each frame: the renderer's own,
+  // which outlives every program built from this canvas. None: no boxes and no band.
+  const Effects::TextRoom* room = nullptr;
 
   bool operator==(const Geo&) const = default;
 };
@@ -167,33 +205,6 @@ const std::map<std::string, Def, std::less<>>& defs();
 
 // The effects composed in front of the text: {"confetti", "marquee"}.
 const std::set<std::string, std::less<>>& front();
-
-// Where the text is this frame: keep-out boxes at the previous (`was`) and current (`now`)
-// place and the cross-fade between them (0 only `was`, 1 only `now`). Each box is
-// (minX, minY, maxX, maxY) as fractions of the canvas; side is +1 or -1. Written by the
-// renderer every frame before the effect is evaluated, read by the sky and its weather layer.
-// Main thread only.
-struct KeepOutBox {
-  Double4 box{0, 0, 0, 0};
-  double side = 1;
-  bool operator==(const KeepOutBox&) const = default;
-};
-struct KeepOut {
-  std::vector<KeepOutBox> was;
-  std::vector<KeepOutBox> now;
-  double mix = 1;
-  bool operator==(const KeepOut&) const = default;
-};
-inline std::optional<KeepOut> keepOut;
-
-// The text band of the frame for the sky gradient: y and size as fractions of the canvas
-// height, x and half as fractions of its width, cross-faded between places. Absent until the
-// renderer first writes it and in frames without a band. Main thread only.
-struct Band {
-  double y = 0, size = 0, x = 0, half = 0;
-  bool operator==(const Band&) const = default;
-};
-inline std::optional<Band> band;
 
 // The transform that puts the anchor (ax, ay inside the kind's cell) of a sprite turned by
 // `angle` and scaled by `scale` on the target point (px, py).

@@ -2,7 +2,7 @@
 // arc and the moon by its phase on a night arc (both bending around the text), stars that come
 // out one by one at dusk, drifting clouds lit from below at sunset, an aeroplane with its
 // contrail, shooting stars, and the sky gradient of its field. When the sign has a weather
-// plan and the weather layer is installed, the layer's instances are drawn over the scene and
+// plan and the sky draws a weather layer, the layer's instances are drawn over the scene and
 // the scene dims what the weather hides.
 #include <cmath>
 #include <memory>
@@ -30,11 +30,12 @@ constexpr int LED_DOT = SKY_KINDS + Weather::LAYER_KINDS - 1;
 constexpr double LED_DOT_RADIUS = 16;
 constexpr RowExtent CLOUD_ROW{-18, 18};
 
-const Weather::Layer* weatherFor(const Geo& geo) {
-  return geo.wx ? Weather::layer() : nullptr;
+// The layer that draws the canvas's weather plan: none without a plan.
+const Weather::Layer* weatherFor(const Geo& geo, const Weather::Layer* layer) {
+  return geo.wx ? layer : nullptr;
 }
 
-std::vector<Kind> skyKinds(const Geo& geo, const std::optional<SkyDay>& day) {
+std::vector<Kind> skyKinds(const Geo& geo, const std::optional<SkyDay>& day, const Weather::Layer* weather) {
   const double c = geo.plane > 1 ? 0.6 * geo.plane : 1;
   std::vector<Kind> kinds{
       dot(30),
@@ -49,7 +50,7 @@ std::vector<Kind> skyKinds(const Geo& geo, const std::optional<SkyDay>& day) {
       comet(3 * c, 120 * c),
       comet(3.5, 140),
   };
-  if (const Weather::Layer* layer = weatherFor(geo)) {
+  if (const Weather::Layer* layer = weatherFor(geo, weather)) {
     for (Kind& kind : layer->kinds()) kinds.push_back(std::move(kind));
   }
   return kinds;
@@ -92,7 +93,7 @@ struct Scene {
   }
 
   double cloudRowY(int c) const {
-    return cloudRow(layout.clouds[static_cast<std::size_t>(c)].y, c, geo.h, CLOUD_ROW);
+    return cloudRow(keepOutOf(geo), layout.clouds[static_cast<std::size_t>(c)].y, c, geo.h, CLOUD_ROW);
   }
 
   double planeX(const SkyClock::Flight& fl) const {
@@ -237,8 +238,8 @@ double Scene::shown(int i, double t) const {
 }
 
 Inst skyBuild(const Geo& geo, const Baked& baked, const std::optional<Wall>& wall,
-              const std::optional<SkyDay>& day) {
-  const Weather::Layer* layer = weatherFor(geo);
+              const std::optional<SkyDay>& day, const Weather::Layer* weather) {
+  const Weather::Layer* layer = weatherFor(geo, weather);
   const auto kindCount = static_cast<std::size_t>(SKY_KINDS + (layer ? Weather::LAYER_KINDS : 0));
   if (!covers(baked, kindCount)) return EMPTY;
 
@@ -311,8 +312,19 @@ const Registration entry{"sky", &sky};
 
 }  // namespace
 
+Def skyWith(const Weather::Layer* weather) {
+  return Def{
+      .kinds = [weather](const Geo& geo,
+                         const std::optional<SkyDay>& day) { return skyKinds(geo, day, weather); },
+      .build = [weather](
+                   const Geo& geo, const Baked& baked, const std::optional<Wall>& wall,
+                   const std::optional<SkyDay>& day) { return skyBuild(geo, baked, wall, day, weather); },
+      .field = [weather](const Geo& geo, double t, const std::optional<Wall>& wall,
+                         const std::optional<SkyDay>& day) { return skyField(geo, t, wall, day, weather); }};
+}
+
 const Def& sky() {
-  static const Def def{.kinds = skyKinds, .build = skyBuild, .field = skyField};
+  static const Def def = skyWith(&Weather::layer());
   return def;
 }
 

@@ -28,6 +28,7 @@ SkyClock::SkyClock(const Geo& geo, const std::optional<Wall>& wall, const std::o
     : mW(geo.w),
       mH(geo.h),
       mPlane(geo.plane),
+      mKeepOut(&keepOutOf(geo)),
       mRise(day ? day->rise : 21600),
       mSet(day ? day->set : 64800),
       mNoon(day ? day->noon : 43200),
@@ -52,7 +53,7 @@ SkyClock::Point SkyClock::path(double f) const {
   const double c = std::sin(PI * f);
   const double arc = 0.9 * mH + 9;
   const double y0 = (mH + 9) - (c > 0 ? std::sqrt(c) * arc : 2 * c * arc);
-  const Double2 p = dodge(f * mW, y0, mW, mH);
+  const Double2 p = dodge(*mKeepOut, f * mW, y0, mW, mH);
   return {p[0], p[1], c > 0 ? std::sqrt(c) : 0};
 }
 

@@ -77,6 +77,7 @@ class SkyClock {
 
  private:
   double mW, mH, mPlane;
+  const std::optional<Effects::KeepOut>* mKeepOut;  // the text's boxes, which the sun and moon keep clear of
   double mRise, mSet, mNoon;
   int mPolar;
   double mMoon;

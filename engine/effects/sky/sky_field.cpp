@@ -38,7 +38,7 @@ Float4 vec(double a, double b, double c, double d) {
 }  // namespace
 
 FieldUniforms skyField(const Geo& geo, double t, const std::optional<Wall>& wall,
-                       const std::optional<SkyDay>& day) {
+                       const std::optional<SkyDay>& day, const Weather::Layer* weather) {
   const SkyClock clock(geo, wall, day);
   const auto [dayWeight, dusk, night, dark] = clock.light(clock.tod(t));
   (void)night;
@@ -47,12 +47,13 @@ FieldUniforms skyField(const Geo& geo, double t, const std::optional<Wall>& wall
   FieldUniforms u;
   u.kind = SKY_FIELD;
   u.size = {static_cast<float>(w), static_cast<float>(h)};
+  const std::optional<Effects::Band> band = geo.room ? geo.room->band : std::nullopt;
   u.v0 = vec(dusk, dark, clock.sunX(t), 0.22 * h * (band ? band->size : 1));
   const double bandY = band ? h * band->y : 0;
   const double bandOn = band ? 1 : 0;
   u.c4 = band ? vec(w * band->x, w * band->half, 0, 0) : Float4{};
 
-  const Weather::Layer* layer = Weather::layer();
+  const Weather::Layer* layer = weather;
   if (!geo.wx || !layer) {
     const SkyGradient& g = G();
     const Double3 top = mix3(mix3(g.nightTop, g.dayTop, dayWeight), g.duskTop, 0.8 * dusk);

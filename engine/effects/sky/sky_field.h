@@ -7,6 +7,7 @@
 #include <span>
 
 #include "engine/effects/effects.h"
+#include "engine/effects/sky/sky_weather.h"
 
 namespace marquo::Effects {
 
@@ -18,8 +19,9 @@ inline constexpr std::int32_t SKY_FIELD = 3;
 //   c3 (body x, body y, veil, 1 sun / 0 moon)          c4 (bandX, bandHalf, 0, 0)
 // v1, c2 and c3 are 0 without a weather layer drawing a plan; c3 also when no body is up.
 // Positions and lengths are effect px.
+// `weather` is the layer that draws a plan (none: the plain gradient even with a plan).
 FieldUniforms skyField(const Geo& geo, double t, const std::optional<Wall>& wall,
-                       const std::optional<SkyDay>& day);
+                       const std::optional<SkyDay>& day, const Weather::Layer* weather);
 
 }  // namespace marquo::Effects
 

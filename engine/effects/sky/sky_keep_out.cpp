@@ -102,13 +102,13 @@ Double2 past(const std::vector<KeepOutBox>& boxes, double x, double y, const Boa
 
 }  // namespace
 
-double cloudRow(double y, int k, double h, RowExtent ext) {
+double cloudRow(const std::optional<KeepOut>& keepOut, double y, int k, double h, RowExtent ext) {
   if (!keepOut) return y;
   const double mix = keepOut->mix;
   return (1 - mix) * clearRow(keepOut->was, y, k, h, ext) + mix * clearRow(keepOut->now, y, k, h, ext);
 }
 
-Double2 dodge(double x, double y, double w, double h) {
+Double2 dodge(const std::optional<KeepOut>& keepOut, double x, double y, double w, double h) {
   if (!keepOut) return {x, y};
   const Board c{w, h, 0.07 * h + 23};
   const double xc = std::min(w - c.m, std::max(x, c.m));
@@ -118,6 +118,11 @@ Double2 dodge(double x, double y, double w, double h) {
   const double qx = mix * b[0] + (1 - mix) * a[0];
   const double qy = mix * b[1] + (1 - mix) * a[1];
   return {std::min(w - c.m, std::max(qx, c.m)), std::min(std::max(y, h - c.m), std::max(qy, c.m))};
+}
+
+const std::optional<KeepOut>& keepOutOf(const Geo& geo) {
+  static const std::optional<KeepOut> none;
+  return geo.room ? geo.room->keepOut : none;
 }
 
 }  // namespace marquo::Effects

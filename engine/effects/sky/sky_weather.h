@@ -4,9 +4,9 @@
 // sky's light, body and sun-position functions, the nearest point of the LED lattice for the
 // stars, and the gradient colours for the weather.
 //
-// The weather layer installs itself here once, during the engine library's static
-// initialisation. While none is installed the sky draws its plain scene and plain gradient
-// even when a plan is given (the plan then changes neither its kinds nor its instances).
+// The catalogue's sky draws the weather layer (`layer`); a sky made without one draws its plain
+// scene and plain gradient even when a plan is given (the plan then changes neither its kinds
+// nor its instances).
 #include <functional>
 #include <optional>
 #include <vector>
@@ -58,10 +58,15 @@ struct Layer {
   std::function<Ground(const std::array<double, 8>&, double day, double moon)> ground;
 };
 
-// The installed layer; none until the weather layer installs itself. Main thread.
-const Layer* layer();
-
-// Installs `next` (none removes the layer) and returns the one it replaces.
-std::optional<Layer> install(std::optional<Layer> next);
+// The weather layer, defined beside its program; made on first use and never changed.
+const Layer& layer();
 
 }  // namespace marquo::Weather
+
+namespace marquo::Effects {
+
+// The sky effect drawing `weather` under a weather plan (none: the plain scene and gradient
+// whatever the plan). The catalogue's sky is the one drawing Weather::layer().
+Def skyWith(const Weather::Layer* weather);
+
+}  // namespace marquo::Effects

@@ -629,36 +629,37 @@ TEST_F(GpuBoard, KeepOutBoxesAtEachPlace) {
     SCOPED_TRACE(c.place);
     const SignPlace place{c.place, c.place, 1, 1};
     renderer.keepOut(laid, place, edge, 0, blur, std::nullopt, false);
-    ASSERT_TRUE(Effects::keepOut);
-    ASSERT_EQ(Effects::keepOut->now.size(), 1u);
-    EXPECT_EQ(Effects::keepOut->now, Effects::keepOut->was);
-    for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(Effects::keepOut->now[0].box[k], grown(c.text)[k], 1e-12);
-    EXPECT_EQ(Effects::keepOut->now[0].side, c.side);
+    ASSERT_TRUE(renderer.textRoom.keepOut);
+    ASSERT_EQ(renderer.textRoom.keepOut->now.size(), 1u);
+    EXPECT_EQ(renderer.textRoom.keepOut->now, renderer.textRoom.keepOut->was);
+    for (std::size_t k = 0; k < 4; ++k)
+      EXPECT_NEAR(renderer.textRoom.keepOut->now[0].box[k], grown(c.text)[k], 1e-12);
+    EXPECT_EQ(renderer.textRoom.keepOut->now[0].side, c.side);
 
     // With a thermometer its box comes first, on the side it is drawn; mirrored with the sky.
     for (bool mirrored : {false, true}) {
       renderer.keepOut(laid, place, edge, 0, blur, u, mirrored);
-      ASSERT_EQ(Effects::keepOut->now.size(), 2u);
-      const Double4 box = Effects::keepOut->now[0].box;
+      ASSERT_EQ(renderer.textRoom.keepOut->now.size(), 2u);
+      const Double4 box = renderer.textRoom.keepOut->now[0].box;
       double x0 = c.thermo[0];
       if (mirrored) x0 = 1000 - x0 - 49.2 * u;
       EXPECT_NEAR(box[0], (x0 - blur) / 1000, 1e-12) << "mirrored " << mirrored;
       EXPECT_NEAR(box[2], (x0 + 49.2 * u + blur) / 1000, 1e-12);
       EXPECT_NEAR(box[1], (c.thermo[1] - blur) / 500, 1e-12);
-      EXPECT_EQ(Effects::keepOut->now[0].side, c.place == 1 ? 1 : -1);
+      EXPECT_EQ(renderer.textRoom.keepOut->now[0].side, c.place == 1 ? 1 : -1);
     }
   }
 
   // A cross-fade from the centre to the top left: both lists, the mix, and the band between.
   renderer.keepOut(laid, SignPlace{2, 0, 0.5, 0.25}, edge, 0, blur, std::nullopt, false);
-  EXPECT_EQ(Effects::keepOut->mix, 0.25);
-  EXPECT_NEAR(Effects::keepOut->was[0].box[0], grown({400, 200, 600, 300})[0] - 0, 0.2);
-  ASSERT_TRUE(Effects::band);
-  EXPECT_NEAR(Effects::band->size, 1 + (0.7 - 1) * 0.25, 1e-12);
+  EXPECT_EQ(renderer.textRoom.keepOut->mix, 0.25);
+  EXPECT_NEAR(renderer.textRoom.keepOut->was[0].box[0], grown({400, 200, 600, 300})[0] - 0, 0.2);
+  ASSERT_TRUE(renderer.textRoom.band);
+  EXPECT_NEAR(renderer.textRoom.band->size, 1 + (0.7 - 1) * 0.25, 1e-12);
   laid.h = 0;
   renderer.keepOut(laid, SignPlace{}, edge, 0, blur, std::nullopt, false);
-  EXPECT_FALSE(Effects::band);
-  EXPECT_TRUE(Effects::keepOut);
+  EXPECT_FALSE(renderer.textRoom.band);
+  EXPECT_TRUE(renderer.textRoom.keepOut);
 }
 
 // A sky frame at noon records the sun it drew and lights the board from it.
@@ -674,8 +675,8 @@ TEST_F(GpuBoard, SkyFramesRecordTheSunAndItsLight) {
   EXPECT_TRUE(renderer.bodies[0].sun);
   EXPECT_GT(renderer.bodies[0].r, 0);
   EXPECT_GT(renderer.lastFrame.light[3], 0);
-  ASSERT_TRUE(Effects::keepOut);
-  EXPECT_EQ(Effects::keepOut->now.size(), 1u);  // no temperature, no thermometer
+  ASSERT_TRUE(renderer.textRoom.keepOut);
+  EXPECT_EQ(renderer.textRoom.keepOut->now.size(), 1u);  // no temperature, no thermometer
 
   // The light brightens the board round the sun and nothing beyond its reach: the same board
   // composed again without it differs only there.

@@ -165,6 +165,58 @@ TEST_F(GpuSignEngine, ATimedSnapshotOfAnEmptyBoardIsStillDrawn) {
   EXPECT_FALSE(renderer->passLog.has_value());
 }
 
+// Views of the given sizes (points, scale 1) on one engine showing a cloudy sky behind text,
+// drawn together frame by frame: the picture each presents at its second frame, once its
+// first frame's atlas has landed.
+std::vector<std::vector<std::uint8_t>> skyPictures(const std::vector<std::pair<double, double>>& sizes) {
+  auto clocks = std::make_shared<ManualClocks>();
+  clocks->wall = 1.7e12 + 13 * 3600e3;  // mid-morning in UTC: the sun is up
+  auto engine = makeEngine(clocks);
+  SignOptions options = engine->options();
+  options.timeZone = "UTC";
+  options.battery = false;
+  options.weather = WeatherPlan(WeatherKind::cloudy, std::nullopt, -1000000);
+  engine->setOptions(options);
+  Block block = stillBlock("sky", "SKY");
+  block.effect = "sky";
+  SignContent content;
+  content.library.blocks = {block};
+  content.source = Source::block("sky");
+  engine->setContent(content);
+
+  std::vector<std::shared_ptr<view::OffscreenView>> views;
+  for (const auto& [W, H] : sizes) {
+    views.push_back(std::make_shared<view::OffscreenView>(W, H, 1));
+    engine->attach(views.back());
+  }
+  engine->start();
+  for (const auto& view : views) view->frame();
+  for (const auto& view : views)
+    if (const auto renderer = engine->rendererOf(*view)) renderer->drainBakes();
+  clocks->media += 0.5;
+  for (const auto& view : views) view->frame();
+  std::vector<std::vector<std::uint8_t>> pictures;
+  for (const auto& view : views)
+    pictures.push_back(view->lastPresented() ? view->lastPresented()->readBytes()
+                                             : std::vector<std::uint8_t>{});
+  return pictures;
+}
+
+// Each renderer keeps where its own text lies for its sky: two monitors of different shapes
+// attached to one engine draw the same skies as each does alone.
+TEST(GpuSignEngineViews, TwoViewsOfDifferentSizesDrawTheSkyAsEachAlone) {
+  const std::pair<double, double> wide{320, 180}, tall{160, 280};
+  const auto together = skyPictures({wide, tall});
+  const auto wideAlone = skyPictures({wide});
+  const auto tallAlone = skyPictures({tall});
+  ASSERT_EQ(together.size(), 2u);
+  ASSERT_EQ(together[0].size(), 320u * 180 * 4);
+  ASSERT_EQ(together[1].size(), 160u * 280 * 4);
+  EXPECT_NE(together[0], std::vector<std::uint8_t>(together[0].size(), 0)) << "the sky was drawn";
+  EXPECT_TRUE(together[0] == wideAlone[0]) << "the wide view beside the tall one";
+  EXPECT_TRUE(together[1] == tallAlone[0]) << "the tall view beside the wide one";
+}
+
 TEST(GpuSignEngineResources, WithoutShadersNothingDrawsAndSnapshotsHaveNoImage) {
   const Bundle saved = SignEngine::resources();
   const auto folder =

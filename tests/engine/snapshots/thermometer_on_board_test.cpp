@@ -80,9 +80,12 @@ TEST_F(GpuThermometerOnBoard, ATemperatureLightsTheBoxOfItsPlaceOnly) {
 
     // The sky's keep-out box covers the thermometer in the sky's own coordinates, which a
     // mirrored board flips.
-    ASSERT_TRUE(Effects::keepOut);
-    ASSERT_EQ(Effects::keepOut->now.size(), 2u) << "thermometer first, then the text";
-    const Double4 keep = Effects::keepOut->now[0].box;
+    const auto renderer = mEngine->offscreenRenderer();
+    ASSERT_TRUE(renderer);
+    const std::optional<Effects::KeepOut>& keepOut = renderer->textRoom.keepOut;
+    ASSERT_TRUE(keepOut);
+    ASSERT_EQ(keepOut->now.size(), 2u) << "thermometer first, then the text";
+    const Double4 keep = keepOut->now[0].box;
     double x0 = box.x0 / W, x1 = box.x1 / W;
     if (c.mirror) std::tie(x0, x1) = std::pair(1 - x1, 1 - x0);
     EXPECT_LT(keep[0], x0 + 0.01);

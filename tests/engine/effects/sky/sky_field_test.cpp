@@ -30,11 +30,10 @@ Wall at(double seconds) {
 }
 
 TEST(SkyField, NoonNightAndJustAfterSunset) {
-  Effects::band.reset();  // sky frames drawn by earlier tests leave their text band set
   const Geo geo = canvas(800, 500);
   const auto& G = Effects::G();
 
-  const FieldUniforms noon = Effects::skyField(geo, 0, at(43200), DAY);
+  const FieldUniforms noon = Effects::skyField(geo, 0, at(43200), DAY, &Weather::layer());
   EXPECT_EQ(noon.kind, 3);
   EXPECT_EQ(noon.pad, 0);
   EXPECT_EQ(noon.size, (std::array<float, 2>{800, 500}));
@@ -46,13 +45,13 @@ TEST(SkyField, NoonNightAndJustAfterSunset) {
   EXPECT_EQ(noon.c3, Float4{});
   EXPECT_EQ(noon.c4, Float4{});
 
-  const FieldUniforms night = Effects::skyField(geo, 0, at(3 * 3600), DAY);
+  const FieldUniforms night = Effects::skyField(geo, 0, at(3 * 3600), DAY, &Weather::layer());
   expectRgb(night.c0, G.nightTop, "night top");
   expectRgb(night.c1, G.nightHor, "night horizon");
 
   // Six minutes after sunset the dusk weight peaks: the top leans 80 % toward the dusk colour.
   const double t = 30;
-  const FieldUniforms dusk = Effects::skyField(geo, t, at(64800 + 360 - t), DAY);
+  const FieldUniforms dusk = Effects::skyField(geo, t, at(64800 + 360 - t), DAY, &Weather::layer());
   const double day = 1 - S(26.0 / 60);
   const Double3 top = mix3(mix3(G.nightTop, G.dayTop, day), G.duskTop, 0.8);
   expectRgb(dusk.c0, top, "dusk top");
@@ -63,10 +62,11 @@ TEST(SkyField, NoonNightAndJustAfterSunset) {
 }
 
 TEST(SkyField, TextBandIsCarriedInPixels) {
-  const Geo geo = canvas(800, 500);
-  Effects::band = Effects::Band{.y = 0.5, .size = 0.3, .x = 0.45, .half = 0.4};
-  const FieldUniforms u = Effects::skyField(geo, 0, std::nullopt, std::nullopt);
-  Effects::band.reset();
+  Effects::TextRoom room;
+  room.band = Effects::Band{.y = 0.5, .size = 0.3, .x = 0.45, .half = 0.4};
+  Geo geo = canvas(800, 500);
+  geo.room = &room;
+  const FieldUniforms u = Effects::skyField(geo, 0, std::nullopt, std::nullopt, &Weather::layer());
   EXPECT_EQ(u.c0[3], 250);
   EXPECT_EQ(u.c1[3], 1);
   EXPECT_EQ(u.c4, (Float4{360, 320, 0, 0}));
@@ -74,33 +74,26 @@ TEST(SkyField, TextBandIsCarriedInPixels) {
 }
 
 // Ground colours that show the weights they were given: top (w cloudy, day, moon).
-struct GroundLayer {
-  GroundLayer() {
-    Weather::Layer layer;
-    layer.kinds = [] { return std::vector<Kind>(Weather::LAYER_KINDS, Effects::dot(16)); };
-    layer.build = [](const Geo&, const Baked&, int, const WeatherPlan&, const Weather::SkyInputs&) {
-      return Weather::Built{{}, {}, {}, [](double, double, double) { return 0.0; }};
-    };
-    layer.snap = [](const Geo&, double x, double y) { return Double2{x, y}; };
-    layer.ground = [](const std::array<double, 8>& w, double day, double moon) {
-      return Weather::Ground{{w[2], day, moon}, {0.5, 0.25, 0.125}};
-    };
-    previous = Weather::install(layer);
-  }
-  ~GroundLayer() { Weather::install(previous); }
-  std::optional<Weather::Layer> previous;
-};
+Weather::Layer groundLayer() {
+  Weather::Layer layer;
+  layer.kinds = [] { return std::vector<Kind>(Weather::LAYER_KINDS, Effects::dot(16)); };
+  layer.build = [](const Geo&, const Baked&, int, const WeatherPlan&, const Weather::SkyInputs&) {
+    return Weather::Built{{}, {}, {}, [](double, double, double) { return 0.0; }};
+  };
+  layer.snap = [](const Geo&, double x, double y) { return Double2{x, y}; };
+  layer.ground = [](const std::array<double, 8>& w, double day, double moon) {
+    return Weather::Ground{{w[2], day, moon}, {0.5, 0.25, 0.125}};
+  };
+  return layer;
+}
 
 TEST(SkyField, WeatherTakesGroundColoursGreysDuskAndVeilsTheBody) {
-  // Sky frames drawn by earlier tests leave their text band and keep-out boxes set.
-  Effects::band.reset();
-  Effects::keepOut.reset();
-  const GroundLayer layer;
+  const Weather::Layer layer = groundLayer();
   Geo geo = canvas(800, 500);
   {
     // Full rain at noon: no dusk, so no grey-out; the sun veiled a little.
     geo.wx = WeatherPlan(WeatherKind::rain, std::nullopt, -1000000);
-    const FieldUniforms u = Effects::skyField(geo, 0, at(43200), DAY);
+    const FieldUniforms u = Effects::skyField(geo, 0, at(43200), DAY, &layer);
     expectRgb(u.c0, {0, 1, 0}, "ground top");
     expectRgb(u.c1, {0.5, 0.25, 0.125}, "ground horizon");
     EXPECT_EQ(u.v1, (Float4{1, 0, 0, 0}));
@@ -117,7 +110,7 @@ TEST(SkyField, WeatherTakesGroundColoursGreysDuskAndVeilsTheBody) {
     // Full snow at full dusk greys 75 %; it started 450 s ago, so the snow line is half grown.
     geo.wx = WeatherPlan(WeatherKind::snow, WeatherKind::clear, 0);
     const double t = 450;
-    const FieldUniforms u = Effects::skyField(geo, t, at(64800 + 360 - t), DAY);
+    const FieldUniforms u = Effects::skyField(geo, t, at(64800 + 360 - t), DAY, &layer);
     const double day = 1 - S(26.0 / 60);
     const Double3 gTop{0, day, 0};
     const double l = 0.7152 * day;
@@ -134,7 +127,7 @@ TEST(SkyField, WeatherTakesGroundColoursGreysDuskAndVeilsTheBody) {
     geo.wx = WeatherPlan(WeatherKind::clear, std::nullopt, -1000000);
     SkyDay full = DAY;
     full.moon = 1;
-    const FieldUniforms u = Effects::skyField(geo, 0, at(0), full);
+    const FieldUniforms u = Effects::skyField(geo, 0, at(0), full, &layer);
     expectRgb(u.c0, {0, 0, 1}, "moonlit ground");
     EXPECT_EQ(u.c3, (Float4{400, 50, 0, 0}));
     EXPECT_EQ(u.v1, (Float4{0, 0, 0, 1}));

@@ -42,8 +42,9 @@ Day midsummer() {
   return {midnight, Sky::day(midnight + 43200000.0, 120, "Europe/Berlin")};
 }
 
-Picture skyAt(const Day& day, double seconds) {
+Picture skyAt(const Day& day, double seconds, const Effects::TextRoom* room = nullptr) {
   Geo geo;
+  geo.room = room;
   geo.w = W;
   geo.h = H;
   geo.ar = 0.6;
@@ -95,11 +96,10 @@ TEST(GpuSkyGradient, ColourFollowsTheDay) {
 
 TEST(GpuSkyGradient, SkyIsDeeperBehindTheTextBand) {
   const Day day = midsummer();
-  Effects::band.reset();  // whatever a frame drawn earlier in the process left
   const Picture open = skyAt(day, day.facts.noon);
-  Effects::band = Effects::Band{.y = 0.5, .size = 0.4, .x = 0.5, .half = 0.3};
-  const Picture banded = skyAt(day, day.facts.noon);
-  Effects::band.reset();
+  Effects::TextRoom room;
+  room.band = Effects::Band{.y = 0.5, .size = 0.4, .x = 0.5, .half = 0.3};
+  const Picture banded = skyAt(day, day.facts.noon, &room);
   ASSERT_FALSE(banded.pixels.empty());
   EXPECT_LT(lum(banded.at(W / 2, H / 2)), 0.9 * lum(open.at(W / 2, H / 2)));
   // Far from the band the sky is as before.

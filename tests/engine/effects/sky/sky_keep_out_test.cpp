@@ -11,10 +11,10 @@ namespace {
 using Effects::KeepOut;
 using Effects::KeepOutBox;
 
-// Sets the frame's keep-out boxes for one test and clears them afterwards.
+// A frame's keep-out boxes.
 struct Boxes {
-  explicit Boxes(KeepOut k) { Effects::keepOut = std::move(k); }
-  ~Boxes() { Effects::keepOut.reset(); }
+  explicit Boxes(KeepOut k) : keepOut(std::move(k)) {}
+  std::optional<KeepOut> keepOut;
 };
 
 KeepOut only(std::vector<KeepOutBox> now) {
@@ -25,9 +25,8 @@ constexpr double H = 500;
 constexpr Effects::RowExtent ROW{-18, 18};
 
 TEST(SkyKeepOut, CloudRowsMoveToTheNearerSideOfTheText) {
-  Effects::keepOut.reset();  // sky frames drawn by earlier tests leave their boxes set
-  EXPECT_EQ(Effects::cloudRow(230, 0, H, ROW), 230);  // no boxes yet
-  const KeepOutBox middle{{0.1, 0.4, 0.9, 0.6}, 1};   // y 200...300
+  EXPECT_EQ(Effects::cloudRow(std::nullopt, 230, 0, H, ROW), 230);  // no boxes yet
+  const KeepOutBox middle{{0.1, 0.4, 0.9, 0.6}, 1};                 // y 200...300
   const Boxes boxes(only({middle}));
   struct Case {
     const char* what;
@@ -46,7 +45,7 @@ TEST(SkyKeepOut, CloudRowsMoveToTheNearerSideOfTheText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_DOUBLE_EQ(Effects::cloudRow(c.y, c.k, H, ROW), c.row);
+    EXPECT_DOUBLE_EQ(Effects::cloudRow(boxes.keepOut, c.y, c.k, H, ROW), c.row);
   }
 }
 
@@ -54,28 +53,28 @@ TEST(SkyKeepOut, CloudRowsFallBackWhenTheNearerSideIsBlockedOrOffTheCanvas) {
   {
     // Above would leave the canvas.
     const Boxes boxes(only({{{0, 0.02, 1, 0.5}, 1}}));
-    EXPECT_DOUBLE_EQ(Effects::cloudRow(40, 0, H, ROW), 250 + 18);
+    EXPECT_DOUBLE_EQ(Effects::cloudRow(boxes.keepOut, 40, 0, H, ROW), 250 + 18);
   }
   {
     // Above would run into a second box (150...190) that the row itself does not touch.
     const Boxes boxes(only({{{0.1, 0.4, 0.9, 0.6}, 1}, {{0.2, 0.3, 0.4, 0.38}, 1}}));
-    EXPECT_DOUBLE_EQ(Effects::cloudRow(230, 0, H, ROW), 318);
+    EXPECT_DOUBLE_EQ(Effects::cloudRow(boxes.keepOut, 230, 0, H, ROW), 318);
   }
   {
     // Text over the whole height: the row stays.
     const Boxes boxes(only({{{0, 0, 1, 1}, 1}}));
-    EXPECT_DOUBLE_EQ(Effects::cloudRow(230, 0, H, ROW), 230);
+    EXPECT_DOUBLE_EQ(Effects::cloudRow(boxes.keepOut, 230, 0, H, ROW), 230);
   }
   {
     // Half way through a place change from no text to the middle box.
     const Boxes boxes(KeepOut{.was = {}, .now = {{{0.1, 0.4, 0.9, 0.6}, 1}}, .mix = 0.5});
-    EXPECT_DOUBLE_EQ(Effects::cloudRow(230, 0, H, ROW), (230 + 182) / 2.0);
+    EXPECT_DOUBLE_EQ(Effects::cloudRow(boxes.keepOut, 230, 0, H, ROW), (230 + 182) / 2.0);
   }
 }
 
 TEST(SkyKeepOut, SunAndMoonPassAboveOrBelowTheTextAndAsideWhenClose) {
   const double w = 800;
-  const Double2 free = Effects::dodge(10, 100, w, H);
+  const Double2 free = Effects::dodge(std::nullopt, 10, 100, w, H);
   EXPECT_EQ(free, (Double2{10, 100}));  // no boxes: unchanged, margins and all
 
   const KeepOutBox below{{0.3, 0.3, 0.7, 0.5}, 1};  // x 240...560, y 150...250
@@ -97,7 +96,7 @@ TEST(SkyKeepOut, SunAndMoonPassAboveOrBelowTheTextAndAsideWhenClose) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Boxes boxes(c.boxes);
-    const Double2 p = Effects::dodge(c.x, c.y, w, H);
+    const Double2 p = Effects::dodge(boxes.keepOut, c.x, c.y, w, H);
     EXPECT_NEAR(p[0], c.rx, 1e-9);
     EXPECT_NEAR(p[1], c.ry, 1e-9);
   }
@@ -108,18 +107,18 @@ TEST(SkyKeepOut, FlatBoxDoesNotMakeTheBodyVanish) {
   const Boxes boxes(only({{{0.3, 0.4, 0.7, 0.4}, 1}}));
   for (const double y : {0.4 * H, 0.4 * H - 3, 0.4 * H + 3}) {
     SCOPED_TRACE(y);
-    const Double2 p = Effects::dodge(400, y, 800, H);
+    const Double2 p = Effects::dodge(boxes.keepOut, 400, y, 800, H);
     EXPECT_TRUE(std::isfinite(p[0]) && std::isfinite(p[1]));
   }
   // On the line itself the body is not thrown to the top margin.
-  EXPECT_DOUBLE_EQ(Effects::dodge(400, 0.4 * H, 800, H)[1], 0.4 * H);
+  EXPECT_DOUBLE_EQ(Effects::dodge(boxes.keepOut, 400, 0.4 * H, 800, H)[1], 0.4 * H);
 }
 
 TEST(SkyKeepOut, PathBelowTheHorizonMayStayBelowTheMargin) {
   const Boxes boxes(only({}));
   // Nine px below the bottom edge, where the arcs start and end.
-  EXPECT_EQ(Effects::dodge(400, H + 9, 800, H), (Double2{400, H + 9}));
-  EXPECT_EQ(Effects::dodge(400, 5, 800, H), (Double2{400, 0.07 * H + 23}));
+  EXPECT_EQ(Effects::dodge(boxes.keepOut, 400, H + 9, 800, H), (Double2{400, H + 9}));
+  EXPECT_EQ(Effects::dodge(boxes.keepOut, 400, 5, 800, H), (Double2{400, 0.07 * H + 23}));
 }
 
 }  // namespace

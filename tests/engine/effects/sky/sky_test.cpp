@@ -24,12 +24,13 @@ using testing::draws;
 using testing::placed;
 constexpr double PI = std::numbers::pi;
 
+// The sky of `sky` (the catalogue's unless given) built on a canvas.
 testing::Built buildSky(const Geo& geo, const std::optional<Wall>& wall = std::nullopt,
-                        const std::optional<SkyDay>& day = std::nullopt) {
+                        const std::optional<SkyDay>& day = std::nullopt, const Def& sky = Effects::sky()) {
   testing::Built built;
-  built.kinds = Effects::sky().kinds(geo, day);
+  built.kinds = sky.kinds(geo, day);
   built.baked = testing::bakedFor(built.kinds);
-  built.inst = Effects::sky().build(geo, built.baked, wall, day);
+  built.inst = sky.build(geo, built.baked, wall, day);
   return built;
 }
 
@@ -364,35 +365,28 @@ Weather::Layer standIn() {
   return layer;
 }
 
-struct StandInLayer {
-  StandInLayer() { previous = Weather::install(standIn()); }
-  ~StandInLayer() { Weather::install(previous); }
-  std::optional<Weather::Layer> previous;
-};
-
-// Takes the installed weather layer out for a test and puts it back afterwards.
-struct NoLayer {
-  NoLayer() { previous = Weather::install(std::nullopt); }
-  ~NoLayer() { Weather::install(previous); }
-  std::optional<Weather::Layer> previous;
+// The sky drawing the stand-in layer.
+struct StandInSky {
+  Weather::Layer layer = standIn();
+  Def sky = Effects::skyWith(&layer);
 };
 
 TEST(SkyScene, WithoutAWeatherLayerAPlanChangesNothing) {
-  const NoLayer none;
+  const Def none = Effects::skyWith(nullptr);
   Geo geo = canvas(800, 500);
   geo.wx = WeatherPlan(WeatherKind::rain, std::nullopt, -1000000);
-  const auto plain = buildSky(canvas(800, 500));
-  const auto planned = buildSky(geo);
+  const auto plain = buildSky(canvas(800, 500), std::nullopt, std::nullopt, none);
+  const auto planned = buildSky(geo, std::nullopt, std::nullopt, none);
   EXPECT_EQ(planned.kinds.size(), 11u);
   EXPECT_EQ(testing::frame(planned.inst, 33), testing::frame(plain.inst, 33));
 }
 
 TEST(SkyScene, WeatherLayerInstancesSitBetweenTheSceneAndASecondPlane) {
-  const StandInLayer layer;
+  const StandInSky standIn;
   Geo geo = canvas(800, 500);
   geo.grid = {12, 10.392};
   geo.wx = WeatherPlan(WeatherKind::cloudy, std::nullopt, -1000000);
-  const auto built = buildSky(geo);
+  const auto built = buildSky(geo, std::nullopt, std::nullopt, standIn.sky);
   const auto layout = Effects::SkyLayout::make(geo);
   const int wStart = layout.own();
   ASSERT_EQ(built.kinds.size(), 16u);
@@ -429,7 +423,7 @@ TEST(SkyScene, WeatherLayerInstancesSitBetweenTheSceneAndASecondPlane) {
 }
 
 TEST(SkyScene, WeatherDimsTheSunAndMoon) {
-  const StandInLayer layer;
+  const StandInSky standIn;
   struct Case {
     WeatherKind kind;
     double shown;
@@ -440,13 +434,13 @@ TEST(SkyScene, WeatherDimsTheSunAndMoon) {
     SCOPED_TRACE(Weather::name(c.kind));
     Geo geo = canvas(800, 500);
     geo.wx = WeatherPlan(c.kind, std::nullopt, -1000000);
-    const auto built = buildSky(geo);
+    const auto built = buildSky(geo, std::nullopt, std::nullopt, standIn.sky);
     EXPECT_NEAR(alphaOf(built, 1, 0), c.shown, 1e-6);
   }
 }
 
 TEST(SkyScene, MoonlightHidesTheDimmerStars) {
-  const StandInLayer layer;
+  const StandInSky standIn;
   Geo geo = canvas(800, 500);
   geo.wx = WeatherPlan(WeatherKind::clear, std::nullopt, -1000000);
   const auto layout = Effects::SkyLayout::make(geo);
@@ -455,7 +449,7 @@ TEST(SkyScene, MoonlightHidesTheDimmerStars) {
     SCOPED_TRACE(moon);
     day.moon = moon;
     // Midnight: the moon, if any, at the top of its arc gives moonlight `moon`.
-    const auto built = buildSky(geo, Wall{.wall0 = 0, .run = 1}, day);
+    const auto built = buildSky(geo, Wall{.wall0 = 0, .run = 1}, day, standIn.sky);
     int lit = 0;
     for (int q = 0; q < layout.n(); ++q) {
       const double draw = (layout.stars[static_cast<std::size_t>(q)].bright - 0.45) / 0.55;
