@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/tile_key.h"
 #include "platform/draw/cairo_canvas.h"
-#include "platform/json/number_text.h"
 
 namespace marquo {
 
@@ -25,13 +25,6 @@ struct BlurBlock {
   float c = 0;
 };
 static_assert(sizeof(BlurBlock) == 16);
-
-// Writes a sprite's tile key into `key`, keeping its storage.
-void writeTileKey(std::string& key, const TextSprite& sprite, double sigma) {
-  key.assign(sprite.key);
-  key += '|';
-  appendNumber(key, sigma);
-}
 
 }  // namespace
 
@@ -68,21 +61,11 @@ void Renderer::clear(gpu::CommandBuffer& cb, const std::vector<std::shared_ptr<g
   for (const auto& texture : textures) cb.render(pass(texture, colour)).end();
 }
 
-std::string Renderer::tileKey(const TextSprite& sprite, double sigma) {
-  std::string key;
-  writeTileKey(key, sprite, sigma);
-  return key;
-}
-
 const std::vector<Renderer::Tile>& Renderer::tilesFor(const TextSprite& sprite, double sigma, double pitch,
                                                       gpu::CommandBuffer& cb) {
-  ++useCount;
   std::string& key = tileKeyNext;
-  writeTileKey(key, sprite, sigma);
-  if (auto hit = tiles.find(key); hit != tiles.end()) {
-    hit->second.used = useCount;
-    return hit->second.tiles;
-  }
+  TileKey{sprite.key, sigma}.writeInto(key);
+  if (const std::vector<Tile>* hit = tiles.find(key)) return *hit;
 
   // Room round the text for its glow and for the dots that sample it.
   const double grow = std::ceil(pitch + 3 * sigma);
@@ -135,15 +118,9 @@ const std::vector<Renderer::Tile>& Renderer::tilesFor(const TextSprite& sprite, 
   }
 
   // The new entry is the most recently used, so it is never the one dropped.
-  TileEntry& entry = tiles[key];
-  entry = {std::move(made), useCount};
-  if (tiles.size() > TILE_CACHE) {
-    auto oldest = tiles.begin();
-    for (auto it = tiles.begin(); it != tiles.end(); ++it)
-      if (it->second.used < oldest->second.used) oldest = it;
-    tiles.erase(oldest);
-  }
-  return entry.tiles;
+  const std::vector<Tile>& entry = tiles.insert(key, std::move(made));
+  tiles.trim(key);
+  return entry;
 }
 
 void Renderer::blur(gpu::CommandBuffer& cb, const std::shared_ptr<gpu::Texture>& src,

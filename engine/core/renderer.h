@@ -19,6 +19,7 @@
 
 #include "engine/core/frame_records.h"
 #include "engine/core/frame_uniforms.h"
+#include "engine/core/lru_cache.h"
 #include "engine/core/placement.h"
 #include "engine/core/serial_queue.h"
 #include "engine/core/shared.h"
@@ -44,10 +45,6 @@ class Renderer {
     // The part of the tile (its pixels) that holds anything: the drawing's pixels grown by the
     // blur's reach and a pixel for a bilinear read; empty when nothing shows.
     draw::Rect drawn;
-  };
-  struct TileEntry {
-    std::vector<Tile> tiles;
-    std::int64_t used = 0;
   };
   // The Gaussian kernel of the glow: the centre weight, the bilinear taps (offset, weight) of the
   // two-pass blur and the discrete weights w[0…r] of the compute blur.
@@ -78,7 +75,6 @@ class Renderer {
     std::shared_ptr<gpu::Texture> atlas;
     Baked baked;
     std::vector<Float4> drawn;
-    std::int64_t used = 0;
   };
   // The effect resolved for the current frame and the inputs it was made from.
   struct Fx {
@@ -156,11 +152,6 @@ class Renderer {
   // The frame's geometry from the one-entry cache: laid out again only when its key changes.
   // Nothing when the frame has no look (the cache is then left as it was).
   const Geometry* geometry(const FrameState& st);
-  // The key of everything the layout of a frame depends on; "" without a look.
-  static std::string geometryKey(const FrameState& st, double W, double H);
-  // The same key written into `key`, with the block's text given when already encoded.
-  static void geometryKeyInto(std::string& key, const FrameState& st, double W, double H,
-                              const std::string* blockText);
   // Writes where the text (and the thermometer, `thermo` being its unit in points) lies at
   // the previous and current place, and the text band, into the renderer's text room, which the
   // sky of this view reads. On a mirrored board the thermometer stays where it is drawn while the sky
@@ -191,8 +182,6 @@ class Renderer {
   // own, valid until the next call.
   const std::vector<Tile>& tilesFor(const TextSprite& sprite, double sigma, double pitch,
                                     gpu::CommandBuffer& cb);
-  // The cache key of a sprite at a sigma.
-  static std::string tileKey(const TextSprite& sprite, double sigma);
 
   // Blurs `src` into `dst` with the current `bloom` kernel (which must be set): two render
   // passes with the kernel's merged bilinear taps, along rows into `Bm` and then along columns
@@ -232,8 +221,7 @@ class Renderer {
   std::shared_ptr<gpu::Texture> S;   // downsampled sky for the sky light, a 32nd
   std::shared_ptr<gpu::Texture> Sb;  // blurred sky light, a 32nd
   std::optional<LightBlur> lightBlur;
-  std::map<std::string, TileEntry> tiles;
-  std::int64_t useCount = 0;
+  LruCache<std::vector<Tile>> tiles{TILE_CACHE};
   std::string lastSignature;
   std::string tileKeyNext;  // the tile key being looked up
   std::string signatureNext;
@@ -254,7 +242,7 @@ class Renderer {
   Effects::TextRoom textRoom;  // where the text lies this frame, for the sky of this view
   std::string fxKeyNext;       // the atlas key of the frame being drawn
   std::vector<int> instKinds;  // the kind of each instance of the frame being drawn (-1: hidden)
-  std::map<std::string, Atlas> atlases;
+  LruCache<Atlas> atlases{ATLAS_CACHE};
   bool asyncBake = false;
   std::set<std::string> baking;
   std::shared_ptr<Inbox> inbox = std::make_shared<Inbox>();

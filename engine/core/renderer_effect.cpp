@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/atlas_key.h"
 #include "engine/core/bake.h"
 #include "engine/core/renderer.h"
 #include "engine/effects/sky/solar.h"
-#include "engine/text/clock_layout.h"
+#include "platform/cal/zone_offset.h"
 #include "platform/json/number_text.h"
 
 namespace marquo {
@@ -56,53 +57,31 @@ void Renderer::effect(const std::string& name, const Geometry& g, const FrameSta
   std::optional<SkyDay> day;
   double off = 0;
   if (isSky) {
-    off = std::round(Layout::zoneOffset(st.cal, st.now) / 1000);
+    off = std::round(cal::zoneOffset(st.cal, st.now) / 1000);
     const double wallMs = st.now + 1000 * off;
     wall = Wall{wallMs - 1000 * st.t, 1};
     day = Sky::day(wallMs, off / 60, st.cal.zone());
   }
   const double blur = isSky ? 0 : g.blur / u;
 
-  // The atlas key: everything the baked shapes and the instance program depend on.
   // Written into a buffer the renderer keeps, so that a frame with an unchanged effect allocates
   // no key.
   std::string& key = fxKeyNext;
-  key.reserve(160);
-  key.assign(name);
-  for (double value : {geo.w, geo.h, blur}) {
-    key += '|';
-    appendNumber(key, value);
-  }
-  key += '|';
-  // The aeroplane's size follows the plane scale, so it is part of every key.
-  appendNumber(key, geo.plane);
-  if (day) {
-    key += '|';
-    appendNumber(key, day->moon);
-    key += day->right ? "|true" : "|false";
-  }
-  if (geo.wx) {
-    key += "|wx|";
-    appendNumber(key, geo.grid[0]);
-    key += ',';
-    appendNumber(key, geo.grid[1]);
-    key += '|';
-    key += geo.wx->key();
-  }
-  if (day) {
-    key += '|';
-    appendNumber(key, day->rise);
-    key += '|';
-    appendNumber(key, day->set);
-    key += '|';
-    appendNumber(key, off);
-  }
+  AtlasKey{.effect = name,
+           .w = geo.w,
+           .h = geo.h,
+           .blur = blur,
+           .plane = geo.plane,
+           .day = day,
+           .offset = off,
+           .weather = geo.wx ? &*geo.wx : nullptr,
+           .grid = geo.grid}
+      .writeInto(key);
 
   // The atlas and program stay while the key does, but the sky's program reads the time of day
   // from the wall clock's origin it was built with, so a moved origin builds it again.
   const bool wallMoved = wall && fx && fx->wall && std::fabs(fx->wall->wall0 - wall->wall0) > WALL_SLACK;
   if (fx && fx->key == key && !wallMoved) return;
-  ++useCount;
 
   // Finished bakes enter the cache; their textures are made here, on the engine's thread.
   std::vector<Inbox::Landed> landed;
@@ -112,12 +91,12 @@ void Renderer::effect(const std::string& name, const Geometry& g, const FrameSta
   }
   for (auto& item : landed) {
     auto texture = item.baked.rects.empty() ? shared->empty : shared->texture(*item.baked.image);
-    atlases[item.key] = Atlas{texture, std::move(item.baked), std::move(item.drawn), useCount};
+    atlases.insert(item.key, Atlas{texture, std::move(item.baked), std::move(item.drawn)});
     baking.erase(item.key);
   }
 
-  auto entry = atlases.find(key);
-  if (entry == atlases.end()) {
+  Atlas* entry = atlases.find(key);
+  if (!entry) {
     auto kinds = def.kinds(geo, day);
     if (asyncBake) {
       if (baking.insert(key).second) {
@@ -132,27 +111,18 @@ void Renderer::effect(const std::string& name, const Geometry& g, const FrameSta
         });
       }
       // The same effect keeps drawing its previous atlas until the new one lands.
-      if (!(fx && fx->key.size() > name.size() && fx->key.compare(0, name.size(), name) == 0 &&
-            fx->key[name.size()] == '|'))
-        fx.reset();
+      if (!(fx && AtlasKey::isOf(fx->key, name))) fx.reset();
       return;
     }
     Baked baked = bakeAtlas(kinds, blur, shared->emptyImage);
     auto texture = baked.rects.empty() ? shared->empty : shared->texture(*baked.image);
     std::vector<Float4> drawn = drawnParts(baked);
-    entry = atlases.insert_or_assign(key, Atlas{texture, std::move(baked), std::move(drawn), useCount}).first;
+    entry = &atlases.insert(key, Atlas{texture, std::move(baked), std::move(drawn)});
   }
 
-  if (atlases.size() > ATLAS_CACHE) {
-    auto oldest = atlases.begin();
-    for (auto it = atlases.begin(); it != atlases.end(); ++it)
-      if (it->second.used < oldest->second.used) oldest = it;
-    if (oldest != entry) atlases.erase(oldest);
-  }
-  entry->second.used = useCount;
-  Inst inst = def.build(geo, entry->second.baked, wall, day);
-  fx = Fx{key, entry->second.atlas, entry->second.baked, entry->second.drawn, std::move(inst), def, geo, wall,
-          day};
+  atlases.trim(key);
+  Inst inst = def.build(geo, entry->baked, wall, day);
+  fx = Fx{key, entry->atlas, entry->baked, entry->drawn, std::move(inst), def, geo, wall, day};
 }
 
 void Renderer::drainBakes() {

@@ -2,11 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/content/dday_rule.h"
+#include "engine/core/geometry_key.h"
 #include "engine/core/renderer.h"
-#include "engine/text/clock_layout.h"
-#include "engine/text/countdown_split.h"
-#include "platform/json/number_text.h"
 
 namespace marquo {
 
@@ -17,79 +14,7 @@ double placeFactor(std::int64_t place) {
   return place == 0 ? 1.0 : 0.7;
 }
 
-// The sorted field widths of a countdown's live fields, as a list text: ["d1", "h2", ...].
-std::string digitList(double target, double now) {
-  std::vector<std::string> entries;
-  for (const auto& [name, value] : Layout::split(target, now))
-    entries.push_back(name + std::to_string(std::to_string(value).size()));
-  std::sort(entries.begin(), entries.end());
-  std::string text = "[";
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (i > 0) text += ", ";
-    text += "\"" + entries[i] + "\"";
-  }
-  return text + "]";
-}
-
 }  // namespace
-
-std::string Renderer::geometryKey(const FrameState& st, double W, double H) {
-  std::string key;
-  geometryKeyInto(key, st, W, H, nullptr);
-  return key;
-}
-
-void Renderer::geometryKeyInto(std::string& key, const FrameState& st, double W, double H,
-                               const std::string* blockText) {
-  key.clear();
-  if (!st.look) return;
-  const Look& look = *st.look;
-  const Block& block = look.block;
-  key.reserve(512);
-  appendNumber(key, W);
-  key += 'x';
-  appendNumber(key, H);
-  key += '|';
-  key += std::to_string(look.dots);
-  key += '|';
-  appendNumber(key, look.pitch.value_or(0.0));
-  key += '|';
-  appendNumber(key, look.clockScale);
-  key += '|';
-  appendNumber(key, look.fxScale);
-  key += '|';
-  key += look.lang;
-  key += look.h24 ? "|true" : "|false";
-  key += '|';
-  key += std::to_string(look.place == 1 ? 1 : look.place == 2 ? -1 : 0);
-  key += '|';
-  appendNumber(key, look.motionSpeed);
-  key += '|';
-  if (blockText) {
-    key += *blockText;
-  } else {
-    key += json::encode(block);
-  }
-
-  if (block.dday && block.dday->on) {
-    const DdayNow now = DdayRule::now(*block.dday, st.now, st.cal);
-    key += '|' + now.phase + '|' + std::to_string(now.days) + '|' + digitList(now.target, st.now);
-  } else if (block.clock.on) {
-    const cal::Parts parts = st.cal.parts(st.now);
-    int hour = parts.hour;
-    if (!look.h24) {
-      hour %= 12;
-      if (hour == 0) hour = 12;
-    }
-    key += '|' + std::to_string(hour) + '|' + std::to_string(parts.day);
-    if (look.battery) {
-      key += '|' + std::to_string(std::llround(look.battery->level * 100));
-      key += look.battery->charging ? "|true" : "|false";
-    }
-  }
-  key += '|';
-  key += std::to_string(std::llround(Layout::zoneOffset(st.cal, st.now) / 1000));
-}
 
 const Geometry* Renderer::geometry(const FrameState& st) {
   if (!st.look) return nullptr;
@@ -97,8 +22,13 @@ const Geometry* Renderer::geometry(const FrameState& st) {
     geomBlock = st.look->block;
     geomBlockText = json::encode(st.look->block);
   }
-  geometryKeyInto(geomKeyNext, st, W, H, &geomBlockText);
-  if (geomKeyNext == geomKey && geom) return &*geom;
+  GeometryKey::of(st, W, H)->writeInto(geomKeyNext, &geomBlockText);
+  if (geomKeyNext == geomKey && geom) {
+    // The plane scale is handed through to the effects but is no input of the layout, so the
+    // key leaves it out: a cached geometry takes the frame's own.
+    geom->planeScale = st.look->planeScale;
+    return &*geom;
+  }
   std::swap(geomKey, geomKeyNext);
   geom = Layout::geometry(*st.look, st.now, st.cal);
   return &*geom;

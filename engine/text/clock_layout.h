@@ -14,9 +14,6 @@ namespace marquo::Layout {
 // taken at `now`. A clock that does not fit gives the empty `Laid`.
 Laid clock(const Look& look, double pitch, double len, double now, const cal::Calendar& cal);
 
-// The zone's offset from UTC at `moment`, in milliseconds (whole seconds).
-double zoneOffset(const cal::Calendar& cal, double moment);
-
 // The index of the size step of a block size: (size − 0.4) / 0.1 rounded half away from zero
 // and held in 0 … 4.
 std::size_t sizeStep(double blockSize);

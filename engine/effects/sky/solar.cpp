@@ -8,6 +8,7 @@
 
 #include "engine/text/font_files.h"
 #include "platform/cal/calendar.h"
+#include "platform/cal/zone_offset.h"
 #include "platform/json/json.h"
 #include "platform/log/log.h"
 
@@ -29,17 +30,6 @@ double hourAngleCosine(double phi, double decl) {
   return ZENITH / (std::cos(phi) * std::cos(decl)) - std::tan(phi) * std::tan(decl);
 }
 
-// The zone's offset from GMT at a moment, in whole seconds, from the zone's calendar fields.
-double offsetSeconds(double atMs, std::string_view zone) {
-  const cal::Parts p = cal::Calendar(zone).parts(atMs);
-  using namespace std::chrono;
-  const year_month_day date{year(static_cast<int>(p.year)), month(static_cast<unsigned>(p.month)),
-                            std::chrono::day(static_cast<unsigned>(p.day))};
-  const double local = static_cast<double>(sys_days(date).time_since_epoch().count()) * 86400 +
-                       p.hour * 3600 + p.minute * 60 + p.second;
-  return local - std::floor(atMs / 1000);
-}
-
 // The day facts and the seconds after local midnight of a moment in a zone.
 struct LocalDay {
   SkyDay day;
@@ -47,7 +37,7 @@ struct LocalDay {
 };
 
 LocalDay localDay(double atMs, std::string_view zone) {
-  const double offMin = std::trunc(offsetSeconds(atMs, zone) / 60);
+  const double offMin = std::trunc(cal::zoneOffset(cal::Calendar(zone), atMs) / 60000);
   const double localMs = atMs + offMin * 60000;
   return {Sky::day(localMs, offMin, zone), std::fmod(localMs / 1000, 86400)};
 }

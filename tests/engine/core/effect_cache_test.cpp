@@ -24,13 +24,30 @@ TEST_F(GpuEffectCache, AnUnchangedEffectIsResolvedOnce) {
   const Geometry g = geometry(renderer, st);
   renderer.effect("star", g, st);
   ASSERT_TRUE(renderer.fx);
-  const auto used = renderer.useCount;
+  const auto used = renderer.atlases.hits() + renderer.atlases.misses();
   const auto* inst = &renderer.fx->inst;
   renderer.effect("star", g, st);
-  EXPECT_EQ(renderer.useCount, used);
+  EXPECT_EQ(renderer.atlases.hits() + renderer.atlases.misses(), used);
   EXPECT_EQ(&renderer.fx->inst, inst);
   renderer.effect("nothing such", g, st);
   EXPECT_FALSE(renderer.fx);
+}
+
+// Regression: the plane scale reaches the effects through the cached geometry, whose key leaves
+// it out (it is no input of the layout), so a change of the plane scale alone kept the sky's
+// aeroplane at its old size.
+TEST_F(GpuEffectCache, APlaneScaleChangeAloneResizesTheSkysAeroplane) {
+  Renderer renderer(sShared, 320, 180, 2);
+  FrameState st = frame(renderer, "sky");
+  renderer.effect("sky", *renderer.geometry(st), st);
+  ASSERT_TRUE(renderer.fx);
+  EXPECT_EQ(renderer.fx->geo.plane, 1);
+  const std::string before = renderer.fx->key;
+  st.look->planeScale = 2.2;
+  renderer.effect("sky", *renderer.geometry(st), st);
+  ASSERT_TRUE(renderer.fx);
+  EXPECT_EQ(renderer.fx->geo.plane, 2.2);
+  EXPECT_NE(renderer.fx->key, before) << "a new atlas with the larger aeroplane";
 }
 
 TEST_F(GpuEffectCache, BackgroundBakesLandBeforeTheyDraw) {
@@ -96,8 +113,8 @@ TEST_F(GpuEffectCache, EightAtlasesAreKeptAndThePlaneScaleIsPartOfTheKey) {
   }
   EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), 9u);
   EXPECT_EQ(renderer.atlases.size(), 8u);
-  EXPECT_EQ(renderer.atlases.count(keys[0]), 0u);
-  EXPECT_EQ(renderer.atlases.count(keys[8]), 1u);
+  EXPECT_FALSE(renderer.atlases.contains(keys[0]));
+  EXPECT_TRUE(renderer.atlases.contains(keys[8]));
 }
 
 TEST_F(GpuEffectCache, InstancesWithoutABakedCellAreHidden) {

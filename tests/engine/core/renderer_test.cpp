@@ -126,14 +126,14 @@ TEST_F(GpuRenderer, TilesAreDrawnOncePerKeyAndSigma) {
   EXPECT_EQ(tiles[0].x, 3);
   EXPECT_EQ(tiles[0].y, 13);
   EXPECT_EQ(tiles[0].core, (draw::Rect{0, 0, 88, 48}));
-  EXPECT_EQ(renderer.tiles.count("t|A|1.5"), 1u);
+  EXPECT_TRUE(renderer.tiles.contains("t|A|1.5"));
 
   auto again = renderer.tilesFor(sprite, 1.5, 2, *cb);
   EXPECT_EQ(draws, 1);
   EXPECT_EQ(again[0].tex, tiles[0].tex);
   renderer.tilesFor(sprite, 2, 2, *cb);  // another sigma is another tile
   EXPECT_EQ(draws, 2);
-  EXPECT_EQ(renderer.useCount, 3);
+  EXPECT_EQ(renderer.tiles.hits() + renderer.tiles.misses(), 3);
   finish(cb);
 
   // The blurred fill: solid inside, half at its edge, dark beyond the glow.
@@ -157,7 +157,7 @@ TEST_F(GpuRenderer, EmptySpritesGiveNoTilesAndAreCached) {
   EXPECT_TRUE(renderer.tilesFor(sprite, 0, 0, *cb).empty());
   EXPECT_EQ(draws, 0);
   EXPECT_EQ(renderer.tiles.size(), 1u);
-  EXPECT_EQ(renderer.tiles.count("t|empty|0.0"), 1u);
+  EXPECT_TRUE(renderer.tiles.contains("t|empty|0.0"));
   finish(cb);
 }
 
@@ -189,9 +189,9 @@ TEST_F(GpuRenderer, TheCacheDropsTheLeastRecentlyUsed) {
   EXPECT_EQ(renderer.tiles.size(), 32u);
   renderer.tilesFor(sprite(32), 1, 1, *cb);
   EXPECT_EQ(renderer.tiles.size(), 32u);
-  EXPECT_EQ(renderer.tiles.count("t|1|1.0"), 0u);
-  EXPECT_EQ(renderer.tiles.count("t|0|1.0"), 1u);
-  EXPECT_EQ(renderer.tiles.count("t|32|1.0"), 1u);
+  EXPECT_FALSE(renderer.tiles.contains("t|1|1.0"));
+  EXPECT_TRUE(renderer.tiles.contains("t|0|1.0"));
+  EXPECT_TRUE(renderer.tiles.contains("t|32|1.0"));
   finish(cb);
 }
 
