@@ -26,14 +26,13 @@ Baked bakeAtlas(const std::vector<Kind>& kinds, double blur,
 }  // namespace
 
 void Renderer::effect(const std::string& name, const Geometry& g, const FrameState& st) {
-  const auto& defs = Effects::defs();
-  const auto found = defs.find(name);
-  if (found == defs.end()) {
+  const Def* found = Effects::find(name);
+  if (!found) {
     fx.reset();
     return;
   }
-  const Def& def = found->second;
-  const bool isSky = name == "sky";
+  const Def& def = *found;
+  const bool isSky = def.role.skyScene;
 
   const double u = g.fxUnit;
   // An effect scale of 0, NaN or infinity leaves no unit to size the effect by: it draws nothing.

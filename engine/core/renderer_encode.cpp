@@ -237,7 +237,8 @@ std::vector<Renderer::DrawnQuad> Renderer::quads(const FrameState& st, const Geo
     }
   }
 
-  if (st.block->effect == "sky" && look.temp) {
+  const Def* def = Effects::find(st.block->effect);
+  if (def && def->role.skyScene && look.temp) {
     const double u = g.pitch * 1.075;
     const TextSprite sprite = Thermo::sprite(*look.temp, st.t, static_cast<int>(st.place.now), W, H, u,
                                              g.pitch / 3 + 2 * g.len / 375, scale);
@@ -301,8 +302,8 @@ std::vector<Renderer::DrawnQuad> Renderer::textQuads(const FrameState& st, const
 
 bool Renderer::effectPasses(const FrameState& st, const Geometry& g, const Placement& at, FrameU& frame,
                             std::shared_ptr<gpu::CommandBuffer>& cb) {
-  const std::string& name = st.block->effect;
-  const bool front = Effects::front().count(name) > 0;
+  const Role& role = fx->def.role;
+  const bool front = role.front;
   const bool mirrored = st.look->mirror;
   frame.fx = 1;
   frame.front = front ? 1 : 0;
@@ -370,7 +371,7 @@ bool Renderer::effectPasses(const FrameState& st, const Geometry& g, const Place
       if (!hidden(out[i].xf)) instKinds[static_cast<std::size_t>(i)] = k;
     }
 
-    if (name == "sky") {
+    if (!role.bodies.empty()) {
       const double unit = g.fxUnit;
       auto centre = [&](const InstU& v) {
         const auto a = static_cast<double>(v.xf[0]);
@@ -380,20 +381,25 @@ bool Renderer::effectPasses(const FrameState& st, const Geometry& g, const Place
         return std::array<double, 2>{(cx + at.orbitX) * scale, (cy + at.orbitY) * scale};
       };
       auto visible = [](const InstU& v) { return v.col[3] > 0 && !hidden(v.xf); };
-      if (n >= 2 && visible(out[1])) {
-        const auto c = centre(out[1]);
-        frame.light = floats(c[0], c[1], static_cast<double>(out[1].xf[0]) * 15 * unit * scale * 1.3,
-                             static_cast<double>(out[1].col[3]) * 0.5);
-        frame.lightColor = out[1].col;
+      // The first body's light falls on the board.
+      const Role::Body& first = role.bodies.front();
+      if (n > first.instance && visible(out[first.instance])) {
+        const InstU& v = out[first.instance];
+        const auto c = centre(v);
+        frame.light =
+            floats(c[0], c[1], static_cast<double>(v.xf[0]) * (first.radius / 2) * unit * scale * 1.3,
+                   static_cast<double>(v.col[3]) * 0.5);
+        frame.lightColor = v.col;
       }
-      if (n >= 3) {
-        const double radius[2] = {30, 24};
-        for (int b = 1; b <= 2; ++b) {
-          const InstU& v = out[b];
+      int last = 0;
+      for (const Role::Body& body : role.bodies) last = std::max(last, body.instance);
+      if (n > last) {
+        for (const Role::Body& body : role.bodies) {
+          const InstU& v = out[body.instance];
           if (!visible(v)) continue;
           const auto c = centre(v);
-          bodies.push_back(SkyBody{c[0], c[1], radius[b - 1] * static_cast<double>(v.xf[0]) * unit * scale,
-                                   v.col, b == 1});
+          bodies.push_back(SkyBody{c[0], c[1], body.radius * static_cast<double>(v.xf[0]) * unit * scale,
+                                   v.col, body.sun});
         }
       }
     }
@@ -416,7 +422,7 @@ bool Renderer::effectPasses(const FrameState& st, const Geometry& g, const Place
   encoder.reset();
   cut("sprites", cb);
 
-  const bool lit = name == "fireworks";
+  const bool lit = role.lightsBoard;
   if (lit) {
     skyLight(*cb, frame, static_cast<float>(g.fxUnit * 120 * scale / 32));
     cut("skyLight", cb);
@@ -684,7 +690,8 @@ void Renderer::encode(const FrameState& st, const std::shared_ptr<gpu::Texture>&
     return;
   }
   frame.grid = {-at.columns / 2, -at.rows / 2, at.columns, at.rows};
-  if (block.effect == "sky")
+  const Def* def = Effects::find(block.effect);
+  if (def && def->role.skyScene)
     keepOut(g->laid, st.place, at.margin, g->motion.amp, 3 * g->blur + 0.014 * H,
             look.temp ? std::optional<double>(g->pitch * 1.075) : std::nullopt, look.mirror);
 
@@ -719,7 +726,7 @@ void Renderer::encode(const FrameState& st, const std::shared_ptr<gpu::Texture>&
   }
 
   bool drawn = false, lit = false;
-  if (block.effect != "none" && Effects::defs().count(block.effect) > 0) {
+  if (def) {
     effect(block.effect, *g, st);
     if (fx) {
       lit = effectPasses(st, *g, at, frame, cb);

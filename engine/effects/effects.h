@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/content/weather.h"
@@ -144,6 +145,46 @@ static_assert(offsetof(FieldUniforms, size) == 8 && offsetof(FieldUniforms, v0) 
                   offsetof(FieldUniforms, c4) == 112,
               "the field block's members sit where the shader reads them");
 
+// What the renderer does for an effect besides drawing its field and sprites.
+struct Role {
+  // An instance that is a body in the sky (the sun or the moon), reported to the host, and its
+  // radius in its sprite's px at scale 1.
+  struct Body {
+    int instance = 0;
+    double radius = 0;
+    bool sun = false;
+  };
+
+  // Drawn on the local wall clock (given a Wall and a SkyDay), with the sign's weather plan and
+  // where the text lies, baked without blur, and with the thermometer beside the text when the
+  // sign has a temperature.
+  bool skyScene = false;
+  // Its layer lights the dots of the board round it (the sky light of fireworks).
+  bool lightsBoard = false;
+  // Composed in front of the text, at 0.78 of its size.
+  bool front = false;
+  // Its bodies in the sky, drawn only when the program has every one of them; the first one's
+  // light falls on the board while it shows.
+  std::vector<Body> bodies;
+
+  static Role inFront() {
+    Role role;
+    role.front = true;
+    return role;
+  }
+  static Role lightingTheBoard() {
+    Role role;
+    role.lightsBoard = true;
+    return role;
+  }
+  static Role sky(std::vector<Body> bodies) {
+    Role role;
+    role.skyScene = true;
+    role.bodies = std::move(bodies);
+    return role;
+  }
+};
+
 // One effect.
 struct Def {
   std::function<std::vector<Kind>(const Geo&, const std::optional<SkyDay>&)> kinds;
@@ -152,6 +193,7 @@ struct Def {
   // Empty when the effect has no field pass.
   std::function<FieldUniforms(const Geo&, double, const std::optional<Wall>&, const std::optional<SkyDay>&)>
       field;
+  Role role;
 };
 
 // The instance program with no instances: n 0 and closures that return HIDE. Effects that
@@ -202,8 +244,10 @@ struct Registration {
 // KEYS order. "none", the empty key and every other key are absent: no effect is drawn.
 // Main thread.
 const std::map<std::string, Def, std::less<>>& defs();
+// The catalogue's effect under `key`; none for "none", the empty key and every unknown key.
+const Def* find(std::string_view key);
 
-// The effects composed in front of the text: {"confetti", "marquee"}.
+// The keys of the effects composed in front of the text (Role::front): {"confetti", "marquee"}.
 const std::set<std::string, std::less<>>& front();
 
 // The transform that puts the anchor (ax, ay inside the kind's cell) of a sprite turned by

@@ -2,8 +2,8 @@
 // The clock sign's layout: which rows show, which pens draw them, the date line and the
 // battery mark, fitted into the view and returned as up to four keyed sprites (time row,
 // seconds stack, date row, battery) that the renderer redraws only when their keys change.
-#include "engine/core/frame_records.h"
 #include "engine/text/laid.h"
+#include "engine/text/look.h"
 #include "platform/cal/calendar.h"
 
 namespace marquo::Layout {

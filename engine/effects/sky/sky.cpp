@@ -320,7 +320,11 @@ Def skyWith(const Weather::Layer* weather) {
                    const Geo& geo, const Baked& baked, const std::optional<Wall>& wall,
                    const std::optional<SkyDay>& day) { return skyBuild(geo, baked, wall, day, weather); },
       .field = [weather](const Geo& geo, double t, const std::optional<Wall>& wall,
-                         const std::optional<SkyDay>& day) { return skyField(geo, t, wall, day, weather); }};
+                         const std::optional<SkyDay>& day) { return skyField(geo, t, wall, day, weather); },
+      // The sun (instance 1) and the moon (instance 2) are the scene's bodies; the sun's light
+      // falls on the board.
+      .role = Role::sky(
+          {{.instance = 1, .radius = 30, .sun = true}, {.instance = 2, .radius = 24, .sun = false}})};
 }
 
 const Def& sky() {
