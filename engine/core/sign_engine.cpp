@@ -147,9 +147,10 @@ void SignEngine::draw(view::View& view) {
   const double scale = drawableWidth > 0 ? drawableWidth / W : view.windowScale().value_or(2);
 
   // 4. One renderer per view and size.
-  if (!entry.renderer || entry.renderer->W != W || entry.renderer->H != H || entry.renderer->scale != scale) {
+  if (!entry.renderer || entry.renderer->width() != W || entry.renderer->height() != H ||
+      entry.renderer->scale() != scale) {
     entry.renderer = std::make_shared<Renderer>(mGpu, W, H, scale);
-    entry.renderer->asyncBake = true;
+    entry.renderer->setAsyncBake(true);
   }
   Renderer& renderer = *entry.renderer;
 
@@ -163,13 +164,13 @@ void SignEngine::draw(view::View& view) {
   // 7. A frame whose picture cannot have changed is neither encoded nor presented (nor given a
   // command buffer).
   const std::string& sig = renderer.signatureOf(st);
-  if (!sig.empty() && sig == renderer.lastSignature) return;
+  if (!sig.empty() && sig == renderer.lastSignature()) return;
   auto cb = mGpu->queue->commandBuffer();
   if (!cb) return;
 
   // 8. The drawable must have the renderer's size; otherwise a size change is under way.
   auto drawable = view.currentDrawable();
-  if (!drawable || drawable->width() != renderer.full.first || drawable->height() != renderer.full.second)
+  if (!drawable || drawable->width() != renderer.full().first || drawable->height() != renderer.full().second)
     return;
 
   // 9. Encode.
@@ -183,7 +184,7 @@ void SignEngine::draw(view::View& view) {
   // 11. Commit, present, and keep the CPU time of the encode.
   cb->commit();
   view.present(drawable);
-  mLastCPU = renderer.cpuMs;
+  mLastCPU = renderer.cpuMs();
 }
 
 void SignEngine::dropOffscreen() {
@@ -197,7 +198,8 @@ SignEngine::Snapshot SignEngine::snapshot(double W, double H, double scale, doub
   const double widthPx = std::round(W * scale), heightPx = std::round(H * scale);
   if (!(widthPx >= 1 && heightPx >= 1 && widthPx <= INT_MAX && heightPx <= INT_MAX)) return {};
   if (!std::isfinite(t)) return {};  // no moment to draw
-  if (!mOffscreen || mOffscreen->r->W != W || mOffscreen->r->H != H || mOffscreen->r->scale != scale) {
+  if (!mOffscreen || mOffscreen->r->width() != W || mOffscreen->r->height() != H ||
+      mOffscreen->r->scale() != scale) {
     mOffscreen.reset();
     auto texture = mGpu->device->makeTexture(static_cast<int>(widthPx), static_cast<int>(heightPx),
                                              gpu::PixelFormat::RGBA8);
@@ -207,7 +209,7 @@ SignEngine::Snapshot SignEngine::snapshot(double W, double H, double scale, doub
   Renderer& renderer = *mOffscreen->r;
   const auto& target = mOffscreen->tex;
   // A still that is read back bakes its effect atlases on the spot, so that the image is whole.
-  renderer.asyncBake = !read;
+  renderer.setAsyncBake(!read);
 
   const FrameState& st = resolve(t, W, H, scale);
   auto cb = mGpu->queue->commandBuffer();
@@ -215,10 +217,9 @@ SignEngine::Snapshot SignEngine::snapshot(double W, double H, double scale, doub
 
   Snapshot shot;
   if (passTimes) {
-    renderer.passLog.emplace();
+    renderer.startPassLog();
     renderer.encode(st, target, *cb);
-    auto log = std::move(*renderer.passLog);
-    renderer.passLog.reset();
+    auto log = std::move(*renderer.takePassLog());
     mPassMs.clear();
     if (log.empty()) {
       // A frame that logged no pass (the empty board) left its work in the first buffer: it
@@ -241,14 +242,14 @@ SignEngine::Snapshot SignEngine::snapshot(double W, double H, double scale, doub
     cb->waitUntilCompleted();
     shot.gpuMs = (cb->gpuEndTime() - cb->gpuStartTime()) * 1000;
   }
-  mBodies = renderer.bodies;
+  mBodies = renderer.bodies();
 
   if (read) {
     // The read-back becomes the image's own pixels, not a copy of them.
     draw::Bitmap image(target->width(), target->height(), target->readBytes());
     if (!image.empty()) shot.image = std::move(image);
   }
-  shot.cpuMs = renderer.cpuMs;
+  shot.cpuMs = renderer.cpuMs();
   return shot;
 }
 

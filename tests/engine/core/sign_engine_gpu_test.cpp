@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "engine/core/renderer_probe.h"
 #include "engine/core/sign_engine.h"
 #include "platform/view/offscreen_view.h"
 #include "tests/engine/core/sign_engine_fixture.h"
@@ -82,16 +83,16 @@ TEST_F(GpuSignEngine, AnUnchangedFrameIsNeitherEncodedNorPresented) {
   view->frame();
   ASSERT_EQ(view->presented(), 1);
   const auto renderer = mEngine->rendererOf(*view);
-  EXPECT_EQ(renderer->lastSignature, "off");
+  EXPECT_EQ(renderer->lastSignature(), "off");
   const double cpu = mEngine->lastCPU();
-  renderer->cpuMs = -1;  // an encode would overwrite it
+  probeOf(*renderer).setCpuMs(-1);  // an encode would overwrite it
   for (int i = 0; i < 5; ++i) {
     mClocks->media += 1.0 / 60;
     view->frame();
   }
   EXPECT_EQ(view->presented(), 1);
   EXPECT_EQ(mEngine->lastCPU(), cpu);
-  EXPECT_EQ(renderer->cpuMs, -1);
+  EXPECT_EQ(renderer->cpuMs(), -1);
 
   // A sign to show changes the key and draws again.
   mEngine->setContent(twoSlotContent());
@@ -106,16 +107,16 @@ TEST_F(GpuSignEngine, SizeChangesAndEmptyViewsGetNoStaleRenderer) {
   view->frame();
   const auto first = mEngine->rendererOf(*view);
   ASSERT_TRUE(first);
-  EXPECT_EQ(first->full, std::make_pair(64, 48));
+  EXPECT_EQ(first->full(), std::make_pair(64, 48));
 
   view->resize(80, 40, 2);  // the view reports its new drawable size at once
   EXPECT_FALSE(mEngine->rendererOf(*view));
   view->frame();
   const auto second = mEngine->rendererOf(*view);
   ASSERT_TRUE(second);
-  EXPECT_EQ(second->full, std::make_pair(160, 80));
-  EXPECT_EQ(second->scale, 2);
-  EXPECT_TRUE(second->asyncBake);
+  EXPECT_EQ(second->full(), std::make_pair(160, 80));
+  EXPECT_EQ(second->scale(), 2);
+  EXPECT_TRUE(second->asyncBake());
   EXPECT_EQ(view->presented(), 2);
 
   auto empty = makeView(0, 48, 1);
@@ -130,7 +131,7 @@ TEST_F(GpuSignEngine, SnapshotsReuseTheirRendererPerSize) {
   EXPECT_FALSE(shot.image);
   const auto first = mEngine->offscreenRenderer();
   ASSERT_TRUE(first);
-  EXPECT_TRUE(first->asyncBake);
+  EXPECT_TRUE(first->asyncBake());
 
   shot = mEngine->snapshot(64, 48, 1, 1, true);
   ASSERT_TRUE(shot.image);
@@ -138,12 +139,12 @@ TEST_F(GpuSignEngine, SnapshotsReuseTheirRendererPerSize) {
   EXPECT_EQ(shot.image->height(), 48);
   EXPECT_EQ(shot.image->pixel(10, 10)[3], 255);  // the board is opaque
   EXPECT_EQ(mEngine->offscreenRenderer(), first);
-  EXPECT_FALSE(first->asyncBake);
+  EXPECT_FALSE(first->asyncBake());
 
   mEngine->snapshot(32, 48, 2, 1, false);
   const auto second = mEngine->offscreenRenderer();
   EXPECT_NE(second, first);
-  EXPECT_EQ(second->full, std::make_pair(64, 96));
+  EXPECT_EQ(second->full(), std::make_pair(64, 96));
   mEngine->dropOffscreen();
   EXPECT_FALSE(mEngine->offscreenRenderer());
   mEngine->snapshot(32, 48, 2, 1, false);
@@ -162,7 +163,7 @@ TEST_F(GpuSignEngine, ATimedSnapshotOfAnEmptyBoardIsStillDrawn) {
   EXPECT_EQ(shot.image->pixel(0, 0)[3], 255);
   const auto renderer = mEngine->offscreenRenderer();
   ASSERT_TRUE(renderer);
-  EXPECT_FALSE(renderer->passLog.has_value());
+  EXPECT_FALSE(renderer->passLog().has_value());
 }
 
 // Views of the given sizes (points, scale 1) on one engine showing a cloudy sky behind text,

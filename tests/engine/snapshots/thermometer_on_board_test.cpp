@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/renderer_probe.h"
 #include "engine/effects/effects.h"
 #include "tests/engine/snapshots/board_shots.h"
 
@@ -38,7 +39,7 @@ class GpuThermometerOnBoard : public BoardShots {
   // away from the edge.
   Region thermometerBox(std::int64_t place) const {
     const auto renderer = mEngine->offscreenRenderer();
-    const double pitch = renderer && renderer->geom ? renderer->geom->pitch : 0;
+    const double pitch = renderer && probeOf(*renderer).geometry() ? probeOf(*renderer).geometry()->pitch : 0;
     EXPECT_GT(pitch, 0) << "a sign was drawn";
     const double u = pitch * 1.075;
     const double m = 0.07 * H, v = 0.276 * H;
@@ -82,7 +83,7 @@ TEST_F(GpuThermometerOnBoard, ATemperatureLightsTheBoxOfItsPlaceOnly) {
     // mirrored board flips.
     const auto renderer = mEngine->offscreenRenderer();
     ASSERT_TRUE(renderer);
-    const std::optional<Effects::KeepOut>& keepOut = renderer->textRoom.keepOut;
+    const std::optional<Effects::KeepOut>& keepOut = probeOf(*renderer).textRoom().keepOut;
     ASSERT_TRUE(keepOut);
     ASSERT_EQ(keepOut->now.size(), 2u) << "thermometer first, then the text";
     const Double4 keep = keepOut->now[0].box;
