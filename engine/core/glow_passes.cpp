@@ -247,9 +247,9 @@ void GlowPasses::glowsBlurred(const FrameU& frame, bool drawn, std::shared_ptr<g
   }
 }
 
-void GlowPasses::glowsOnLattice(const FrameU& frame, const Placement& at, const GlowU& u, bool drawn,
-                                const Quads& quads, std::shared_ptr<gpu::CommandBuffer>& cb) {
-  const int rows = static_cast<int>(at.rows), columns = mTargets.textHalf->width();
+GlowPasses::LatticeRegions GlowPasses::regionsOf(const FrameU& frame, const Placement& at, const GlowU& u,
+                                                 bool drawn, const Quads& quads) {
+  const int rows = static_cast<int>(at.rows);
   // A box in full-size pixels as a region of half-size pixels, a pixel more on every side.
   const float k = static_cast<float>(mTargets.full.first / mTargets.textGlow->width());
   const auto clampTo = [](float v, int most) {
@@ -261,65 +261,75 @@ void GlowPasses::glowsOnLattice(const FrameU& frame, const Placement& at, const 
                               clampTo(std::ceil(box[2] / k + 1), mTargets.textGlow->width()),
                               clampTo(std::ceil(box[3] / k + 1), mTargets.textGlow->height())};
   };
+  LatticeRegions r;
   // The text glow's region: its box.
-  const std::array<int, 4> region = regionOf(frame.bloomBox);
+  r.region = regionOf(frame.bloomBox);
   // Where the text glow can be lit at all: a text dot is lit only where the text layer holds
   // something (the quads' drawn parts, read a texel round the dot's centre), and its glow reaches
   // `u.reach` from it. Elsewhere the text's row sums add nothing to the whole glow.
   const std::array<int, 4> lit = regionOf(boxRound(
       quads, [](const DrawnQuad& q) -> const auto& { return q.quad.dst; }, u.reach + 2 * k + at.dx,
       frame.shift));
-  const std::array<int, 4> both{std::max(region[0], lit[0]), std::max(region[1], lit[1]),
-                                std::min(region[2], lit[2]), std::min(region[3], lit[3])};
+  const std::array<int, 4>& region = r.region;
+  r.both = {std::max(region[0], lit[0]), std::max(region[1], lit[1]), std::min(region[2], lit[2]),
+            std::min(region[3], lit[3])};
   // With an effect the board reads only its whole glow, worked out straight from both row sums:
   // the text's and the effect's where the text glow may be lit, the effect's alone elsewhere.
   // Without one it reads the text glow, drawn only inside its box (other pixels keep what they
   // held; the composition reads none of them).
-  const bool whole = drawn && mTargets.wholeGlowMade(*mShared->device) != nullptr;
+  r.whole = drawn && mTargets.wholeGlowMade(*mShared->device) != nullptr;
   // The whole glow reads the text's row sums only over the columns of `both` and the lattice rows
   // within its reach of the rows of `both` (a row more on either side).
-  const auto textRows = [&]() -> std::array<int, 4> {
-    if (both[2] <= both[0] || both[3] <= both[1]) return {0, 0, 0, 0};
-    const double centre = static_cast<double>(frame.size[1]) / 2 + static_cast<double>(frame.orbit[1]);
-    const double dy = static_cast<double>(u.step[1]), reach = static_cast<double>(u.reach);
-    const double grid = static_cast<double>(frame.grid[1]);
-    const double first = std::ceil((2.0 * both[1] - centre - reach) / dy) - 1 - grid;
-    const double last = std::ceil((2.0 * both[3] - centre - reach) / dy) + GLOW_READS + 1 - grid;
-    const auto row = [&](double r) {
-      return static_cast<int>(std::clamp(r, 0.0, static_cast<double>(rows)));
-    };
-    return {both[0], row(first), both[2], row(last)};
-  };
-  {
-    // Only the rows and columns the glows read are drawn, and nothing else of the targets is read.
-    using gpu::LoadAction;
-    auto sums = drawn ? cb->render({{gpu::ColorAttachment(mTargets.textHalf, LoadAction::Load),
-                                     gpu::ColorAttachment(mTargets.effectHalf, LoadAction::Load)}})
-                      : cb->render({{gpu::ColorAttachment(mTargets.textHalf, LoadAction::Load)}});
-    sums.setPipeline(drawn ? *mShared->rows2 : *mShared->rowsL);
-    sums.setFragmentBytes(0, frame);
-    sums.setFragmentBytes(1, u);
-    if (drawn) {
-      sums.setFragmentTexture(0, mTargets.effectDots ? *mTargets.effectDots : *mShared->emptyField);
-      sums.setFragmentTexture(1, *mTargets.textDots);
-      // The text's row sums only where the whole glow reads them; the text glow of its own (no
-      // whole glow) reads them all over its box.
-      if (whole) {
-        drawAround(sums, *mShared->rows2, *mShared->rows2Fx, textRows(), columns, rows);
-      } else {
-        sums.setScissor(0, 0, columns, rows);
-        sums.drawTriangle();
-      }
+  const std::array<int, 4>& both = r.both;
+  if (both[2] <= both[0] || both[3] <= both[1]) return r;
+  const double centre = static_cast<double>(frame.size[1]) / 2 + static_cast<double>(frame.orbit[1]);
+  const double dy = static_cast<double>(u.step[1]), reach = static_cast<double>(u.reach);
+  const double grid = static_cast<double>(frame.grid[1]);
+  const double first = std::ceil((2.0 * both[1] - centre - reach) / dy) - 1 - grid;
+  const double last = std::ceil((2.0 * both[3] - centre - reach) / dy) + GLOW_READS + 1 - grid;
+  const auto row = [&](double v) { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(rows))); };
+  r.textRows = {both[0], row(first), both[2], row(last)};
+  return r;
+}
+
+void GlowPasses::rowSums(const FrameU& frame, const Placement& at, const GlowU& u, bool drawn,
+                         const LatticeRegions& r, std::shared_ptr<gpu::CommandBuffer>& cb) {
+  const int rows = static_cast<int>(at.rows), columns = mTargets.textHalf->width();
+  // Only the rows and columns the glows read are drawn, and nothing else of the targets is read.
+  using gpu::LoadAction;
+  auto sums = drawn ? cb->render({{gpu::ColorAttachment(mTargets.textHalf, LoadAction::Load),
+                                   gpu::ColorAttachment(mTargets.effectHalf, LoadAction::Load)}})
+                    : cb->render({{gpu::ColorAttachment(mTargets.textHalf, LoadAction::Load)}});
+  sums.setPipeline(drawn ? *mShared->rows2 : *mShared->rowsL);
+  sums.setFragmentBytes(0, frame);
+  sums.setFragmentBytes(1, u);
+  if (drawn) {
+    sums.setFragmentTexture(0, mTargets.effectDots ? *mTargets.effectDots : *mShared->emptyField);
+    sums.setFragmentTexture(1, *mTargets.textDots);
+    // The text's row sums only where the whole glow reads them; the text glow of its own (no
+    // whole glow) reads them all over its box.
+    if (r.whole) {
+      drawAround(sums, *mShared->rows2, *mShared->rows2Fx, r.textRows, columns, rows);
     } else {
-      sums.setFragmentTexture(0, *mTargets.textDots);
-      sums.setScissor(region[0], 0, region[2], rows);  // the text's row sums only where its glow shows
+      sums.setScissor(0, 0, columns, rows);
       sums.drawTriangle();
     }
-    sums.end();
+  } else {
+    sums.setFragmentTexture(0, *mTargets.textDots);
+    sums.setScissor(r.region[0], 0, r.region[2], rows);  // the text's row sums only where its glow shows
+    sums.drawTriangle();
   }
+  sums.end();
+}
+
+void GlowPasses::glowsOnLattice(const FrameU& frame, const Placement& at, const GlowU& u, bool drawn,
+                                const Quads& quads, std::shared_ptr<gpu::CommandBuffer>& cb) {
+  const LatticeRegions r = regionsOf(frame, at, u, drawn, quads);
+  const std::array<int, 4>& region = r.region;
+  rowSums(frame, at, u, drawn, r, cb);
   mLog.cut("down", cb, *mShared->queue);
 
-  if (!whole && region[2] > region[0] && region[3] > region[1]) {
+  if (!r.whole && region[2] > region[0] && region[3] > region[1]) {
     auto encoder = cb->render({{gpu::ColorAttachment(mTargets.textGlow, gpu::LoadAction::Load)}});
     encoder.setPipeline(*mShared->glow);
     encoder.setFragmentBytes(0, frame);
@@ -332,16 +342,16 @@ void GlowPasses::glowsOnLattice(const FrameU& frame, const Placement& at, const 
   mLog.cut("bloomL", cb, *mShared->queue);
   if (!drawn) return;
   auto encoder = cb->render(
-      {{gpu::ColorAttachment(whole ? mTargets.wholeGlow : mTargets.effectGlow, gpu::LoadAction::Load)}});
+      {{gpu::ColorAttachment(r.whole ? mTargets.wholeGlow : mTargets.effectGlow, gpu::LoadAction::Load)}});
   encoder.setFragmentBytes(0, frame);
   encoder.setFragmentBytes(1, u);
   encoder.setFragmentTexture(0, *mTargets.effectHalf);
-  if (!whole) {
+  if (!r.whole) {
     encoder.setPipeline(*mShared->glow);
     encoder.drawTriangle();
   } else {
     encoder.setFragmentTexture(1, *mTargets.textHalf);
-    drawAround(encoder, *mShared->glowWhole, *mShared->glowWholeFx, both, mTargets.wholeGlow->width(),
+    drawAround(encoder, *mShared->glowWhole, *mShared->glowWholeFx, r.both, mTargets.wholeGlow->width(),
                mTargets.wholeGlow->height());
   }
   encoder.end();

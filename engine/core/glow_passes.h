@@ -71,6 +71,21 @@ class GlowPasses {
     std::unique_ptr<gpu::GaussianBlur> k;
   };
 
+  // The regions of the glows on the lattice, in half-size pixels (left, top, right, bottom).
+  struct LatticeRegions {
+    std::array<int, 4> region{};  // the text glow's box
+    std::array<int, 4> both{};    // where the text glow may be lit, within its box
+    // The columns of `both` and the lattice rows within the glow's reach of them, where the
+    // whole glow reads the text's row sums; empty when nothing there may be lit.
+    std::array<int, 4> textRows{};
+    bool whole = false;  // the board reads its whole glow
+  };
+  LatticeRegions regionsOf(const FrameU& frame, const Placement& at, const GlowU& u, bool drawn,
+                           const Quads& quads);
+  // The pass of the row sums: the text's, and with an effect drawn the effect's.
+  void rowSums(const FrameU& frame, const Placement& at, const GlowU& u, bool drawn, const LatticeRegions& r,
+               std::shared_ptr<gpu::CommandBuffer>& cb);
+
   // The glows from the lit dots drawn round at half size and blurred (a lattice too fine for the
   // row sums), and from the lattice's row sums.
   void glowsBlurred(const FrameU& frame, bool drawn, std::shared_ptr<gpu::CommandBuffer>& cb);

@@ -21,6 +21,32 @@ double systemMilliseconds() {
       .count();
 }
 
+// Draws the frame pass by pass, each pass committed and timed on its own, and waits for all of
+// them: the GPU time of the frame in ms, and of each pass in `passMs`.
+double encodeTimed(Renderer& renderer, const FrameState& st, const std::shared_ptr<gpu::Texture>& target,
+                   gpu::CommandBuffer& cb, std::vector<SignEngine::PassTime>& passMs) {
+  renderer.startPassLog();
+  renderer.encode(st, target, cb);
+  auto log = std::move(*renderer.takePassLog());
+  passMs.clear();
+  if (log.empty()) {
+    // A frame that logged no pass (the empty board) left its work in the first buffer: it
+    // still has to reach the GPU before the picture is read.
+    cb.commit();
+    cb.waitUntilCompleted();
+    return (cb.gpuEndTime() - cb.gpuStartTime()) * 1000;
+  }
+  log.back().cb->waitUntilCompleted();
+  double total = 0;
+  for (const auto& pass : log) {
+    pass.cb->waitUntilCompleted();  // already done: passes complete in order
+    const double ms = (pass.cb->gpuEndTime() - pass.cb->gpuStartTime()) * 1000;
+    passMs.push_back({pass.label, ms});
+    total += ms;
+  }
+  return total;
+}
+
 }  // namespace
 
 SignEngine& SignEngine::shared() {
@@ -217,25 +243,7 @@ SignEngine::Snapshot SignEngine::snapshot(double W, double H, double scale, doub
 
   Snapshot shot;
   if (passTimes) {
-    renderer.startPassLog();
-    renderer.encode(st, target, *cb);
-    auto log = std::move(*renderer.takePassLog());
-    mPassMs.clear();
-    if (log.empty()) {
-      // A frame that logged no pass (the empty board) left its work in the first buffer: it
-      // still has to reach the GPU before the picture is read.
-      cb->commit();
-      cb->waitUntilCompleted();
-      shot.gpuMs = (cb->gpuEndTime() - cb->gpuStartTime()) * 1000;
-    } else {
-      log.back().cb->waitUntilCompleted();
-      for (const auto& pass : log) {
-        pass.cb->waitUntilCompleted();  // already done: passes complete in order
-        const double ms = (pass.cb->gpuEndTime() - pass.cb->gpuStartTime()) * 1000;
-        mPassMs.push_back({pass.label, ms});
-        shot.gpuMs += ms;
-      }
-    }
+    shot.gpuMs = encodeTimed(renderer, st, target, *cb, mPassMs);
   } else {
     renderer.encode(st, target, *cb);
     cb->commit();

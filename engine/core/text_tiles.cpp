@@ -14,9 +14,16 @@ const std::vector<TextTiles::Tile>& TextTiles::tilesFor(const TextSprite& sprite
   std::string& key = mKeyNext;
   TileKey{sprite.key, sigma}.writeInto(key);
   if (const std::vector<Tile>* hit = mCache.find(key)) return *hit;
+  // The new entry is the most recently used, so it is never the one dropped.
+  const std::vector<Tile>& entry = mCache.insert(key, drawTiles(sprite, sigma, pitch, cb));
+  mCache.trim(key);
+  return entry;
+}
+
+std::vector<TextTiles::Tile> TextTiles::drawTiles(const TextSprite& sprite, double sigma, double pitch,
+                                                  gpu::CommandBuffer& cb) const {
   const double scale = mScale;
   const std::shared_ptr<Shared>& shared = mShared;
-
   // Room round the text for its glow and for the dots that sample it.
   const double grow = std::ceil(pitch + 3 * sigma);
   const draw::Rect box = sprite.box.insetBy(-grow, -grow);
@@ -66,11 +73,7 @@ const std::vector<TextTiles::Tile>& TextTiles::tilesFor(const TextSprite& sprite
       x += extent;
     }
   }
-
-  // The new entry is the most recently used, so it is never the one dropped.
-  const std::vector<Tile>& entry = mCache.insert(key, std::move(made));
-  mCache.trim(key);
-  return entry;
+  return made;
 }
 
 }  // namespace marquo

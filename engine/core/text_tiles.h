@@ -49,6 +49,10 @@ class TextTiles {
   const LruCache<std::vector<Tile>>& cache() const { return mCache; }
 
  private:
+  // The sprite drawn, uploaded and blurred into its strips.
+  std::vector<Tile> drawTiles(const TextSprite& sprite, double sigma, double pitch,
+                              gpu::CommandBuffer& cb) const;
+
   std::shared_ptr<Shared> mShared;
   double mScale;
   LruCache<std::vector<Tile>> mCache{TILE_CACHE};
