@@ -24,16 +24,18 @@ bool sameQuads(const std::vector<DrawnQuad>& a, const std::vector<DrawnQuad>& b)
 // Whether a quad is drawn mirrored: the text's tiles are on a mirrored board, the thermometer
 // and the figure never.
 enum class Flip { none, mirrored };
+// Whether a quad is placed at the text's origin, and so moved by its motion.
+enum class Moves { withText, fixed };
 
 void add(std::vector<DrawnQuad>& list, const TextTiles::Tile& tile, const std::array<float, 4>& dst,
          const std::array<float, 4>& src, double opacity, Flip flip, const std::array<float, 4>& room,
-         bool moves) {
+         Moves moves) {
   QuadU q;
   q.dst = dst;
   q.src = src;
   q.opacity = static_cast<float>(opacity);
   q.flip = flip == Flip::mirrored ? 1.0f : 0.0f;
-  list.push_back({q, tile.tex, room, moves});
+  list.push_back({q, tile.tex, room, moves == Moves::withText});
 }
 
 }  // namespace
@@ -122,14 +124,14 @@ void TextQuads::addSprites(Quads& list, const FrameState& st, const Geometry& g,
       const auto room = floats(rx, ry, w * scale, texH);
       const draw::Rect part = tile.core.intersected(tile.drawn);
       if (part.empty()) {
-        add(list, tile, floats(rx, ry, 0, 0), {0, 0, 0, 0}, opacity, flip, room, true);
+        add(list, tile, floats(rx, ry, 0, 0), {0, 0, 0, 0}, opacity, flip, room, Moves::withText);
         continue;
       }
       // Mirrored, the tile runs right to left across the room.
       const double dx = mirrored ? tile.core.maxX() - part.maxX() : part.minX() - tile.core.minX();
       add(list, tile, floats(rx + dx, ry + part.minY(), part.width, part.height),
           floats(part.minX() / texW, part.minY() / texH, part.width / texW, part.height / texH), opacity,
-          flip, room, true);
+          flip, room, Moves::withText);
     }
   }
 }
@@ -145,7 +147,7 @@ void TextQuads::addThermometer(Quads& list, const FrameState& st, const Geometry
   for (const TextTiles::Tile& tile : mTiles.tilesFor(sprite, sprite.sigma, g.pitch, cb)) {
     const auto dst = floats((tile.x + at.driftX + at.orbitX) * mScale,
                             (tile.y + at.driftY + at.orbitY) * mScale, tile.core.width, tile.tex->height());
-    add(list, tile, dst, {0, 0, 1, 1}, at.fade * st.place.alpha, Flip::none, dst, false);
+    add(list, tile, dst, {0, 0, 1, 1}, at.fade * st.place.alpha, Flip::none, dst, Moves::fixed);
   }
 }
 
@@ -169,7 +171,7 @@ void TextQuads::addFigure(Quads& list, const FrameState& st, const Geometry& g, 
   for (const TextTiles::Tile& tile : mTiles.tilesFor(sprite, sprite.sigma, g.pitch, cb)) {
     const auto dst = floats((tile.x + at.orbitX) * mScale, (tile.y + at.orbitY) * mScale, tile.core.width,
                             tile.tex->height());
-    add(list, tile, dst, {0, 0, 1, 1}, 1, Flip::none, dst, false);
+    add(list, tile, dst, {0, 0, 1, 1}, 1, Flip::none, dst, Moves::fixed);
   }
   if (laid.band) frame.band = static_cast<float>((at.orbitY + *laid.band) * mScale);
 }

@@ -66,9 +66,9 @@ void cloudFill(Canvas& canvas, double w, double h, double shade) {
   }
 }
 
-Kind cloud(double w, double h, bool belly) {
-  return sharpKind(-w / 2, -h / 2, w / 2, h / 2, [w, h, belly](Canvas& canvas) {
-    if (!belly) {
+Kind cloud(double w, double h, CloudPart part) {
+  return sharpKind(-w / 2, -h / 2, w / 2, h / 2, [w, h, part](Canvas& canvas) {
+    if (part == CloudPart::body) {
       cloudFill(canvas, w, h, 0.2);
       return;
     }

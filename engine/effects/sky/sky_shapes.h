@@ -11,9 +11,13 @@ namespace marquo::Effects {
 // (1 - shade) at its bottom; otherwise each is filled flat white.
 void cloudFill(draw::Canvas& canvas, double w, double h, double shade);
 
-// A w x h cloud: the body shaded by 0.2, or with `belly` only its lower half, flat white (the
-// part that sunset light tints). Box (-w/2, -h/2, w/2, h/2).
-Kind cloud(double w, double h, bool belly);
+// Which part of a cloud a sprite draws: the whole body, or only the belly that sunset light
+// tints.
+enum class CloudPart { body, belly };
+
+// A w x h cloud: the body shaded by 0.2, or its belly, the lower half, flat white. Box (-w/2,
+// -h/2, w/2, h/2).
+Kind cloud(double w, double h, CloudPart part);
 
 // The moon of radius r lit by `phase` (0...1) on the right or the left: a crescent below 0.5,
 // a half disc at 0.5, the full disc at 1; nothing at all when phase <= 0. Box r on every side.

@@ -113,7 +113,7 @@ TEST(SkyScene, MoonIsDrawnByItsPhaseOnItsLitSide) {
 
 TEST(SkyScene, CloudsAreShadedPartsAndBelliesTheirFlatLowerHalf) {
   RecordingCanvas body;
-  Effects::cloud(86, 30, false).draw(body);
+  Effects::cloud(86, 30, Effects::CloudPart::body).draw(body);
   const auto gradients = body.calls(Op::LinearGradient);
   ASSERT_EQ(gradients.size(), 4u);
   EXPECT_TRUE(body.calls(Op::Fill).empty());
@@ -124,7 +124,7 @@ TEST(SkyScene, CloudsAreShadedPartsAndBelliesTheirFlatLowerHalf) {
   EXPECT_EQ(gradients[2].gradient.extend, draw::Extend::None);
 
   RecordingCanvas belly;
-  Effects::cloud(62, 23, true).draw(belly);
+  Effects::cloud(62, 23, Effects::CloudPart::belly).draw(belly);
   const auto clips = belly.calls(Op::Clip);
   ASSERT_EQ(clips.size(), 1u);
   const auto clip = clips[0].path.bounds();
