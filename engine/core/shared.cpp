@@ -171,6 +171,7 @@ std::shared_ptr<Shared> Shared::make(std::shared_ptr<gpu::Device> device, const 
   if (!shared->blurC) return failed();
 
   makeFixedTextures(*shared, *device);
+  shared->zones = Sky::zonesOf(resources);
   return shared;
 }
 

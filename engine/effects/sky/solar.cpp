@@ -71,15 +71,17 @@ ZoneTable readZones(const std::filesystem::path& file) {
   return table;
 }
 
+ZoneTable zonesOf(const Bundle& bundle) {
+  const std::optional<std::filesystem::path> file = bundle.find("zones", "json");
+  if (!file) {
+    log::systemLog("[MarquoEngine] zones: no zones resource", log::Level::Error);
+    return ZoneTable{};
+  }
+  return readZones(*file);
+}
+
 const ZoneTable& zones() {
-  static const ZoneTable table = [] {
-    const std::optional<std::filesystem::path> file = FontFiles::bundle().find("zones", "json");
-    if (!file) {
-      log::systemLog("[MarquoEngine] zones: no zones resource", log::Level::Error);
-      return ZoneTable{};
-    }
-    return readZones(*file);
-  }();
+  static const ZoneTable table = zonesOf(FontFiles::bundle());
   return table;
 }
 
@@ -128,11 +130,15 @@ SunTimes sunTimes(double day, double off, double lat, double lon) {
 }
 
 SkyDay day(double wallMs, double offMin, std::optional<std::string_view> zone) {
+  return day(wallMs, offMin, zone, zones());
+}
+
+SkyDay day(double wallMs, double offMin, std::optional<std::string_view> zone, const ZoneTable& table) {
   const double dayNum = std::floor(wallMs / 86400000);
   const std::vector<double>* entry = nullptr;
-  if (zone && !zones().empty()) {
-    const auto found = zones().find(*zone);
-    if (found != zones().end() && found->second.size() >= 2) entry = &found->second;
+  if (zone && !table.empty()) {
+    const auto found = table.find(*zone);
+    if (found != table.end() && found->second.size() >= 2) entry = &found->second;
   }
   // The moon's age in days at local noon of that day.
   const double age =

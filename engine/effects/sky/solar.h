@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/effects/sky/sky_day.h"
+#include "platform/resources/bundle.h"
 
 namespace marquo::Sky {
 
@@ -24,13 +25,18 @@ struct ZoneNameHash {
 };
 using ZoneTable = std::unordered_map<std::string, std::vector<double>, ZoneNameHash, std::equal_to<>>;
 
-// The zones table of the engine's resource bundle (FontFiles::bundle), loaded once, on first use, safely from
-// any thread, and kept for the life of the process. Empty when the resource is missing, unreadable or
-// malformed, or when any member is not a list of numbers.
+// The zones table of the process's resource bundle (FontFiles::bundle), loaded once, on first
+// use, safely from any thread, and kept for the life of the process: for callers without an
+// engine (the sound mix). The engine's renderers read the table of its own resources
+// (Shared::zones). Empty when the resource is missing, unreadable or malformed, or when any
+// member is not a list of numbers.
 const ZoneTable& zones();
 
 // The table read from one file, with the same all-or-nothing rule (what `zones` loads).
 ZoneTable readZones(const std::filesystem::path& file);
+// The table of a resource bundle, by the same rules; the engine reads its own once, when it
+// makes its renderers' shared resources.
+ZoneTable zonesOf(const Bundle& bundle);
 
 struct SolarPosition {
   double decl = 0;  // the sun's declination, radians
@@ -51,6 +57,8 @@ SunTimes sunTimes(double day, double off, double lat, double lon);
 // `wallMs`: local wall-clock milliseconds since 1970 (true time plus the zone's offset);
 // `offMin`: that offset in minutes; `zone`: the zone identifier (none counts as a zone without
 // coordinates).
+// `table` gives the zones' coordinates (the process's `zones` unless given).
+SkyDay day(double wallMs, double offMin, std::optional<std::string_view> zone, const ZoneTable& table);
 SkyDay day(double wallMs, double offMin, std::optional<std::string_view> zone);
 
 // For the sound-mix scheduler: `atMs` is a moment in milliseconds since 1970, `zone` a time-zone
