@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/effects/sky_day.h"
+#include "engine/effects/sky/sky_day.h"
 #include "platform/draw/bitmap.h"
 
 namespace marquo::installer::Wallpaper {
