@@ -29,6 +29,7 @@
 #include "platform/loop/notification_centre.h"
 #include "platform/net/http_client.h"
 #include "platform/resources/bundle.h"
+#include "saver/link/back_off.h"
 #include "saver/link/hub_channel.h"
 #include "saver/link/link_config.h"
 #include "saver/link/link_doc.h"
@@ -83,8 +84,13 @@ class Link {
   // read before it is handed out.
   static Link& shared();
 
-  // Sets the fields to their initial values and reads the stored state and look.
-  explicit Link(Parts parts);
+  // The wait before a lost hub is opened again, growing with every try since the hub was last
+  // seen connected: 15 to 30 seconds the first time, 30 to 60 seconds after that.
+  static constexpr BackOff::Policy HUB_BACK_OFF{30, 60};
+
+  // Sets the fields to their initial values and reads the stored state and look. `random`
+  // draws the hub's reconnection waits (uniform in 0...1; the system's generator when empty).
+  explicit Link(Parts parts, BackOff::Random random = {});
   ~Link();
   Link(const Link&) = delete;
   Link& operator=(const Link&) = delete;
@@ -129,7 +135,7 @@ class Link {
   // The block last reported as showing.
   const std::optional<std::string>& reported() const { return mReported; }
   // Hub reconnections since the hub was last seen connected.
-  std::int64_t tries() const { return mTries; }
+  std::int64_t tries() const { return mBackOff.tries(); }
 
  private:
   enum class Auth { None, Token };
@@ -162,6 +168,7 @@ class Link {
 
   // The push channel and the now-showing report.
   void connect();
+  void hubLost();
   void reportShowing();
 
   loop::Loop& mLoop;
@@ -187,7 +194,7 @@ class Link {
   loop::Timer mRetry;
   std::optional<double> mSkew;
   std::optional<std::string> mReported;
-  std::int64_t mTries = 0;
+  BackOff mBackOff;
   SaverLook mLook;
   // A token found among the defaults that the credential store has not taken yet.
   std::optional<std::string> mUnmovedToken;

@@ -42,9 +42,14 @@ LinkConfig LinkFixture::config() const {
 }
 
 Link& LinkFixture::make() {
+  return make(hub);
+}
+
+Link& LinkFixture::make(HubChannel& channel, BackOff::Random random) {
   link.reset();
-  link = std::make_unique<Link>(
-      Link::Parts{loop, *store, *vault, http, engine, hub, weather, centre, config(), [] { return "en"; }});
+  link = std::make_unique<Link>(Link::Parts{loop, *store, *vault, http, engine, channel, weather, centre,
+                                            config(), [] { return "en"; }},
+                                std::move(random));
   return *link;
 }
 
