@@ -143,6 +143,7 @@ void Link::start() {
   publish();
   mWeather.start();
   refresh();
+  checkVersion();
   mTick = mLoop.repeating(MINUTE_SECONDS, guard(), [this] { minute(); });
   mWatch = mLoop.repeating(WATCH_SECONDS, guard(), [this] { reportShowing(); });
 }

@@ -62,6 +62,8 @@ class LinkFixture : public ::testing::Test {
   log::Capture logs;
   loop::ManualLoop loop;
   fakes::FakeWebService service;
+  // The makers' web site with the version file, in plain text as the environment may name it.
+  fakes::FakeWebService site{fakes::FakeWebService::Transport::Plain};
   std::filesystem::path folder;
   std::unique_ptr<defaults::Store> store;
   secrets::MemorySecretStore keyring;
