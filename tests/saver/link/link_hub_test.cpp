@@ -133,9 +133,9 @@ TEST_F(NetLinkHub, ADroppedConnectionIsSurvivedWithAReconnectionAndNothingLost) 
 }
 
 // The back-off at the extremes of the random draw, through the link's lost-hub handler.
-using LinkBackOff = LinkFixture;
+using NetLinkBackOff = LinkFixture;
 
-TEST_F(LinkBackOff, ReconnectionWaitsSpanFifteenToThirtySecondsFirstThenThirtyToSixty) {
+TEST_F(NetLinkBackOff, ReconnectionWaitsSpanFifteenToThirtySecondsFirstThenThirtyToSixty) {
   struct Case {
     double draw;
     std::vector<double> waits;  // of the first, second and sixth reconnection
@@ -169,7 +169,7 @@ TEST_F(LinkBackOff, ReconnectionWaitsSpanFifteenToThirtySecondsFirstThenThirtyTo
   }
 }
 
-TEST_F(LinkBackOff, AHubLostAfterStopSchedulesNoReconnection) {
+TEST_F(NetLinkBackOff, AHubLostAfterStopSchedulesNoReconnection) {
   storePaired();
   answerPairedDevice();
   make().start();
