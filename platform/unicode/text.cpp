@@ -170,6 +170,16 @@ bool isValidUTF8(std::string_view text) {
   return true;
 }
 
+std::string withReplacement(std::string_view bytes) {
+  if (isValidUTF8(bytes)) return std::string(bytes);
+  // ICU's UTF-8 reader replaces every maximal ill-formed subsequence with U+FFFD.
+  const icu::UnicodeString read =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<std::int32_t>(bytes.size())));
+  std::string out;
+  read.toUTF8String(out);
+  return out;
+}
+
 std::string searchFolded(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* folding = icu::Normalizer2::getNFKCCasefoldInstance(status);

@@ -38,6 +38,10 @@ std::string composed(std::string_view text);
 // True when the bytes are well-formed UTF-8 throughout.
 bool isValidUTF8(std::string_view text);
 
+// The bytes read as UTF-8, each malformed sequence replaced by U+FFFD; well-formed text comes
+// back unchanged. For bytes from a peer that must be read as text whatever they hold.
+std::string withReplacement(std::string_view bytes);
+
 // The text folded for matching typed searches, without a locale: compatibility forms and
 // widths unified (full-width and half-width forms read as their plain letters), case folded,
 // diacritics removed, then composed again so that a Hangul syllable is never a prefix of

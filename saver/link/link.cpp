@@ -44,7 +44,7 @@ defaults::Store& Link::defaults() {
   return store;
 }
 
-Link::Link(Parts parts)
+Link::Link(Parts parts, BackOff::Random random)
     : mLoop(parts.loop),
       mDefaults(parts.defaults),
       mVault(parts.vault),
@@ -55,7 +55,8 @@ Link::Link(Parts parts)
       mCentre(parts.centre),
       mConfig(std::move(parts.config)),
       mLang(std::move(parts.lang)),
-      mLog(module(), "link") {
+      mLog(module(), "link"),
+      mBackOff(HUB_BACK_OFF, std::move(random)) {
   load();
 }
 
@@ -125,7 +126,7 @@ void Link::setLook(SaverLook look) {
 
 void Link::minute() {
   if (mHub.connected()) {
-    mTries = 0;
+    mBackOff.reset();
     if (!mSaved.linked && mLoop.wallSeconds() > mSaved.codeUntil - 30) refresh();
   } else {
     refresh();
@@ -142,6 +143,7 @@ void Link::start() {
   publish();
   mWeather.start();
   refresh();
+  checkVersion();
   mTick = mLoop.repeating(MINUTE_SECONDS, guard(), [this] { minute(); });
   mWatch = mLoop.repeating(WATCH_SECONDS, guard(), [this] { reportShowing(); });
 }

@@ -29,6 +29,7 @@
 #include "platform/loop/notification_centre.h"
 #include "platform/net/http_client.h"
 #include "platform/resources/bundle.h"
+#include "saver/link/back_off.h"
 #include "saver/link/hub_channel.h"
 #include "saver/link/link_config.h"
 #include "saver/link/link_doc.h"
@@ -83,8 +84,19 @@ class Link {
   // read before it is handed out.
   static Link& shared();
 
-  // Sets the fields to their initial values and reads the stored state and look.
-  explicit Link(Parts parts);
+  // The update notice: the newest version known and the https address that downloads it.
+  struct Update {
+    std::string version;
+    std::string address;
+  };
+
+  // The wait before a lost hub is opened again, growing with every try since the hub was last
+  // seen connected: 15 to 30 seconds the first time, 30 to 60 seconds after that.
+  static constexpr BackOff::Policy HUB_BACK_OFF{30, 60};
+
+  // Sets the fields to their initial values and reads the stored state and look. `random`
+  // draws the hub's reconnection waits (uniform in 0...1; the system's generator when empty).
+  explicit Link(Parts parts, BackOff::Random random = {});
   ~Link();
   Link(const Link&) = delete;
   Link& operator=(const Link&) = delete;
@@ -106,6 +118,20 @@ class Link {
   // Ends the pairing on the service and locally, whatever the service answers, then runs the
   // chain again and calls `done`.
   void unlink(std::function<void()> done);
+
+  // Fetches the version file, without token, when the last good fetch is more than a day old
+  // (or stored as later than now); returns at once. A good fetch stores "latest", "latestUrl"
+  // (only an https address; removed otherwise) and "latestAt" among the defaults and posts
+  // `changed()`. Nothing is stored after a failure, so the next call fetches again.
+  void checkVersion();
+  // The update notice when the stored "latest" is newer than this plug-in's `version()`; its
+  // address is the stored "latestUrl" when that is an https address the desktop may open,
+  // else the download page. Reads the defaults as they are now.
+  std::optional<Update> update() const;
+  // True when the dotted version `a` is newer than `b`: pieces split at ".", empty pieces
+  // dropped, each a decimal integer with an optional sign (anything else, or a number beyond
+  // 64 bits, counts as 0), compared in order with missing pieces as 0.
+  static bool newer(std::string_view a, std::string_view than);
 
   // The engine's content and options from the look, the synced documents, the settings and
   // the weather. No effect.
@@ -129,7 +155,7 @@ class Link {
   // The block last reported as showing.
   const std::optional<std::string>& reported() const { return mReported; }
   // Hub reconnections since the hub was last seen connected.
-  std::int64_t tries() const { return mTries; }
+  std::int64_t tries() const { return mBackOff.tries(); }
 
  private:
   enum class Auth { None, Token };
@@ -162,7 +188,11 @@ class Link {
 
   // The push channel and the now-showing report.
   void connect();
+  void hubLost();
   void reportShowing();
+
+  // The version check's answer, for a fetch started at `started` seconds since 1970.
+  void versionFetched(const net::Completion& completion, double started);
 
   loop::Loop& mLoop;
   defaults::Store& mDefaults;
@@ -187,7 +217,7 @@ class Link {
   loop::Timer mRetry;
   std::optional<double> mSkew;
   std::optional<std::string> mReported;
-  std::int64_t mTries = 0;
+  BackOff mBackOff;
   SaverLook mLook;
   // A token found among the defaults that the credential store has not taken yet.
   std::optional<std::string> mUnmovedToken;

@@ -10,7 +10,10 @@ LinkConfig LinkConfig::standard() {
   config.versionFile = MARQUO_VERSION_FILE;
   config.downloadPage = MARQUO_DOWNLOAD_PAGE;
   config.version = MARQUO_SHORT_VERSION;
-  if (const char* override = std::getenv("MARQUO_VERSION_URL")) config.versionFile = override;
+  if (const char* override = std::getenv("MARQUO_VERSION_URL")) {
+    config.versionFile = override;
+    config.versionFileSource = VersionFileSource::Environment;
+  }
   return config;
 }
 

@@ -10,6 +10,10 @@
 namespace marquo {
 
 struct LinkConfig {
+  // Where the version file's address came from. Only one from the environment may be a plain
+  // "http" address (a test's loopback server); the build's is https.
+  enum class VersionFileSource { Build, Environment };
+
   std::string api;             // base of every request path and of the hub's address
   std::string versionFile;     // the version file; "MARQUO_VERSION_URL" overrides it
   std::string downloadPage;    // where the update notice sends the user without a newer address
@@ -18,6 +22,7 @@ struct LinkConfig {
   // When set, the one certificate authority the link trusts for the service (PEM), in place
   // of the system's roots; the service's certificate is verified either way.
   std::optional<std::string> trustedAuthorityPem;
+  VersionFileSource versionFileSource = VersionFileSource::Build;
 
   // The settings this build was made with, the version file from "MARQUO_VERSION_URL" when the
   // environment has it. The API base has no environment override.

@@ -1,31 +1,18 @@
 // The process's link and the parts it runs on in the plug-in.
 #include "platform/secrets/secret_service_store.h"
 #include "saver/forecast/forecast.h"
+#include "saver/hub/hub.h"
 #include "saver/link/link.h"
 #include "saver/link/shared_sign_engine.h"
 #include "saver/words/words.h"
 
 namespace marquo {
-namespace {
-
-// The push channel the plug-in's link uses while none is built in: a hub that never opens, so
-// the link polls the service every minute.
-class QuietHub final : public HubChannel {
- public:
-  void open(const std::string&, const std::string&, Handlers) override {}
-  void close() override {}
-  bool active() const override { return false; }
-  bool connected() const override { return false; }
-};
-
-}  // namespace
-
 Link& Link::shared() {
   static secrets::SecretServiceStore keyring(log::Logger(module(), "link"));
   static TokenVault vault(keyring, module(), log::Logger(module(), "link"));
   static net::HttpClient http(log::Logger(module(), "link"));
   static SharedSignEngine engine;
-  static QuietHub hub;
+  static Hub hub(loop::current());
   static Link link(Parts{loop::current(), defaults(), vault, http, engine, hub, Forecast::shared(),
                          loop::NotificationCentre::shared(), LinkConfig::standard(),
                          [] { return Words::lang(); }});

@@ -49,10 +49,15 @@ void Link::connect() {
     refresh();
   };
   handlers.lost = [this, alive] {
-    if (alive.expired() || !mRunning) return;
-    mLog.info("hub lost");
+    if (!alive.expired()) hubLost();
   };
   mHub.open(mConfig.api, *mSaved.token, std::move(handlers));
+}
+
+void Link::hubLost() {
+  if (!mRunning) return;
+  mLog.info("hub lost");
+  mRetry = mLoop.once(mBackOff.next(), guard(), [this] { connect(); });
 }
 
 }  // namespace marquo

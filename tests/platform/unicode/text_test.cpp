@@ -99,5 +99,17 @@ TEST(UnicodeText, SearchFoldingIgnoresCaseAccentsAndWidth) {
   EXPECT_FALSE(searchFolded("석").starts_with(searchFolded("서")));
 }
 
+TEST(UnicodeText, MalformedBytesReadAsUtf8BecomeReplacementCharacters) {
+  const std::string replacement = "\xef\xbf\xbd";
+  EXPECT_EQ(withReplacement("plain \xc3\xa9 \xe2\x82\xac"), "plain \xc3\xa9 \xe2\x82\xac");
+  EXPECT_EQ(withReplacement("a\xff"
+                            "b"),
+            "a" + replacement + "b");
+  EXPECT_EQ(withReplacement("\xe2\x82"), replacement);                // a sequence cut short
+  EXPECT_EQ(withReplacement("\xc0\xaf"), replacement + replacement);  // an overlong form, byte by byte
+  EXPECT_EQ(withReplacement(std::string_view("a\0b", 3)), std::string("a\0b", 3));
+  EXPECT_TRUE(isValidUTF8(withReplacement("\xed\xa0\x80\xf5")));  // a surrogate, a byte beyond U+10FFFF
+}
+
 }  // namespace
 }  // namespace marquo::unicode

@@ -19,6 +19,7 @@ LinkFixture::~LinkFixture() {
 
 void LinkFixture::SetUp() {
   ASSERT_TRUE(service.start());
+  ASSERT_TRUE(site.start());
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
   folder = std::filesystem::temp_directory_path() /
            ("marquo-link-" + std::to_string(getpid()) + "-" + test->name());
@@ -33,7 +34,8 @@ void LinkFixture::SetUp() {
 LinkConfig LinkFixture::config() const {
   LinkConfig made;
   made.api = api.value_or(service.baseAddress() + "/marquo");
-  made.versionFile = service.baseAddress() + "/dl/marquo/version.json";
+  made.versionFile = site.baseAddress() + "/dl/marquo/version.json";
+  made.versionFileSource = LinkConfig::VersionFileSource::Environment;
   made.downloadPage = service.baseAddress() + "/apps/marquo";
   made.version = VERSION;
   made.trustedAuthorityPem = service.authorityPem();
@@ -42,9 +44,14 @@ LinkConfig LinkFixture::config() const {
 }
 
 Link& LinkFixture::make() {
+  return make(hub);
+}
+
+Link& LinkFixture::make(HubChannel& channel, BackOff::Random random) {
   link.reset();
-  link = std::make_unique<Link>(
-      Link::Parts{loop, *store, *vault, http, engine, hub, weather, centre, config(), [] { return "en"; }});
+  link = std::make_unique<Link>(Link::Parts{loop, *store, *vault, http, engine, channel, weather, centre,
+                                            config(), [] { return "en"; }},
+                                std::move(random));
   return *link;
 }
 

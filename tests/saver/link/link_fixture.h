@@ -37,6 +37,9 @@ class LinkFixture : public ::testing::Test {
 
   // A new link over the fixture's parts (reads the stored state and look as it is made).
   Link& make();
+  // The same over another push channel (the real hub, say), its reconnection waits drawn
+  // from `random`.
+  Link& make(HubChannel& channel, BackOff::Random random = {});
   LinkConfig config() const;
   // Stores a state among the defaults and, when given, the token in the credential store.
   void storeState(const std::string& stateJson, const std::optional<std::string>& token);
@@ -59,6 +62,8 @@ class LinkFixture : public ::testing::Test {
   log::Capture logs;
   loop::ManualLoop loop;
   fakes::FakeWebService service;
+  // The makers' web site with the version file, in plain text as the environment may name it.
+  fakes::FakeWebService site{fakes::FakeWebService::Transport::Plain};
   std::filesystem::path folder;
   std::unique_ptr<defaults::Store> store;
   secrets::MemorySecretStore keyring;
