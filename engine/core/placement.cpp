@@ -73,6 +73,12 @@ void placeText(Placement& at, const FrameState& st, const Geometry& g, double W,
 
 }  // namespace
 
+std::array<double, 2> Placement::driftPixels(const FrameState& st, double H, double scale) {
+  if (!st.textDrift) return {0, 0};
+  return {std::round(H * 0.014 * std::sin(2 * std::numbers::pi * st.t / 613) * scale),
+          std::round(H * 0.014 * std::sin(2 * std::numbers::pi * st.t / 431) * scale)};
+}
+
 Placement Placement::of(const FrameState& st, const Geometry& g, double W, double H, double scale,
                         std::pair<int, int> full) {
   Placement at;
@@ -95,9 +101,10 @@ Placement Placement::of(const FrameState& st, const Geometry& g, double W, doubl
   at.orbitY = -std::round(r * std::sin(angle)) / scale;
 
   moveAndFade(at, st, g);
-  if (g.motion.amp == 0 && st.textDrift) {
-    at.driftX = std::round(H * 0.014 * std::sin(2 * std::numbers::pi * st.t / 613) * scale) / scale;
-    at.driftY = std::round(H * 0.014 * std::sin(2 * std::numbers::pi * st.t / 431) * scale) / scale;
+  if (g.motion.amp == 0) {
+    const auto drift = driftPixels(st, H, scale);
+    at.driftX = drift[0] / scale;
+    at.driftY = drift[1] / scale;
   }
   placeText(at, st, g, W, H);
   return at;

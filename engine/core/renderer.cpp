@@ -58,7 +58,7 @@ const std::string& Renderer::signatureOf(const FrameState& st) {
   const Geometry* g = mGeometry.geometryOf(st, mWidth, mHeight);
   if (!g) return key;
   const Block& block = *st.block;
-  if (g->motion.amp != 0 || block.twinkle != "off" || block.effect != "none" || st.textDrift) return key;
+  if (g->motion.amp != 0 || block.twinkle != "off" || block.effect != "none") return key;
 
   key = mGeometry.key();
   key += '|';
@@ -67,6 +67,13 @@ const std::string& Renderer::signatureOf(const FrameState& st) {
   if (st.figure) key += st.figure->key;
   key += '|';
   key += std::to_string(Placement::orbitStep(st, g->pitch, mScale));
+  // Still text that drifts moves a whole pixel every few seconds; between those steps its
+  // picture is the same.
+  const auto drift = Placement::driftPixels(st, mHeight, mScale);
+  key += '|';
+  appendNumber(key, drift[0]);
+  key += ',';
+  appendNumber(key, drift[1]);
   key += '|';
   appendNumber(key, st.night);
   // A still sign is also redrawn while its place cross-fades, and when the mirror or the unlit

@@ -618,6 +618,30 @@ TEST_F(GpuBoard, SignatureFollowsCrossFadeMirrorUnlitAndPulsingSprites) {
 }
 
 // A sky frame at noon records the sun it drew and lights the board from it.
+// Still text drifts a whole pixel at a time: on a 180-point view at 2 pixels a point it is
+// 5.04 * sin(2 pi t / 431) pixels down, which first rounds to one pixel 6.82 s after the start.
+// Until then the frames share a signature and are skipped; the step is drawn.
+TEST_F(GpuBoard, AStillSignThatDriftsIsDrawnAgainWhenItsDriftMovesAPixel) {
+  Renderer renderer(sShared, 320, 180, 2);
+  const Block block = stillBlock("HI");
+  const auto at = [&](double t) {
+    FrameState st = frameOf(block, renderer, t);
+    st.now = 1.7e12;  // the same wall time, so that only the drift differs
+    st.textDrift = true;
+    return st;
+  };
+  const std::string first = renderer.signature(at(1));
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(renderer.signature(at(6.5)), first);
+  EXPECT_NE(renderer.signature(at(7.0)), first);
+  const auto drift = Placement::driftPixels(at(7.0), 180, 2);
+  EXPECT_EQ(drift[0], 0);
+  EXPECT_EQ(drift[1], 1);
+  FrameState still = at(7.0);
+  still.textDrift = false;
+  EXPECT_EQ(Placement::driftPixels(still, 180, 2), (std::array<double, 2>{0, 0}));
+}
+
 TEST_F(GpuBoard, SkyFramesRecordTheSunAndItsLight) {
   Renderer renderer(sShared, 320, 180, 2);
   FrameState st = frameOf(stillBlock("HI"), renderer);
