@@ -98,6 +98,19 @@ class Converter {
   int mRate = 0;
 };
 
+// AAC decoders deliver the encoder's end padding as sound; the container's stream length says
+// where the real sound ends, so a looped file has no silent gap at its seam. A length guessed
+// from the bit rate (a bare stream with no container) says nothing and is not used.
+void trimToStreamLength(const AVFormatContext* format, const AVStream* stream, Pcm& pcm) {
+  if (format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) return;
+  if (stream->duration == AV_NOPTS_VALUE || stream->duration <= 0 || pcm.rate <= 0 || pcm.channels <= 0)
+    return;
+  const std::int64_t frames = av_rescale_q(stream->duration, stream->time_base, AVRational{1, pcm.rate});
+  const auto width = static_cast<std::size_t>(pcm.channels);
+  if (frames > 0 && static_cast<std::size_t>(frames) < pcm.frames())
+    pcm.samples.resize(static_cast<std::size_t>(frames) * width);
+}
+
 }  // namespace
 
 std::optional<Pcm> decodeFile(const std::filesystem::path& file) {
@@ -195,6 +208,7 @@ std::optional<Pcm> decodeFile(const std::filesystem::path& file) {
     return std::nullopt;
   }
   if (!drain()) return std::nullopt;
+  trimToStreamLength(format.get(), format->streams[stream], pcm);
   return pcm;
 }
 
