@@ -3,7 +3,9 @@
 #include <memory>
 
 #include <unicode/brkiter.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
@@ -125,6 +127,30 @@ std::string_view trim(std::string_view text, Trim what) {
     end = previous;
   }
   return text.substr(start, end - start);
+}
+
+std::string composed(std::string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+  const icu::UnicodeString source =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+  if (U_FAILURE(status) || nfc == nullptr) {
+    log::systemLog(std::string("[MarquoEngine] NFC normaliser unavailable: ") + u_errorName(status),
+                   log::Level::Error);
+    std::string same;
+    source.toUTF8String(same);
+    return same;
+  }
+  const icu::UnicodeString normal = nfc->normalize(source, status);
+  std::string out;
+  if (U_FAILURE(status)) {
+    log::systemLog(std::string("[MarquoEngine] NFC normalisation failed: ") + u_errorName(status),
+                   log::Level::Error);
+    source.toUTF8String(out);
+    return out;
+  }
+  normal.toUTF8String(out);
+  return out;
 }
 
 }  // namespace marquo::unicode

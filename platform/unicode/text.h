@@ -4,6 +4,7 @@
 // offsets into the UTF-8 text. A malformed byte sequence counts as one scalar that is not
 // white space. Any thread may call these.
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,5 +30,9 @@ enum class Trim {
 
 // The text without the given white space at either end.
 std::string_view trim(std::string_view text, Trim what);
+
+// The text in canonical composition (NFC); malformed bytes become U+FFFD. Comparing two
+// composed texts byte by byte orders them by their Unicode scalar values.
+std::string composed(std::string_view text);
 
 }  // namespace marquo::unicode

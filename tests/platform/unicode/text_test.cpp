@@ -57,3 +57,16 @@ TEST(UnicodeText, TrimsTheChosenWhiteSpace) {
 
 }  // namespace
 }  // namespace marquo::unicode
+
+namespace marquo::unicode {
+namespace {
+
+TEST(UnicodeText, ComposesCanonically) {
+  EXPECT_EQ(composed("e\xCC\x81"), "\xC3\xA9");                     // e + combining acute: é
+  EXPECT_EQ(composed("\xE1\x84\x80\xE1\x85\xA1"), "\xEA\xB0\x80");  // conjoining jamo: 가
+  EXPECT_EQ(composed("plain"), "plain");
+  EXPECT_EQ(composed("a\xFF"), "a\xEF\xBF\xBD");  // a malformed byte becomes U+FFFD
+}
+
+}  // namespace
+}  // namespace marquo::unicode
