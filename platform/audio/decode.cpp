@@ -98,17 +98,21 @@ class Converter {
   int mRate = 0;
 };
 
-// AAC decoders deliver the encoder's end padding as sound; the container's stream length says
-// where the real sound ends, so a looped file has no silent gap at its seam. A length guessed
-// from the bit rate (a bare stream with no container) says nothing and is not used.
+// AAC decoders deliver the encoder's end padding as sound, up to a frame of 1024 samples; the
+// container's stream length says where the real sound ends, so that a looped file has no
+// silent gap at its seam. That length passes through the movie's millisecond timescale, so it
+// may fall up to a millisecond short of the true end: a difference within that is rounding,
+// not padding, and the decoded length stands (a file of whole AAC frames decodes exactly). A
+// length guessed from the bit rate (a bare stream with no container) says nothing.
 void trimToStreamLength(const AVFormatContext* format, const AVStream* stream, Pcm& pcm) {
   if (format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) return;
   if (stream->duration == AV_NOPTS_VALUE || stream->duration <= 0 || pcm.rate <= 0 || pcm.channels <= 0)
     return;
   const std::int64_t frames = av_rescale_q(stream->duration, stream->time_base, AVRational{1, pcm.rate});
-  const auto width = static_cast<std::size_t>(pcm.channels);
-  if (frames > 0 && static_cast<std::size_t>(frames) < pcm.frames())
-    pcm.samples.resize(static_cast<std::size_t>(frames) * width);
+  const std::int64_t rounding = (pcm.rate + 999) / 1000;
+  const auto decoded = static_cast<std::int64_t>(pcm.frames());
+  if (frames <= 0 || decoded - frames <= rounding) return;
+  pcm.samples.resize(static_cast<std::size_t>(frames) * static_cast<std::size_t>(pcm.channels));
 }
 
 }  // namespace

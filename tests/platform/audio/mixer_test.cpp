@@ -100,7 +100,7 @@ TEST(AudioMixer, ASoundOfHalfTheDeviceRateLastsTwiceAsManyFrames) {
   EXPECT_EQ(firstHeard(mixed, 200), 400u);
 }
 
-TEST(AudioMixer, ABundleSoundDecodesToItsTrueLengthAndPlaysThroughAPlayer) {
+TEST(AudioMixer, ABundleSoundPlaysThroughAPlayerAndLoopsRoundItsEnd) {
   const std::filesystem::path file = std::filesystem::path(MARQUO_BUNDLE_RESOURCES) / "sky-rain-evening.m4a";
   ASSERT_TRUE(std::filesystem::exists(file));
   auto output = std::make_shared<audio::NullOutput>(48000, 2);
