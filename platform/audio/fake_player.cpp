@@ -36,6 +36,7 @@ class FakePlayer : public Player {
 
 PlayerMaker FakePlayers::maker() {
   return [this](const std::filesystem::path& file) -> std::unique_ptr<Player> {
+    ++mAsked[file.stem().string()];
     auto found = mLengths.find(file.stem().string());
     auto record = std::make_shared<FakePlayerRecord>();
     record->file = file;
@@ -48,6 +49,11 @@ PlayerMaker FakePlayers::maker() {
 std::size_t FakePlayers::madeOf(const std::string& name) const {
   return static_cast<std::size_t>(std::count_if(
       mMade.begin(), mMade.end(), [&](const auto& record) { return record->file.stem().string() == name; }));
+}
+
+std::size_t FakePlayers::askedOf(const std::string& name) const {
+  auto found = mAsked.find(name);
+  return found == mAsked.end() ? 0 : found->second;
 }
 
 std::shared_ptr<FakePlayerRecord> FakePlayers::last(const std::string& name) const {

@@ -39,11 +39,14 @@ class FakePlayers {
   // Every player made, in order, and how many were made of one file stem.
   const std::vector<std::shared_ptr<FakePlayerRecord>>& made() const { return mMade; }
   std::size_t madeOf(const std::string& name) const;
+  // How many players of a file stem were asked for, made or not.
+  std::size_t askedOf(const std::string& name) const;
   // The newest player of a file stem, if any was made.
   std::shared_ptr<FakePlayerRecord> last(const std::string& name) const;
 
  private:
   std::map<std::string, double> mLengths;
+  std::map<std::string, std::size_t> mAsked;
   std::vector<std::shared_ptr<FakePlayerRecord>> mMade;
 };
 
