@@ -1,4 +1,4 @@
-# The two commands of the README, `make run` and `make test`, and `make preview`. Both set the machine up first.
+# The two commands of the README, `make run` and `make test`, and `make preview`. All set the machine up first.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 

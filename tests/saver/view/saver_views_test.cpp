@@ -51,6 +51,10 @@ struct Sequence {
   std::string registeredAtEnd;  // the views still registered at the end
 };
 
+void PrintTo(const Sequence& sequence, std::ostream* out) {
+  *out << sequence.name;
+}
+
 class SaverViewsSequence : public ::testing::TestWithParam<Sequence> {};
 
 TEST_P(SaverViewsSequence, CallsTheSharedPartsInTheRulesOrder) {
