@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/audio/fake_player.h"
+#include "platform/audio/mixer_player.h"
+#include "platform/audio/null_output.h"
 #include "platform/log/log.h"
 #include "platform/loop/manual_loop.h"
 #include "saver/link/link.h"
@@ -283,6 +285,30 @@ TEST_F(SaverSoundTest, TheRealSchedulerSoundsTheSkyOnTheBundlesSounds) {
   for (std::string_view name : SkyMix::files()) {
     EXPECT_LE(players.askedOf(std::string(name)), 1u + players.madeOf(std::string(name))) << name;
   }
+}
+
+TEST_F(SaverSoundTest, TheBundlesSoundsAreHeardThroughTheMixer) {
+  auto output = std::make_shared<audio::NullOutput>(48000, 2);
+  look.weatherSound = true;
+  look.volume = 1;
+  SaverSound::Parts real = parts();
+  real.step = nullptr;
+  real.sounds = Bundle(std::filesystem::path(MARQUO_BUNDLE_RESOURCES));
+  real.players = [output](const std::filesystem::path& file) -> std::unique_ptr<audio::Player> {
+    return audio::MixerPlayer::open(file, output);
+  };
+  log::Capture capture;
+  SaverSound sound(std::move(real));
+  sound.start(Preview::No);
+  ASSERT_GT(sound.sounding(), 0u);
+  for (const std::string& line : capture.messages())
+    EXPECT_EQ(line.find("missing"), std::string::npos) << line;
+  const std::vector<float> heard = output->render(48000);
+  double energy = 0;
+  for (float sample : heard) energy += static_cast<double>(sample) * static_cast<double>(sample);
+  EXPECT_GT(energy, 0);
+  sound.stop();
+  for (float sample : output->render(480)) ASSERT_EQ(sample, 0.f) << "stopped voices are silent";
 }
 
 }  // namespace
