@@ -2,6 +2,7 @@
 // drives its views in the system's order, in one of its modes (host/host_options.h).
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -40,6 +41,10 @@ int runScriptFile(const marquo::host::SaverPlugin& plugin, const std::filesystem
 
 int runMode(const marquo::host::SaverPlugin& plugin, const marquo::host::HostOptions& options) {
   using marquo::host::Mode;
+  // The modes in which the host stands for the system's screen-saver engine: the plug-in's
+  // sound plays only in those.
+  if (options.mode == Mode::Engine || options.mode == Mode::Hack || options.mode == Mode::Script)
+    setenv("MARQUO_HOST_MODE", "engine", 1);
   switch (options.mode) {
     case Mode::Engine:
       return marquo::host::runEngine(plugin, options.seconds);

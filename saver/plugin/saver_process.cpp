@@ -8,7 +8,6 @@
 #include "platform/gpu/gpu.h"
 #include "platform/loop_qt/qt_loop.h"
 #include "saver/link/link.h"
-#include "saver/sound/silent_sound.h"
 
 namespace marquo {
 namespace {
@@ -52,7 +51,7 @@ SaverProcess::SaverProcess() {
   }
   // The engine's device presents into the host's windows on the host's display.
   gpu::Device::useX11Display(std::string());
-  mSound = std::make_unique<SilentSound>();
+  mSound = std::make_unique<SaverSound>(SaverSound::standardParts());
   mLazy = std::make_unique<LazyParts>(*this);
   mViews = std::make_unique<SaverViews>(*mLazy, log::Logger(Link::module(), "view"));
 }
