@@ -30,7 +30,7 @@
 
 #include "engine/content/saver_look.h"
 #include "engine/content/weather.h"
-#include "engine/effects/sky_mix.h"
+#include "engine/effects/sound_mix/sky_mix.h"
 #include "platform/audio/player.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/notification_centre.h"
