@@ -109,7 +109,14 @@ void SheetWindow::status() {
 }
 
 void SheetWindow::fit() {
+  // Rows just shown or hidden have only asked for a new layout: lay the grid out now, so that
+  // the stack measures what it holds.
+  QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  mGrid->invalidate();
+  mGrid->activate();
+  mGrid->parentWidget()->updateGeometry();
   QLayout* stack = layout();
+  stack->invalidate();
   stack->activate();
   const int height =
       stack->hasHeightForWidth() ? stack->totalHeightForWidth(WIDTH) : stack->totalSizeHint().height();
