@@ -137,6 +137,11 @@ bool LocationRow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == mField && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && search()) return true;
+    // While the window's default button is held, Return only ends the editing.
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mHeld.held() != nullptr) {
+      mHeld.give();
+      return true;
+    }
   }
   return QWidget::eventFilter(watched, event);
 }

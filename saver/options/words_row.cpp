@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -46,6 +47,14 @@ bool WordsRow::eventFilter(QObject* watched, QEvent* event) {
   // still being composed.
   if (watched == mField && event->type() == QEvent::InputMethod) {
     mComposing = !static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty();
+  }
+  // While the window's default button is held, Return only ends the editing.
+  if (watched == mField && event->type() == QEvent::KeyPress && mHeld.held() != nullptr) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      ended();
+      return true;
+    }
   }
   return QWidget::eventFilter(watched, event);
 }

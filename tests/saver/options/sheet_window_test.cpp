@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -171,6 +172,8 @@ TEST_F(UiSheet, EachControlStoresItsFieldThroughTheLink) {
   QTest::mouseClick(control<QCheckBox>("music"), Qt::LeftButton);
   EXPECT_FALSE(link->look().music);
   EXPECT_TRUE(control<QSlider>("volume")->isEnabled());
+  QTest::keyClicks(control<QLineEdit>("words"), "Hallo");
+  EXPECT_EQ(link->look().text, "Hallo");
   // What the controls stored is what the link keeps among the defaults.
   const SaverLook changed = link->look();
   make();
