@@ -114,9 +114,21 @@ void LocationRow::show() {
   } else {
     setValue(text(mWords.services));
   }
-  if (QWidget* top = window(); top != this && top->layout() != nullptr) {
-    top->layout()->activate();
-    top->resize(top->width(), top->sizeHint().height());
+  if (QWidget* top = window(); top != this && top->layout() != nullptr) fitWindow(top);
+}
+
+void LocationRow::fitWindow(QWidget* top) {
+  QLayout* content = top->layout();
+  content->invalidate();
+  content->activate();
+  const int width = top->width();
+  const int height =
+      content->hasHeightForWidth() ? content->totalHeightForWidth(width) : content->totalSizeHint().height();
+  // A window of fixed size (the options window) keeps it fixed at the new height.
+  if (top->minimumSize() == top->maximumSize()) {
+    top->setFixedSize(width, height);
+  } else {
+    top->resize(width, height);
   }
 }
 

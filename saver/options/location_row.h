@@ -76,6 +76,8 @@ class LocationRow : public QWidget {
   bool search();
   void tick();
   void setValue(const QString& text);
+  // The row's window at its content's width and fitting height.
+  static void fitWindow(QWidget* top);
   // The location file's modification time; none when it cannot be read.
   static std::optional<std::filesystem::file_time_type> stamp();
 

@@ -261,7 +261,9 @@ void SheetWindow::makeContent(QWidget* grid) {
   const std::array<std::pair<QWidget*, int>, 6> children{
       {{title, 12}, {grid, 18}, {separator, 18}, {mCode, 4}, {mHint, 12}, {mUpdateRow, 18}}};
   for (auto [child, after] : children) {
-    stack->addWidget(child, 0, child == separator ? Qt::Alignment() : Qt::AlignLeft);
+    // The separator and the wrapping hint take the whole width; the others keep to the left.
+    const bool wide = child == separator || child == mHint;
+    stack->addWidget(child, 0, wide ? Qt::Alignment() : Qt::AlignLeft);
     stack->addSpacing(after);
   }
   stack->addLayout(buttons);
