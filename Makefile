@@ -1,8 +1,8 @@
-# The two commands of the README: `make run` and `make test`. Both set the machine up first.
+# The two commands of the README, `make run` and `make test`, and `make preview`. All set the machine up first.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build run test bench clean
+.PHONY: setup configure build run preview test bench clean
 
 setup:
 	@bash setup/setup.sh
@@ -15,6 +15,9 @@ build: configure
 
 run: build
 	@bash tools/run.sh $(BUILD)
+
+preview: build
+	@bash tools/run.sh $(BUILD) preview
 
 test: build
 	@bash tools/test.sh $(BUILD)

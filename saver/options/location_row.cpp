@@ -44,6 +44,11 @@ LocationRow::Parts LocationRow::Parts::standard() {
 
 LocationRow::LocationRow(Parts parts) : mParts(std::move(parts)), mWords(Words::place()) {}
 
+LocationRow::~LocationRow() {
+  if (mRunning && !mRunning->hasEnded())
+    process::Process::whenEnded(mRunning, *mParts.loop, [](process::ExitStatus) {});
+}
+
 LocationRow* LocationRow::make(Parts parts) {
   auto* row = new LocationRow(std::move(parts));
   row->build();

@@ -49,6 +49,8 @@ class LocationRow : public QWidget {
 
   // A row showing its current state.
   static LocationRow* make(Parts parts);
+  // A location application still running is left to end on its own, and is reaped then.
+  ~LocationRow() override;
 
   // Shows the pick or the source of the automatic location, and the hint.
   void show();

@@ -208,5 +208,17 @@ TEST_F(UiLocationRow, AFinishedRunGoesAutomaticAndHintsByWhatItWroteToTheLocatio
   }
 }
 
+TEST_F(UiLocationRow, ARowFreedWhileTheApplicationRunsIsNeverCalledBack) {
+  make();
+  QTest::mouseClick(row->refresh(), Qt::LeftButton);
+  ASSERT_EQ(processes.processes().size(), 1u);
+  delete row;
+  row = nullptr;
+  loop.advance(LocationRow::POLL_SECONDS * 2);
+  processes.processes().back()->finish();
+  loop.advance(LocationRow::POLL_SECONDS * 2);
+  EXPECT_EQ(weatherChanges, 0);
+}
+
 }  // namespace
 }  // namespace marquo
