@@ -10,17 +10,14 @@
 #include "saver/forecast/forecast.h"
 #include "saver/link/link.h"
 #include "saver/options/action.h"
+#include "saver/options/qt_text.h"
 #include "saver/options/secondary_label.h"
 
 namespace marquo {
 namespace {
 
-QString text(const std::string& utf8) {
-  return QString::fromStdString(utf8);
-}
-
 QPushButton* smallButton(const std::string& title, const char* identifier) {
-  auto* button = new QPushButton(text(title));
+  auto* button = new QPushButton(QtText::of(title));
   button->setObjectName(identifier);
   button->setAutoDefault(false);
   QFont font = button->font();
@@ -63,7 +60,7 @@ void LocationRow::build() {
   mAuto = smallButton(mWords.automatic, "auto");
   mRefresh = smallButton(mWords.refresh, "refresh");
   mField = new QLineEdit;
-  mField->setPlaceholderText(text(mWords.search));
+  mField->setPlaceholderText(QtText::of(mWords.search));
   mField->setToolTip("GeoNames · CC BY 4.0");
   mField->setObjectName("city");
   mField->setFixedWidth(140);
@@ -102,22 +99,22 @@ void LocationRow::show() {
   } else if (!pick && mNoFix) {
     hint = mWords.noFix;
   }
-  mHint->setText(text(hint));
+  mHint->setText(QtText::of(hint));
   mHint->setVisible(!hint.empty());
   if (pick) {
-    setValue(text(pick->name + " · " + mWords.yours));
+    setValue(QtText::of(pick->name + " · " + mWords.yours));
   } else if (!found) {
-    setValue(text(mWords.ip));
+    setValue(QtText::of(mWords.ip));
     QPointer<LocationRow> row(this);
     mParts.ipCity([row](std::optional<std::string> label) {
       // A pick or a fix that appeared meanwhile wins over the internet address.
       if (!row || Where::query(*row->mParts.store) || !label) return;
-      row->setValue(text(Where::localized(*label) + " · " + row->mWords.ip));
+      row->setValue(QtText::of(Where::localized(*label) + " · " + row->mWords.ip));
     });
   } else if (const std::optional<Where::City> city = Where::nearest(found->lat, found->lon)) {
-    setValue(text(city->name() + " · " + mWords.services));
+    setValue(QtText::of(city->name() + " · " + mWords.services));
   } else {
-    setValue(text(mWords.services));
+    setValue(QtText::of(mWords.services));
   }
   if (QWidget* top = window(); top != this && top->layout() != nullptr) fitWindow(top);
 }
@@ -170,11 +167,11 @@ bool LocationRow::search() {
   mMenu = new QMenu(this);
   mMenu->setObjectName("cities");
   for (const Where::City& city : Where::search(typed, 8)) {
-    QAction* item = mMenu->addAction(text(city.full()));
+    QAction* item = mMenu->addAction(QtText::of(city.full()));
     const Where::Pick pick{city.name(), Where::tenth(city.lat), Where::tenth(city.lon)};
     connect(item, &QAction::triggered, this, [this, pick] { picked(pick); });
   }
-  if (mMenu->actions().isEmpty()) mMenu->addAction(text(mWords.none))->setEnabled(false);
+  if (mMenu->actions().isEmpty()) mMenu->addAction(QtText::of(mWords.none))->setEnabled(false);
   mMenu->popup(mField->mapToGlobal(QPoint(0, mField->height() + 4)));
   return true;
 }

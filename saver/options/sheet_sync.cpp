@@ -7,23 +7,10 @@
 #include <cmath>
 
 #include "platform/process/process.h"
+#include "saver/options/qt_text.h"
 #include "saver/options/sheet_window.h"
 
 namespace marquo {
-namespace {
-
-QString text(const std::string& utf8) {
-  return QString::fromStdString(utf8);
-}
-
-QFont systemFont(double points, QFont::Weight weight) {
-  QFont font = QApplication::font();
-  font.setPointSizeF(points);
-  font.setWeight(weight);
-  return font;
-}
-
-}  // namespace
 
 void SheetWindow::sync() {
   const SaverLook& look = mParts.link.look();
@@ -57,8 +44,8 @@ void SheetWindow::sync() {
 
 void SheetWindow::syncMotion(bool showsText) {
   const std::array<std::string, 2> names = Words::motions();
-  QStringList wanted{text(names[0]), text(names[1])};
-  if (showsText) wanted.append(text(Words::say().flow));
+  QStringList wanted{QtText::of(names[0]), QtText::of(names[1])};
+  if (showsText) wanted.append(QtText::of(Words::say().flow));
   QStringList titles;
   for (int index = 0; index < mMotion->count(); ++index) titles.append(mMotion->itemText(index));
   // An unchanged menu keeps its items and its selection.
@@ -68,7 +55,7 @@ void SheetWindow::syncMotion(bool showsText) {
 }
 
 void SheetWindow::syncSwatches() {
-  const QString chosen = text(mParts.link.look().color);
+  const QString chosen = QtText::of(mParts.link.look().color);
   const QColor accent = palette().color(QPalette::Highlight);
   const QColor separator = palette().color(QPalette::Mid);
   for (QPushButton* swatch : mSwatches) {
@@ -88,24 +75,24 @@ void SheetWindow::syncSwatches() {
 void SheetWindow::status() {
   const LinkSaved& saved = mParts.link.saved();
   if (saved.linked) {
-    mCode->setText(text(mWords.linked));
-    mCode->setFont(systemFont(17, QFont::DemiBold));
+    mCode->setText(QtText::of(mWords.linked));
+    mCode->setFont(QtText::systemFont(17, QFont::DemiBold));
   } else {
-    mCode->setText(saved.code ? text(Words::code(*saved.code)) : QString("…"));
+    mCode->setText(saved.code ? QtText::of(Words::code(*saved.code)) : QString("…"));
     // Digits of equal width: the system font's tabular figures are its default.
-    mCode->setFont(systemFont(30, QFont::DemiBold));
+    mCode->setFont(QtText::systemFont(30, QFont::DemiBold));
   }
   if (!mParts.link.reachable()) {
-    mHint->setText(text(mWords.net));
+    mHint->setText(QtText::of(mWords.net));
   } else if (saved.linked) {
-    mHint->setText(text(Words::web()));
+    mHint->setText(QtText::of(Words::web()));
   } else {
-    mHint->setText(text(mWords.enter + " · " + Words::web()));
+    mHint->setText(QtText::of(mWords.enter + " · " + Words::web()));
   }
   mUnlink->setVisible(saved.linked);
   const std::optional<SheetUpdate> update = mParts.link.update();
   mUpdateRow->setVisible(update.has_value());
-  mUpdate->setText(update ? text(mWords.update + " · " + update->version) : QString());
+  mUpdate->setText(update ? QtText::of(mWords.update + " · " + update->version) : QString());
 }
 
 void SheetWindow::fit() {

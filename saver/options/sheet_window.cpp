@@ -11,27 +11,17 @@
 #include "platform/process/process.h"
 #include "saver/link/link.h"
 #include "saver/options/action.h"
+#include "saver/options/qt_text.h"
 #include "saver/options/secondary_label.h"
 
 namespace marquo {
 namespace {
 
-QString text(const std::string& utf8) {
-  return QString::fromStdString(utf8);
-}
-
 // The stored form of a countdown day.
 constexpr const char* DAY_FORMAT = "yyyy-MM-dd";
 
-QFont systemFont(double points, QFont::Weight weight) {
-  QFont font = QApplication::font();
-  font.setPointSizeF(points);
-  font.setWeight(weight);
-  return font;
-}
-
 QPushButton* pushButton(const std::string& caption, const char* identifier) {
-  auto* button = new QPushButton(text(caption));
+  auto* button = new QPushButton(QtText::of(caption));
   button->setObjectName(identifier);
   button->setAutoDefault(false);
   return button;
@@ -79,7 +69,7 @@ void SheetWindow::makeControls() {
   mText = new QToolButton;
   for (auto [button, caption, identifier] :
        {std::tuple{mClock, Words::say().clock, "clock"}, std::tuple{mText, Words::say().text, "text"}}) {
-    button->setText(text(caption));
+    button->setText(QtText::of(caption));
     button->setObjectName(identifier);
     button->setCheckable(true);
     mShow->addButton(button);
@@ -92,17 +82,18 @@ void SheetWindow::makeControls() {
   });
   mLine = new QComboBox;
   mLine->setObjectName("line");
-  mLine->addItems({text(mWords.date), text(mWords.dday)});
+  mLine->addItems({QtText::of(mWords.date), QtText::of(mWords.dday)});
   mDate = new QDateEdit;
   mDate->setObjectName("dday");
   mDate->setDisplayFormat(DAY_FORMAT);
   mDate->setCalendar(QCalendar(QCalendar::System::Gregorian));
-  const QDate stored = QDate::fromString(text(mParts.link.look().dday), DAY_FORMAT);
+  const QDate stored = QDate::fromString(QtText::of(mParts.link.look().dday), DAY_FORMAT);
   mDate->setDate(stored.isValid() ? stored : QDate::currentDate().addDays(100));
   mEffect = new QComboBox;
   mEffect->setObjectName("effect");
   for (std::size_t index = 0; index < Words::effectIds().size(); ++index) {
-    mEffect->addItem(text(index < mWords.effects.size() ? mWords.effects[index] : Words::effectIds()[index]));
+    mEffect->addItem(
+        QtText::of(index < mWords.effects.size() ? mWords.effects[index] : Words::effectIds()[index]));
   }
   mRealWeather = new QCheckBox;
   mRealWeather->setObjectName("realWeather");
@@ -130,7 +121,7 @@ void SheetWindow::makeSwatches(QWidget* holder) {
     auto* line = new QHBoxLayout;
     for (std::size_t index = first; index < std::min(first + 9, colors.size()); ++index) {
       auto* swatch = new QPushButton;
-      swatch->setObjectName(text(colors[index]));
+      swatch->setObjectName(QtText::of(colors[index]));
       swatch->setFixedSize(22, 22);
       swatch->setFlat(true);
       swatch->setCheckable(true);
@@ -210,7 +201,7 @@ QWidget* SheetWindow::makeGrid() {
   mGrid->setVerticalSpacing(12);
   mGrid->setHorizontalSpacing(14);
   for (int row = 0; row < ROWS; ++row) {
-    QLabel* label = SecondaryLabel::make(text(rows[static_cast<std::size_t>(row)].first));
+    QLabel* label = SecondaryLabel::make(QtText::of(rows[static_cast<std::size_t>(row)].first));
     QWidget* control = rows[static_cast<std::size_t>(row)].second;
     // Rows of several lines put their label by their first line; the slider's row is centred.
     Qt::Alignment vertical = Qt::AlignBaseline;
@@ -226,7 +217,7 @@ QWidget* SheetWindow::makeGrid() {
 void SheetWindow::makeContent(QWidget* grid) {
   auto* title = new QLabel("Marquo!");
   title->setObjectName("title");
-  title->setFont(systemFont(15, QFont::Bold));
+  title->setFont(QtText::systemFont(15, QFont::Bold));
   auto* separator = new QFrame;
   separator->setFrameShape(QFrame::HLine);
   separator->setFrameShadow(QFrame::Sunken);
@@ -239,11 +230,12 @@ void SheetWindow::makeContent(QWidget* grid) {
   mUpdateRow = new QWidget;
   mUpdateRow->setObjectName("updateRow");
   auto* updateLine = new QHBoxLayout(mUpdateRow);
-  updateLine->setContentsMargins(0, 0, 0, 0);
+  // The space after the row is its own margin, so that it goes when the row is hidden.
+  updateLine->setContentsMargins(0, 0, 0, 18);
   updateLine->setSpacing(10);
   mUpdate = new QLabel;
   mUpdate->setObjectName("update");
-  mUpdate->setFont(systemFont(13, QFont::Medium));
+  mUpdate->setFont(QtText::systemFont(13, QFont::Medium));
   mDownload = pushButton(mWords.download, "download");
   updateLine->addWidget(mUpdate);
   updateLine->addWidget(mDownload);
@@ -259,7 +251,7 @@ void SheetWindow::makeContent(QWidget* grid) {
   stack->setContentsMargins(20, 20, 20, 20);
   stack->setSpacing(0);
   const std::array<std::pair<QWidget*, int>, 6> children{
-      {{title, 12}, {grid, 18}, {separator, 18}, {mCode, 4}, {mHint, 12}, {mUpdateRow, 18}}};
+      {{title, 12}, {grid, 18}, {separator, 18}, {mCode, 4}, {mHint, 12}, {mUpdateRow, 0}}};
   for (auto [child, after] : children) {
     // The separator and the wrapping hint take the whole width; the others keep to the left.
     const bool wide = child == separator || child == mHint;

@@ -76,8 +76,11 @@ TEST_F(UiSheetStatus, AnUnreachableServiceShowsTheNetworkHintLinkedOrNot) {
 TEST_F(UiSheetStatus, ANewerVersionShowsTheUpdateRowAndDownloadsOnlyOverHttps) {
   answerFreshDevice();
   open();
+  const int withoutRow = opened->height();
   sheetLink->newer = SheetUpdate{"2.0.0", "https://www.marquo.invalid/dl/Marquo-2.0.0.zip"};
   centre.post(Link::changed());
+  // The row comes with the space after it, and the window grows by both.
+  EXPECT_GE(opened->height() - withoutRow, control<QLabel>("update")->height() + 18);
   EXPECT_FALSE(control<QWidget>("updateRow")->isHidden());
   EXPECT_EQ(control<QLabel>("update")->text(), "A new version is available · 2.0.0");
   EXPECT_EQ(control<QLabel>("update")->font().pointSizeF(), 13);
@@ -99,6 +102,7 @@ TEST_F(UiSheetStatus, ANewerVersionShowsTheUpdateRowAndDownloadsOnlyOverHttps) {
   centre.post(Link::changed());
   EXPECT_TRUE(control<QWidget>("updateRow")->isHidden());
   EXPECT_EQ(control<QLabel>("update")->text(), "");
+  EXPECT_EQ(opened->height(), withoutRow);
 }
 
 TEST_F(UiSheetStatus, UnlinkSendsOneRequestAndWaitsWithADisabledButtonUntilTheLinkAnswers) {
