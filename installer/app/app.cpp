@@ -3,6 +3,7 @@
 
 #include <QLayout>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
@@ -61,7 +62,11 @@ void App::preview() {
 void App::fit() {
   if (!mWindow) return;
   mWindow->layout()->activate();
-  mWindow->resize(mWindow->sizeHint().expandedTo(mWindow->minimumSizeHint()));
+  const QSize wanted = mWindow->sizeHint().expandedTo(mWindow->minimumSizeHint());
+  const int width = std::max(wanted.width(), mWindow->minimumWidth());
+  // Wrapping notes need more height at a narrower width than their size hint says.
+  const int height = mWindow->hasHeightForWidth() ? mWindow->heightForWidth(width) : wanted.height();
+  mWindow->resize(width, std::max(height, wanted.height()));
 }
 
 }  // namespace marquo::installer

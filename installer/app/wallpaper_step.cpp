@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "installer/app/app.h"
+#include "installer/app/wrapping_label.h"
 #include "installer/wallpaper/displays.h"
 #include "installer/wallpaper/placement.h"
 #include "installer/wallpaper/wallpaper.h"
@@ -52,7 +53,7 @@ void App::setWallpaper() {
   mBar->setRange(0, BAR_STEPS);
   mBar->setValue(0);
   mBar->show();
-  mWallNote->setText(QString::fromStdString(t.drawing));
+  WrappingLabel::setText(*mWallNote, t.drawing);
   mWallNote->show();
   fit();
   logLine("drawing " + joined(sizes));
@@ -87,7 +88,7 @@ void App::wallpaperDone(const Files& files, double start) {
   std::snprintf(seconds, sizeof seconds, "%.1f", loop::current().now() - start);
   logLine(std::string(lines ? "done" : "FAILED") + " in " + seconds + " s");
   mBar->hide();
-  mWallNote->setText(QString::fromStdString(lines ? t.wallDone : t.wallFailed));
+  WrappingLabel::setText(*mWallNote, lines ? t.wallDone : t.wallFailed);
   if (!lines) {
     // The user may try again.
     mWall->setChecked(false);

@@ -4,7 +4,6 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -12,31 +11,23 @@
 #include <QVBoxLayout>
 
 #include "installer/app/app.h"
+#include "installer/app/wrapping_label.h"
 #include "installer/words/words.h"
 #include "platform/process/process.h"
 
 namespace marquo::installer {
 namespace {
 
-constexpr int TEXT_WIDTH = 360;
 constexpr int ICON_SIZE = 64;
 
 QString text(const std::string& value) {
   return QString::fromStdString(value);
 }
 
-// Secondary texts are drawn in the palette's dimmer text colour.
-void makeSecondary(QLabel& label) {
-  QPalette palette = label.palette();
-  palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
-  label.setPalette(palette);
-}
-
-QLabel* wrapping(const QString& content) {
-  auto* label = new QLabel(content);
-  label->setWordWrap(true);
-  label->setMaximumWidth(TEXT_WIDTH);
-  makeSecondary(*label);
+QLabel* wrapping(const std::string& content) {
+  auto* label = new QLabel;
+  WrappingLabel::style(*label);
+  WrappingLabel::setText(*label, content);
   return label;
 }
 
@@ -83,7 +74,7 @@ void App::buildWindow(const std::optional<std::string>& copyError) {
   auto* texts = new QVBoxLayout;
   texts->setSpacing(8);
   texts->addWidget(headline(text(selected ? t.done : t.almost)));
-  texts->addWidget(wrapping(text(copyError ? *copyError : selected ? t.link : t.choose)));
+  texts->addWidget(wrapping(copyError ? *copyError : selected ? t.link : t.choose));
   QLabel* link = webLink();
   link->setVisible(selected);
   texts->addWidget(link);
@@ -95,12 +86,10 @@ void App::buildWindow(const std::optional<std::string>& copyError) {
   QObject::connect(mWall, &QCheckBox::clicked, [this] { setWallpaper(); });
   group->addWidget(mWall);
   mBar->setTextVisible(false);
-  mBar->setFixedWidth(TEXT_WIDTH);
+  mBar->setFixedWidth(WrappingLabel::WIDTH);
   mBar->hide();
   group->addWidget(mBar.get());
-  mWallNote->setWordWrap(true);
-  mWallNote->setMaximumWidth(TEXT_WIDTH);
-  makeSecondary(*mWallNote);
+  WrappingLabel::style(*mWallNote);
   mWallNote->hide();
   group->addWidget(mWallNote.get());
   texts->addLayout(group);

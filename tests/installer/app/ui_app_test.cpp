@@ -216,6 +216,10 @@ TEST_F(UiInstallerApp, TheWindowGrowsWithItsNoteAndClosingItQuits) {
   QTest::mouseClick(mApp->wall(), Qt::LeftButton);
   EXPECT_GT(mApp->window()->height(), before);
   finishWallpaper();
+  // Every line of the note is inside the window.
+  const QLabel& note = mApp->wallNote();
+  EXPECT_GE(note.height(), note.heightForWidth(note.width()));
+  EXPECT_LE(note.mapTo(mApp->window(), QPoint(0, note.height())).y(), mApp->window()->height());
   mApp->window()->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(mApp->window()));
   // Return closes the window, and the program's main loop ends with it; the watchdog ends a
