@@ -1,9 +1,9 @@
-# The two commands of the README: `make run` and `make test`. Both set the machine up first.
+# The two commands of the README, `make run` and `make test`, and `make preview`. All set the machine up first.
 # `make sanitize` builds and runs the unit and gpu tests under the sanitizers alone.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build run test sanitize bench clean
+.PHONY: setup configure build run preview test sanitize bench clean
 
 setup:
 	@bash setup/setup.sh
@@ -16,6 +16,9 @@ build: configure
 
 run: build
 	@bash tools/run.sh $(BUILD)
+
+preview: build
+	@bash tools/run.sh $(BUILD) preview
 
 test: build
 	@bash tools/test.sh $(BUILD)
