@@ -21,7 +21,9 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "installer/wallpaper/displays.h"
 #include "locator/place/place.h"
 #include "platform/location/location_source.h"
 
@@ -50,6 +52,10 @@ class App {
   void setWallpaper();
   // Gives the window the height (and width) its content needs.
   void fit();
+
+  // The size texts the wallpaper step renders: `Wallpaper::pixels` of every screen, each once,
+  // in ascending text order ("1280x800" < "1920x1080" < "640x400").
+  static std::vector<std::string> wallpaperSizes(const std::vector<Screen>& screens);
 
   // For the tests and the screenshot: the window (none before the launch) and its parts.
   QWidget* window() const { return mWindow.get(); }

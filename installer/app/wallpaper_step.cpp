@@ -27,13 +27,6 @@ void logLine(std::string_view text) {
   log::systemLog(std::string(PREFIX) + std::string(text));
 }
 
-// The size text of every screen, each once, in ascending text order.
-std::vector<std::string> screenSizes() {
-  std::set<std::string> sizes;
-  for (const Screen& screen : displays().screens()) sizes.insert(Wallpaper::pixels(screen));
-  return {sizes.begin(), sizes.end()};
-}
-
 std::string joined(const std::vector<std::string>& parts) {
   std::string text;
   for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
@@ -42,10 +35,16 @@ std::string joined(const std::vector<std::string>& parts) {
 
 }  // namespace
 
+std::vector<std::string> App::wallpaperSizes(const std::vector<Screen>& screens) {
+  std::set<std::string> sizes;
+  for (const Screen& screen : screens) sizes.insert(Wallpaper::pixels(screen));
+  return {sizes.begin(), sizes.end()};
+}
+
 void App::setWallpaper() {
   if (!mWall->isChecked() || mWorker.joinable()) return;
   const Words& t = Words::now();
-  const std::vector<std::string> sizes = screenSizes();
+  const std::vector<std::string> sizes = wallpaperSizes(displays().screens());
   loop::Loop& main = loop::current();
   const double start = main.now();
   const std::optional<double> latitude = mLatitude;

@@ -33,6 +33,7 @@ QLabel* wrapping(const std::string& content) {
 
 QLabel* headline(const QString& content) {
   auto* label = new QLabel(content);
+  label->setTextFormat(Qt::PlainText);
   QFont font = label->font();
   font.setPointSizeF(18);
   font.setWeight(QFont::DemiBold);

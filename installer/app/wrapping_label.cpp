@@ -6,6 +6,8 @@
 namespace marquo::installer::WrappingLabel {
 
 void style(QLabel& label) {
+  // Error texts carry paths; nothing in them is read as markup.
+  label.setTextFormat(Qt::PlainText);
   label.setWordWrap(true);
   label.setFixedWidth(WIDTH);
   QPalette palette = label.palette();

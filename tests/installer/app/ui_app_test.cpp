@@ -57,6 +57,10 @@ struct LaunchCase {
   std::vector<Moment> timeline;
 };
 
+void PrintTo(const LaunchCase& input, std::ostream* out) {
+  *out << input.name;
+}
+
 class UiInstallerApp : public InstallFixture {
  protected:
   void SetUp() override {
@@ -178,6 +182,15 @@ INSTANTIATE_TEST_SUITE_P(
         LaunchCase{"CopyFailedShowsTheError", "1", Store::Present, Bundle::Missing, Location::Refused,
                    Headline::Almost, Detail::CopyError, false, true, true, NO_PREVIEW}),
     [](const ::testing::TestParamInfo<LaunchCase>& param) { return param.param.name; });
+
+TEST(InstallerAppSizes, ScreensOfOneSizeGiveOnePictureAndSizesGoInTextOrder) {
+  const std::vector<Screen> screens = {{"DP-1", 1920, 1080, 1, "A"},
+                                       {"DP-2", 1280, 800, 2, "B"},
+                                       {"HDMI-1", 1920, 1080, 3, "C"},
+                                       {"DP-3", 640, 400, 4, "D"}};
+  EXPECT_EQ(App::wallpaperSizes(screens), (std::vector<std::string>{"1280x800", "1920x1080", "640x400"}));
+  EXPECT_EQ(App::wallpaperSizes({}), std::vector<std::string>{});
+}
 
 TEST_F(UiInstallerApp, AWallpaperTheUserTicksAfterThePreviewBringsNoSecondOneAndMayBeTriedAgain) {
   const Words& t = Words::now();
