@@ -68,6 +68,8 @@ class UiInstallerApp : public InstallFixture {
     InstallFixture::SetUp();
     mEnvironment.set("MARQUO_WALLPAPER", std::nullopt);
     mEnvironment.set("MARQUO_LOCATION", "deny");
+    // The window's texts are chosen once per process; German, as the words test also picks it.
+    mEnvironment.set("MARQUO_LANG", "de");
     mDisplays.emplace(mNoScreens);
     mBundle = mRoot / "carried/Marquo.saver";
     writeText(mBundle / "Contents/Info.plist", "<plist version=\"1.0\"><dict/></plist>\n");
