@@ -50,7 +50,8 @@ std::shared_ptr<ChildWindowView> ChildWindowView::make(const std::shared_ptr<gpu
     XSync(connection, False);
     return nullptr;
   }
-  return std::shared_ptr<ChildWindowView>(new ChildWindowView(child, std::move(surface)));
+  return std::shared_ptr<ChildWindowView>(
+      new ChildWindowView(child, {attributes.width, attributes.height}, std::move(surface)));
 }
 
 ChildWindowView::~ChildWindowView() {
@@ -67,6 +68,7 @@ void ChildWindowView::resize(int width, int height) {
   if (!connection || width < 1 || height < 1) return;
   XResizeWindow(connection, mWindow, static_cast<unsigned>(width), static_cast<unsigned>(height));
   XSync(connection, False);
+  mSize = {width, height};
 }
 
 }  // namespace marquo

@@ -25,18 +25,21 @@ class ChildWindowView final : public view::View {
   void resize(int width, int height);
   unsigned long window() const { return mWindow; }
 
-  double width() const override { return mSurface->width(); }
-  double height() const override { return mSurface->height(); }
-  std::pair<int, int> drawableSize() const override { return mSurface->drawableSize(); }
+  // The size is the one the child window was given: asking the surface would cost a round trip
+  // to the X server for every query, several a frame, even for frames that draw nothing.
+  double width() const override { return mSize.first; }
+  double height() const override { return mSize.second; }
+  std::pair<int, int> drawableSize() const override { return mSize; }
   std::optional<double> windowScale() const override { return 1.0; }
   std::shared_ptr<gpu::Texture> currentDrawable() override { return mSurface->currentDrawable(); }
   void present(const std::shared_ptr<gpu::Texture>& drawable) override { mSurface->present(drawable); }
 
  private:
-  ChildWindowView(unsigned long window, std::shared_ptr<view::WindowView> surface)
-      : mWindow(window), mSurface(std::move(surface)) {}
+  ChildWindowView(unsigned long window, std::pair<int, int> size, std::shared_ptr<view::WindowView> surface)
+      : mWindow(window), mSize(size), mSurface(std::move(surface)) {}
 
   unsigned long mWindow;
+  std::pair<int, int> mSize;  // pixels
   std::shared_ptr<view::WindowView> mSurface;
 };
 
