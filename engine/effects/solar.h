@@ -31,6 +31,8 @@ const ZoneTable& zones();
 
 // The table read from one file, with the same all-or-nothing rule (what `zones` loads).
 ZoneTable readZones(const std::filesystem::path& file);
+// The table of a file's text, by the same rule.
+ZoneTable parseZones(std::string_view text);
 
 struct SolarPosition {
   double decl = 0;  // the sun's declination, radians
