@@ -74,74 +74,95 @@ std::string Renderer::tileKey(const TextSprite& sprite, double sigma) {
   return key;
 }
 
-const std::vector<Renderer::Tile>& Renderer::tilesFor(const TextSprite& sprite, double sigma, double pitch,
-                                                      gpu::CommandBuffer& cb) {
-  ++useCount;
-  std::string& key = tileKeyNext;
-  writeTileKey(key, sprite, sigma);
-  if (auto hit = tiles.find(key); hit != tiles.end()) {
-    hit->second.used = useCount;
-    return hit->second.tiles;
-  }
-
+Renderer::TileEntry Renderer::planTiles(const TextSprite& sprite, double sigma, double pitch) const {
+  TileEntry entry;
   // Room round the text for its glow and for the dots that sample it.
   const double grow = std::ceil(pitch + 3 * sigma);
-  const draw::Rect box = sprite.box.insetBy(-grow, -grow);
-  const double widthPx = std::ceil(box.width * scale);
-  const double heightPx = std::ceil(box.height * scale);
+  entry.box = sprite.box.insetBy(-grow, -grow);
+  entry.draw = sprite.draw;
+  const double widthPx = std::ceil(entry.box.width * scale);
+  const double heightPx = std::ceil(entry.box.height * scale);
   const double padPx = std::ceil(3 * sigma * scale) + 2;
-  std::vector<Tile> made;
   // Text taller than a strip, or wider than a pixel count can hold, cannot become a texture: it
   // draws no tiles (a block of an absurd size from a document must not ask for terabytes). Nor
   // does a glow whose margins leave no room in a strip.
-  if (widthPx >= 1 && heightPx >= 1 && heightPx <= STRIP_LIMIT && widthPx <= WIDTH_LIMIT &&
-      2 * padPx < STRIP_LIMIT) {
-    const int wpx = static_cast<int>(widthPx), hpx = static_cast<int>(heightPx);
-    const int pad = static_cast<int>(padPx);
-    const int limit = STRIP_LIMIT - 2 * pad;
-    const auto sigmaPx = static_cast<float>(std::max(sigma * scale, 0.01));
-    auto blur = gpu::GaussianBlur::make(shared->device, sigmaPx);
-    for (int x = 0; x < wpx;) {
-      const int extent = std::min(wpx - x, limit);
-      const int x0 = x - pad < 1 ? 0 : x - pad;
-      const int x1 = std::min(x + extent + pad, wpx);
-      const int stripWidth = x1 - x0;
-      // A strip of large text holds millions of pixels: the drawing lives only until it is
-      // uploaded, and the texture it goes into is blurred in place.
-      auto blurred = shared->device->makeTexture(stripWidth, hpx, gpu::PixelFormat::RGBA8);
-      if (!blurred) {
-        x += extent;
-        continue;
-      }
-      draw::Rect drawn;
-      {
-        draw::Bitmap bitmap(stripWidth, hpx);
-        {
-          draw::CairoCanvas canvas(bitmap);
-          canvas.scale(scale, scale);
-          canvas.translate(-box.minX() - x0 / scale, -box.minY());
-          sprite.draw(canvas);
-        }
-        blurred->replace(bitmap.data(), bitmap.stride());
-        drawn = bitmap.shownWithin(0, 0, stripWidth, hpx, (blur ? blur->reach() : 0) + 1);
-      }
-      if (blur) blur->encode(cb, blurred, blurred);
-      made.push_back(
-          {blurred, x0 / scale + box.minX(), box.minY(),
-           draw::Rect{static_cast<double>(x - x0), 0, static_cast<double>(extent), static_cast<double>(hpx)},
-           drawn});
-      x += extent;
+  if (!(widthPx >= 1 && heightPx >= 1 && heightPx <= STRIP_LIMIT && widthPx <= WIDTH_LIMIT &&
+        2 * padPx < STRIP_LIMIT)) {
+    return entry;
+  }
+  const int wpx = static_cast<int>(widthPx);
+  const int pad = static_cast<int>(padPx);
+  const int limit = STRIP_LIMIT - 2 * pad;
+  entry.heightPx = static_cast<int>(heightPx);
+  entry.blur = gpu::GaussianBlur::make(shared->device, static_cast<float>(std::max(sigma * scale, 0.01)));
+  for (int x = 0; x < wpx;) {
+    const int extent = std::min(wpx - x, limit);
+    const int x0 = x - pad < 1 ? 0 : x - pad;
+    const int x1 = std::min(x + extent + pad, wpx);
+    Tile strip;
+    strip.x = x0 / scale + entry.box.minX();
+    strip.y = entry.box.minY();
+    strip.core = draw::Rect{static_cast<double>(x - x0), 0, static_cast<double>(extent), heightPx};
+    entry.strips.emplace_back(std::move(strip), x1 - x0);
+    x += extent;
+  }
+  return entry;
+}
+
+void Renderer::makeStrip(TileEntry& entry, Tile& strip, int stripWidth, gpu::CommandBuffer& cb) {
+  const int hpx = entry.heightPx;
+  // A strip of large text holds millions of pixels: the drawing lives only until it is
+  // uploaded, and the texture it goes into is blurred in place.
+  auto blurred = shared->device->makeTexture(stripWidth, hpx, gpu::PixelFormat::RGBA8);
+  if (!blurred) return;
+  draw::Rect drawn;
+  {
+    draw::Bitmap bitmap(stripWidth, hpx);
+    {
+      draw::CairoCanvas canvas(bitmap);
+      canvas.scale(scale, scale);
+      canvas.translate(-strip.x, -entry.box.minY());
+      entry.draw(canvas);
+    }
+    blurred->replace(bitmap.data(), bitmap.stride());
+    drawn = bitmap.shownWithin(0, 0, stripWidth, hpx, (entry.blur ? entry.blur->reach() : 0) + 1);
+  }
+  if (entry.blur) entry.blur->encode(cb, blurred, blurred);
+  strip.tex = std::move(blurred);
+  strip.drawn = drawn;
+}
+
+const std::vector<Renderer::Tile>& Renderer::tilesFor(const TextSprite& sprite, double sigma, double pitch,
+                                                      gpu::CommandBuffer& cb,
+                                                      const std::optional<Reach>& reach) {
+  ++useCount;
+  std::string& key = tileKeyNext;
+  writeTileKey(key, sprite, sigma);
+  auto found = tiles.find(key);
+  if (found == tiles.end()) {
+    found = tiles.emplace(key, planTiles(sprite, sigma, pitch)).first;
+    // The new entry is the most recently used, so it is never the one dropped.
+    found->second.used = useCount;
+    if (tiles.size() > TILE_CACHE) {
+      auto oldest = tiles.begin();
+      for (auto it = tiles.begin(); it != tiles.end(); ++it)
+        if (it->second.used < oldest->second.used) oldest = it;
+      tiles.erase(oldest);
     }
   }
+  TileEntry& entry = found->second;
+  entry.used = useCount;
 
-  // The new entry is the most recently used, so it is never the one dropped.
-  TileEntry& entry = tiles[key];
-  entry = {std::move(made), useCount};
-  if (tiles.size() > TILE_CACHE) {
-    auto oldest = tiles.begin();
-    for (auto it = tiles.begin(); it != tiles.end(); ++it)
-      if (it->second.used < oldest->second.used) oldest = it;
-    tiles.erase(oldest);
+  // A strip is wanted when its core reaches into the reach; one made earlier is kept while it
+  // lies within a strip's width of it, so a text sliding past is not drawn again at each step.
+  const double keep = STRIP_LIMIT / scale;
+  entry.tiles.clear();
+  for (auto& [strip, stripWidth] : entry.strips) {
+    const double from = strip.x + strip.core.minX() / scale, to = from + strip.core.width / scale;
+    const bool wanted = !reach || (to >= reach->minX && from <= reach->maxX);
+    if (wanted && !strip.tex) makeStrip(entry, strip, stripWidth, cb);
+    if (!wanted && strip.tex && (to < reach->minX - keep || from > reach->maxX + keep)) strip.tex.reset();
+    if (wanted && strip.tex) entry.tiles.push_back(strip);
   }
   return entry.tiles;
 }

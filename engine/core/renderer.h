@@ -8,6 +8,7 @@
 // inbox, which the bake queue fills under its lock.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -45,9 +46,22 @@ class Renderer {
     // blur's reach and a pixel for a bilinear read; empty when nothing shows.
     draw::Rect drawn;
   };
+  // A sprite's strips: all of them planned when the sprite is first asked for, each drawn and
+  // blurred only once some of it is wanted, and let go again once it lies far from what is.
   struct TileEntry {
-    std::vector<Tile> tiles;
+    std::vector<Tile> tiles;  // the strips made that the last look-up wanted, in order
     std::int64_t used = 0;
+    // Every strip, its texture absent until made, with its width in pixels.
+    std::vector<std::pair<Tile, int>> strips;
+    std::function<void(draw::Canvas&)> draw;
+    draw::Rect box;  // the sprite's box grown by the glow and the dots, points
+    int heightPx = 0;
+    std::shared_ptr<gpu::GaussianBlur> blur;
+  };
+  // An x range of a sprite's own coordinates, in points.
+  struct Reach {
+    double minX = 0;
+    double maxX = 0;
   };
   // The Gaussian kernel of the glow: the centre weight, the bilinear taps (offset, weight) of the
   // two-pass blur and the discrete weights w[0…r] of the compute blur.
@@ -186,11 +200,19 @@ class Renderer {
 
   // The sprite's blurred tiles for a glow sigma and dot pitch in points, from the cache or drawn,
   // uploaded and blurred on `cb` (at most 8192 pixels a strip; none for text taller than a strip
-  // or wider than WIDTH_LIMIT pixels, or for a strip the device cannot hold). Counts as a use of
-  // the entry; inserting a 33rd entry drops the least recently used one. The list is the cache's
-  // own, valid until the next call.
+  // or wider than WIDTH_LIMIT pixels, or for a strip the device cannot hold). With a reach, only
+  // the strips whose core reaches into it are given (and made when they are not yet), and strips
+  // made earlier that lie more than a strip's width outside it are let go, so that a long text
+  // costs what of it shows; without one, every strip. Counts as a use of the entry; inserting a
+  // 33rd entry drops the least recently used one. The list is the cache's own, valid until the
+  // next call.
   const std::vector<Tile>& tilesFor(const TextSprite& sprite, double sigma, double pitch,
-                                    gpu::CommandBuffer& cb);
+                                    gpu::CommandBuffer& cb, const std::optional<Reach>& reach = std::nullopt);
+  // The strips of a sprite at a sigma and pitch, none of them made yet.
+  TileEntry planTiles(const TextSprite& sprite, double sigma, double pitch) const;
+  // Draws one planned strip, uploads it and blurs it on `cb`; it stays unmade when the device
+  // cannot hold it.
+  void makeStrip(TileEntry& entry, Tile& strip, int stripWidth, gpu::CommandBuffer& cb);
   // The cache key of a sprite at a sigma.
   static std::string tileKey(const TextSprite& sprite, double sigma);
 

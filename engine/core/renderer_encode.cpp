@@ -211,10 +211,17 @@ std::vector<Renderer::DrawnQuad> Renderer::quads(const FrameState& st, const Geo
     list.push_back({q, tile.tex, room, moves});
   };
 
+  // The part of the sprites' own x range that lands in the text layer (the view and the layer's
+  // margins, a point more on either side): the sprite is placed at at.X, mirrored about the
+  // view's middle, and moved by the orbit. Only the strips that reach into it are drawn.
+  const double layerLeft = static_cast<double>(textLeft) / scale;
+  const double layerMin = layerLeft - 1, layerMax = W - layerLeft + 1;
+  const Reach reach = mirrored ? Reach{W + at.orbitX - layerMax - at.X, W + at.orbitX - layerMin - at.X}
+                               : Reach{layerMin - at.X - at.orbitX, layerMax - at.X - at.orbitX};
   for (const TextSprite& sprite : g.laid.spritesAt(st.now)) {
     const double sigma = 0.85 * (sprite.sigma < 0 ? g.blur : sprite.sigma);
     const double opacity = sprite.opacityAt(1000 * st.t) * at.fade * st.place.alpha;
-    for (const Tile& tile : tilesFor(sprite, sigma, g.pitch, cb)) {
+    for (const Tile& tile : tilesFor(sprite, sigma, g.pitch, cb, reach)) {
       const double texW = tile.tex->width(), texH = tile.tex->height();
       // The tile's core, where it is placed, and the part of it that holds anything, which is
       // all the quad draws (the text layer is clear elsewhere).
