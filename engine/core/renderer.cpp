@@ -94,7 +94,10 @@ Renderer::TileEntry Renderer::planTiles(const TextSprite& sprite, double sigma, 
   const int pad = static_cast<int>(padPx);
   const int limit = STRIP_LIMIT - 2 * pad;
   entry.heightPx = static_cast<int>(heightPx);
-  entry.blur = gpu::GaussianBlur::make(shared->device, static_cast<float>(std::max(sigma * scale, 0.01)));
+  // The pad keeps sigma below a strip's width, so the texel stays small.
+  const double sigmaPx = std::max(sigma * scale, 0.01);
+  entry.texel = sigmaPx > TILE_SIGMA_LIMIT ? static_cast<int>(std::ceil(sigmaPx / TILE_SIGMA_LIMIT)) : 1;
+  entry.blur = gpu::GaussianBlur::make(shared->device, static_cast<float>(sigmaPx / entry.texel));
   for (int x = 0; x < wpx;) {
     const int extent = std::min(wpx - x, limit);
     const int x0 = x - pad < 1 ? 0 : x - pad;
@@ -103,6 +106,7 @@ Renderer::TileEntry Renderer::planTiles(const TextSprite& sprite, double sigma, 
     strip.x = x0 / scale + entry.box.minX();
     strip.y = entry.box.minY();
     strip.core = draw::Rect{static_cast<double>(x - x0), 0, static_cast<double>(extent), heightPx};
+    strip.texel = entry.texel;
     entry.strips.emplace_back(std::move(strip), x1 - x0);
     x += extent;
   }
@@ -110,26 +114,27 @@ Renderer::TileEntry Renderer::planTiles(const TextSprite& sprite, double sigma, 
 }
 
 void Renderer::makeStrip(TileEntry& entry, Tile& strip, int stripWidth, gpu::CommandBuffer& cb) {
-  const int hpx = entry.heightPx;
+  const int texel = entry.texel;
+  const int texWidth = (stripWidth + texel - 1) / texel, texHeight = (entry.heightPx + texel - 1) / texel;
   // A strip of large text holds millions of pixels: the drawing lives only until it is
   // uploaded, and the texture it goes into is blurred in place.
-  auto blurred = shared->device->makeTexture(stripWidth, hpx, gpu::PixelFormat::RGBA8);
+  auto blurred = shared->device->makeTexture(texWidth, texHeight, gpu::PixelFormat::RGBA8);
   if (!blurred) return;
   draw::Rect drawn;
   {
-    draw::Bitmap bitmap(stripWidth, hpx);
+    draw::Bitmap bitmap(texWidth, texHeight);
     {
       draw::CairoCanvas canvas(bitmap);
-      canvas.scale(scale, scale);
+      canvas.scale(scale / texel, scale / texel);
       canvas.translate(-strip.x, -entry.box.minY());
       entry.draw(canvas);
     }
     blurred->replace(bitmap.data(), bitmap.stride());
-    drawn = bitmap.shownWithin(0, 0, stripWidth, hpx, (entry.blur ? entry.blur->reach() : 0) + 1);
+    drawn = bitmap.shownWithin(0, 0, texWidth, texHeight, (entry.blur ? entry.blur->reach() : 0) + 1);
   }
   if (entry.blur) entry.blur->encode(cb, blurred, blurred);
   strip.tex = std::move(blurred);
-  strip.drawn = drawn;
+  strip.drawn = draw::Rect{drawn.x * texel, drawn.y * texel, drawn.width * texel, drawn.height * texel};
 }
 
 const std::vector<Renderer::Tile>& Renderer::tilesFor(const TextSprite& sprite, double sigma, double pitch,

@@ -45,6 +45,9 @@ class Renderer {
     // The part of the tile (its pixels) that holds anything: the drawing's pixels grown by the
     // blur's reach and a pixel for a bilinear read; empty when nothing shows.
     draw::Rect drawn;
+    // The strip's pixels a texel of `tex` spans: 1, or more for a glow wider than TILE_SIGMA_LIMIT
+    // (`core` and `drawn` stay in the strip's pixels).
+    int texel = 1;
   };
   // A sprite's strips: all of them planned when the sprite is first asked for, each drawn and
   // blurred only once some of it is wanted, and let go again once it lies far from what is.
@@ -56,6 +59,7 @@ class Renderer {
     std::function<void(draw::Canvas&)> draw;
     draw::Rect box;  // the sprite's box grown by the glow and the dots, points
     int heightPx = 0;
+    int texel = 1;  // strip pixels a texel spans
     std::shared_ptr<gpu::GaussianBlur> blur;
   };
   // An x range of a sprite's own coordinates, in points.
@@ -83,6 +87,12 @@ class Renderer {
   static constexpr gpu::Color fresh{0, 0, 0, 0};
   static constexpr int TILE_CACHE = 32;
   static constexpr int STRIP_LIMIT = 8192;
+  // The widest glow, in pixels, that a text tile is blurred with at full resolution. The glow
+  // grows with the view (about 22 pixels on the largest displays, 6K at scale 2), and the cost of
+  // a tile's blur with its pixels times its reach; a wider one is drawn and blurred on a grid
+  // coarse enough to bring it back under this, which the text layer, drawn at half size, hardly
+  // shows.
+  static constexpr double TILE_SIGMA_LIMIT = 24;
   // The widest text, in pixels, that is cut into strips.
   static constexpr double WIDTH_LIMIT = 1 << 24;
 

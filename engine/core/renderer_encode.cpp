@@ -24,6 +24,13 @@ std::array<float, 4> floats(double a, double b, double c, double d) {
   return {static_cast<float>(a), static_cast<float>(b), static_cast<float>(c), static_cast<float>(d)};
 }
 
+// The part of a one-strip tile's texture that its core covers: all of it at full resolution, a
+// hair less where a coarser grid rounded the texture up.
+std::array<float, 4> wholeTexture(const Renderer::Tile& tile) {
+  return floats(0, 0, tile.core.width / (tile.tex->width() * tile.texel),
+                tile.core.height / (tile.tex->height() * tile.texel));
+}
+
 bool hidden(const Float4& v) {
   return v[0] == 0 && v[1] == 0 && v[2] == 0 && v[3] == 0;
 }
@@ -222,7 +229,7 @@ std::vector<Renderer::DrawnQuad> Renderer::quads(const FrameState& st, const Geo
     const double sigma = 0.85 * (sprite.sigma < 0 ? g.blur : sprite.sigma);
     const double opacity = sprite.opacityAt(1000 * st.t) * at.fade * st.place.alpha;
     for (const Tile& tile : tilesFor(sprite, sigma, g.pitch, cb, reach)) {
-      const double texW = tile.tex->width(), texH = tile.tex->height();
+      const double texW = tile.tex->width() * tile.texel, texH = tile.tex->height() * tile.texel;
       // The tile's core, where it is placed, and the part of it that holds anything, which is
       // all the quad draws (the text layer is clear elsewhere).
       double left = at.X + tile.x + tile.core.minX() / scale;
@@ -250,8 +257,8 @@ std::vector<Renderer::DrawnQuad> Renderer::quads(const FrameState& st, const Geo
                                              g.pitch / 3 + 2 * g.len / 375, scale);
     for (const Tile& tile : tilesFor(sprite, sprite.sigma, g.pitch, cb)) {
       const auto dst = floats((tile.x + at.driftX + at.orbitX) * scale,
-                              (tile.y + at.driftY + at.orbitY) * scale, tile.core.width, tile.tex->height());
-      add(tile, dst, {0, 0, 1, 1}, at.fade * st.place.alpha, false, dst, false);
+                              (tile.y + at.driftY + at.orbitY) * scale, tile.core.width, tile.core.height);
+      add(tile, dst, wholeTexture(tile), at.fade * st.place.alpha, false, dst, false);
     }
   }
 
@@ -272,8 +279,8 @@ std::vector<Renderer::DrawnQuad> Renderer::quads(const FrameState& st, const Geo
     sprite.draw = laid.draw;
     for (const Tile& tile : tilesFor(sprite, sprite.sigma, g.pitch, cb)) {
       const auto dst = floats((tile.x + at.orbitX) * scale, (tile.y + at.orbitY) * scale, tile.core.width,
-                              tile.tex->height());
-      add(tile, dst, {0, 0, 1, 1}, 1, false, dst, false);
+                              tile.core.height);
+      add(tile, dst, wholeTexture(tile), 1, false, dst, false);
     }
     if (laid.band) frame.band = static_cast<float>((at.orbitY + *laid.band) * scale);
   }
