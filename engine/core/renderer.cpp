@@ -137,6 +137,27 @@ void Renderer::makeStrip(TileEntry& entry, Tile& strip, int stripWidth, gpu::Com
   strip.drawn = draw::Rect{drawn.x * texel, drawn.y * texel, drawn.width * texel, drawn.height * texel};
 }
 
+void Renderer::trimTiles() {
+  const auto bytesOf = [](const TileEntry& entry) {
+    std::size_t bytes = 0;
+    for (const auto& [strip, width] : entry.strips) {
+      if (strip.tex)
+        bytes +=
+            static_cast<std::size_t>(strip.tex->width()) * static_cast<std::size_t>(strip.tex->height()) * 4;
+    }
+    return bytes;
+  };
+  std::size_t total = 0;
+  for (const auto& [key, entry] : tiles) total += bytesOf(entry);
+  while (total > TILE_BYTES && tiles.size() > 1) {
+    auto oldest = tiles.begin();
+    for (auto it = tiles.begin(); it != tiles.end(); ++it)
+      if (it->second.used < oldest->second.used) oldest = it;
+    total -= bytesOf(oldest->second);
+    tiles.erase(oldest);
+  }
+}
+
 const std::vector<Renderer::Tile>& Renderer::tilesFor(const TextSprite& sprite, double sigma, double pitch,
                                                       gpu::CommandBuffer& cb,
                                                       const std::optional<Reach>& reach) {

@@ -86,6 +86,9 @@ class Renderer {
   // Transparent black: new targets are cleared to it.
   static constexpr gpu::Color fresh{0, 0, 0, 0};
   static constexpr int TILE_CACHE = 32;
+  // The most the text tiles' textures may hold between frames, in bytes: at most 32 sprites, but
+  // not 32 sprites as large as a huge view makes them.
+  static constexpr std::size_t TILE_BYTES = std::size_t{256} << 20;
   static constexpr int STRIP_LIMIT = 8192;
   // The widest glow, in pixels, that a text tile is blurred with at full resolution. The glow
   // grows with the view (about 22 pixels on the largest displays, 6K at scale 2), and the cost of
@@ -223,6 +226,9 @@ class Renderer {
   // Draws one planned strip, uploads it and blurs it on `cb`; it stays unmade when the device
   // cannot hold it.
   void makeStrip(TileEntry& entry, Tile& strip, int stripWidth, gpu::CommandBuffer& cb);
+  // Drops the least recently used text tiles while their textures hold more than TILE_BYTES
+  // (the last one used stays); the engine calls it as a frame starts.
+  void trimTiles();
   // The cache key of a sprite at a sigma.
   static std::string tileKey(const TextSprite& sprite, double sigma);
 

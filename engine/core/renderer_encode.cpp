@@ -680,6 +680,7 @@ void Renderer::encode(const FrameState& st, const std::shared_ptr<gpu::Texture>&
   const auto start = std::chrono::steady_clock::now();
   std::shared_ptr<gpu::CommandBuffer> cb = first.shared_from_this();
   bodies.clear();
+  trimTiles();
   FrameU frame = startFrame(st);
 
   const Geometry* g = st.block && st.look ? geometry(st) : nullptr;

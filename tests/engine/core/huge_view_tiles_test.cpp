@@ -1,8 +1,10 @@
-// A text tile whose glow is wider than any display's is drawn and blurred on a coarser grid, so
-// that a huge view does not spend its time blurring millions of pixels by a hundred taps each.
+// The text tiles of a huge view: a glow wider than any display's is drawn and blurred on a
+// coarser grid, so that the view does not spend its time blurring millions of pixels by a
+// hundred taps each, and the tiles kept between frames hold a bounded number of bytes.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "engine/core/renderer.h"
 #include "tests/engine/core/board_fixture.h"
@@ -10,17 +12,17 @@
 namespace marquo {
 namespace {
 
-using GpuWideGlowTiles = testing::GpuBoard;
+using GpuHugeViewTiles = testing::GpuBoard;
 
-TextSprite filled(draw::Rect box) {
+TextSprite filled(draw::Rect box, std::string key = "t|glow") {
   TextSprite sprite;
-  sprite.key = "t|glow";
+  sprite.key = std::move(key);
   sprite.box = box;
   sprite.draw = [box](draw::Canvas& canvas) { canvas.fillRect(box, draw::Color{1, 1, 1, 1}); };
   return sprite;
 }
 
-TEST_F(GpuWideGlowTiles, GlowsUpToTheLimitKeepFullResolutionWiderOnesACoarserGrid) {
+TEST_F(GpuHugeViewTiles, GlowsUpToTheLimitKeepFullResolutionWiderOnesACoarserGrid) {
   struct Case {
     double sigma;
     int texel;
@@ -54,6 +56,24 @@ TEST_F(GpuWideGlowTiles, GlowsUpToTheLimitKeepFullResolutionWiderOnesACoarserGri
     EXPECT_NEAR(alphaAt(1.5 * c.sigma), 0.067, 0.04);
     EXPECT_NEAR(alphaAt(grown / 2), 1.0, 0.02);
   }
+}
+
+TEST_F(GpuHugeViewTiles, TilesBeyondTheByteBudgetAreDroppedOldestFirstAsAFrameStarts) {
+  Renderer renderer(sShared, 100, 100, 1);
+  // Sprites of 2048 × 2048 pixels (no glow, no dots): 16 MB of texture each.
+  const std::size_t each = std::size_t{2048} * 2048 * 4;
+  const std::size_t fit = Renderer::TILE_BYTES / each, made = fit + 3;
+  auto cb = sShared->queue->commandBuffer();
+  for (std::size_t i = 0; i < made; ++i)
+    ASSERT_EQ(renderer.tilesFor(filled({0, 0, 2048, 2048}, "t|" + std::to_string(i)), 0, 0, *cb).size(), 1u);
+  cb->commit();
+  cb->waitUntilCompleted();
+  EXPECT_EQ(renderer.tiles.size(), made);  // within the count, the frame keeps what it made
+
+  renderer.trimTiles();
+  EXPECT_EQ(renderer.tiles.size(), fit);
+  for (std::size_t i = 0; i < made; ++i)
+    EXPECT_EQ(renderer.tiles.count("t|" + std::to_string(i) + "|0.0"), i < made - fit ? 0u : 1u) << i;
 }
 
 }  // namespace
