@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "platform/log/log.h"
 #include "platform/text/font_config.h"
@@ -214,17 +216,18 @@ Line Line::shape(const AttributedText& text) {
     line.mTrailingWhitespace = line.mWidth - from;
   }
 
+  // Each glyph's box is found once per face: a long line repeats few glyphs many times.
+  std::map<std::pair<const SizedFace*, std::uint32_t>, std::optional<draw::Rect>> boxes;
   for (LineRun& run : line.mRuns) {
-    run.inks.reserve(run.glyphs.size());
+    run.boxes.reserve(run.glyphs.size());
     for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
-      auto box = run.face->glyphBounds(run.glyphs[i]);
-      if (!box || (box->width <= 0 && box->height <= 0)) {
-        run.inks.emplace_back();
-        continue;
-      }
+      auto [known, made] = boxes.try_emplace({run.face.get(), run.glyphs[i]});
+      if (made) known->second = run.face->glyphBounds(run.glyphs[i]);
+      const std::optional<draw::Rect>& box = known->second;
+      run.boxes.push_back(box);
+      if (!box || (box->width <= 0 && box->height <= 0)) continue;
       draw::Rect moved{box->x + run.positions[i].x, box->y + run.positions[i].y, box->width, box->height};
       line.mInk = line.mInk ? line.mInk->united(moved) : moved;
-      run.inks.push_back(moved);
     }
   }
   return line;
@@ -239,10 +242,12 @@ void Line::draw(draw::Canvas& canvas) const {
     }
     draw::GlyphRun shown{run.face, {}, {}, run.color};
     for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
-      const std::optional<draw::Rect>& ink = run.inks[i];
+      const std::optional<draw::Rect>& box = run.boxes[i];
       const draw::Point at = run.positions[i];
       // A glyph without ink draws nothing; it is kept where its pen position shows.
-      const bool reaches = ink ? overlaps(*ink, *view) : overlaps(draw::Rect{at.x, at.y, 0, 0}, *view);
+      const draw::Rect ink = box ? draw::Rect{box->x + at.x, box->y + at.y, box->width, box->height}
+                                 : draw::Rect{at.x, at.y, 0, 0};
+      const bool reaches = overlaps(ink, *view);
       if (!reaches) continue;
       shown.glyphs.push_back(run.glyphs[i]);
       shown.positions.push_back(at);

@@ -29,8 +29,9 @@ struct LineRun {
   std::vector<std::uint32_t> glyphs;
   std::vector<draw::Point> positions;  // one a glyph, text space
   std::vector<std::size_t> clusters;   // one a glyph: the character index its cluster starts at
-  // One a glyph: the exact box of its outline in text space, placed; absent without an outline.
-  std::vector<std::optional<draw::Rect>> inks;
+  // One a glyph: the exact box of its outline in the glyph's own space (`SizedFace::glyphBounds`),
+  // absent without an outline; placed at the glyph's position it is the glyph's ink.
+  std::vector<std::optional<draw::Rect>> boxes;
 };
 
 class Line {
