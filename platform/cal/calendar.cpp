@@ -38,9 +38,11 @@ Calendar::Calendar(std::string_view zone) : mZone(zone), mImpl(std::make_unique<
   const icu::UnicodeString id =
       icu::UnicodeString::fromUTF8(icu::StringPiece(zone.data(), static_cast<std::int32_t>(zone.size())));
   std::unique_ptr<icu::TimeZone> timeZone(icu::TimeZone::createTimeZone(id));
-  if (*timeZone == icu::TimeZone::getUnknown()) timeZone.reset(icu::TimeZone::getGMT()->clone());
+  if (!timeZone || *timeZone == icu::TimeZone::getUnknown()) timeZone.reset(icu::TimeZone::getGMT()->clone());
   UErrorCode status = U_ZERO_ERROR;
-  auto gregorian = std::make_unique<icu::GregorianCalendar>(timeZone.release(), status);
+  // Without a zone object at all (ICU out of memory) the calendar takes ICU's default zone.
+  auto gregorian = timeZone ? std::make_unique<icu::GregorianCalendar>(timeZone.release(), status)
+                            : std::make_unique<icu::GregorianCalendar>(status);
   if (U_FAILURE(status)) {
     // Only when ICU's data is missing; the calendar then works in UTC without zone rules.
     logFailure("GregorianCalendar", status);
