@@ -50,10 +50,10 @@ FrameState frameAt(const Block& block, double t) {
 }
 
 void drawFrame(Renderer& renderer, const FrameState& st, const std::shared_ptr<gpu::Texture>& target) {
-  auto cb = renderer.shared->queue->commandBuffer();
+  auto cb = renderer.shared()->queue->commandBuffer();
   renderer.encode(st, target, *cb);
-  if (renderer.passLog && !renderer.passLog->empty()) {
-    renderer.passLog->back().cb->waitUntilCompleted();
+  if (renderer.passLog() && !renderer.passLog()->empty()) {
+    renderer.passLog()->back().cb->waitUntilCompleted();
   } else {
     cb->commit();
     cb->waitUntilCompleted();
@@ -76,17 +76,17 @@ void frame(benchmark::State& state, const std::string& effect, bool clock) {
   double total = 0, encode = 0;
   for (auto _ : state) {
     if (!still) t += 1.0 / 60;
-    renderer.passLog.emplace();
+    renderer.startPassLog();
     drawFrame(renderer, frameAt(block, t), target);
-    for (const auto& pass : *renderer.passLog) {
+    for (const auto& pass : *renderer.passLog()) {
       pass.cb->waitUntilCompleted();
       const double spent = (pass.cb->gpuEndTime() - pass.cb->gpuStartTime()) * 1e3;
       ms[pass.label] += spent;
       total += spent;
     }
-    encode += renderer.cpuMs;
+    encode += renderer.cpuMs();
   }
-  renderer.passLog.reset();
+  renderer.takePassLog();
   const auto frames = static_cast<double>(state.iterations());
   for (const auto& [label, spent] : ms) {
     state.counters[label + "_%"] = total > 0 ? 100 * spent / total : 0;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/core/renderer.h"
+#include "engine/core/renderer_probe.h"
 
 namespace marquo {
 namespace {
@@ -19,15 +20,16 @@ void BM_GlowBlur1920x1080(benchmark::State& state) {
   if (!resources) return state.SkipWithError("no GPU");
   Renderer renderer(resources, 1920, 1080, 1);
   const auto sigma = static_cast<float>(state.range(0)) / 2;
-  renderer.bloom = Renderer::Bloom{sigma, Renderer::gaussTaps(sigma)};
+  probeOf(renderer).glow().setBloom(GlowPasses::Bloom{sigma, GlowPasses::gaussTaps(sigma)});
   for (auto _ : state) {
     auto cb = resources->queue->commandBuffer();
-    renderer.blur(*cb, renderer.Lh, renderer.BL);
+    probeOf(renderer).glow().blur(*cb, probeOf(renderer).targets().textHalf,
+                                  probeOf(renderer).targets().textGlow);
     cb->commit();
     cb->waitUntilCompleted();
     state.counters["gpu_ms"] = (cb->gpuEndTime() - cb->gpuStartTime()) * 1e3;
   }
-  state.SetLabel(renderer.bloom->kernel.w.size() > 13 ? "two passes" : "compute");
+  state.SetLabel(probeOf(renderer).glow().bloom()->kernel.w.size() > 13 ? "two passes" : "compute");
 }
 BENCHMARK(BM_GlowBlur1920x1080)->Arg(6)->Arg(12)->Unit(benchmark::kMillisecond);
 
@@ -51,7 +53,8 @@ void BM_TextTileMiss(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     auto cb = resources->queue->commandBuffer();
-    benchmark::DoNotOptimize(renderer.tilesFor(lineSprite("t|" + std::to_string(n++)), 6, 10, *cb));
+    benchmark::DoNotOptimize(
+        probeOf(renderer).tiles().tilesFor(lineSprite("t|" + std::to_string(n++)), 6, 10, *cb));
     cb->commit();
     cb->waitUntilCompleted();
   }
@@ -65,9 +68,9 @@ void BM_TextTileHit(benchmark::State& state) {
   Renderer renderer(resources, 1920, 1080, 2);
   auto sprite = lineSprite("t|same");
   auto cb = resources->queue->commandBuffer();
-  renderer.tilesFor(sprite, 6, 10, *cb);
+  probeOf(renderer).tiles().tilesFor(sprite, 6, 10, *cb);
   cb->commit();
-  for (auto _ : state) benchmark::DoNotOptimize(renderer.tilesFor(sprite, 6, 10, *cb));
+  for (auto _ : state) benchmark::DoNotOptimize(probeOf(renderer).tiles().tilesFor(sprite, 6, 10, *cb));
 }
 BENCHMARK(BM_TextTileHit);
 

@@ -19,13 +19,15 @@ using bench::Record;
 // range(0): seconds after local midnight at t = 0; range(1): 1 with two keep-out boxes.
 void skyFrame(benchmark::State& state) {
   const Def& def = Effects::sky();
-  const Geo geo = largest();
+  Effects::TextRoom room;
+  Geo geo = largest();
+  geo.room = &room;
   const Wall wall{.wall0 = static_cast<double>(state.range(0)) * 1000, .run = 1};
   const SkyDay day{.rise = 21600, .set = 64800, .noon = 43200, .polar = 0, .moon = 0.8, .right = true};
   if (state.range(1) != 0) {
     const Effects::KeepOutBox text{{0.15, 0.35, 0.85, 0.6}, 1};
     const Effects::KeepOutBox clock{{0.3, 0.62, 0.7, 0.72}, 1};
-    Effects::keepOut = Effects::KeepOut{.was = {text}, .now = {text, clock}, .mix = 0.5};
+    room.keepOut = Effects::KeepOut{.was = {text}, .now = {text, clock}, .mix = 0.5};
   }
   const Baked baked = cellsFor(def.kinds(geo, day));
   const Inst inst = def.build(geo, baked, wall, day);
@@ -41,7 +43,6 @@ void skyFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(records.data());
     t += 1.0 / 60;
   }
-  Effects::keepOut.reset();
   state.SetItemsProcessed(state.iterations() * inst.n);
   state.counters["instances"] = inst.n;
 }

@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "engine/effects/solar.h"
-#include "engine/effects/solar_phases.h"
+#include "engine/effects/sky/solar.h"
+#include "engine/effects/sky/solar_phases.h"
 
 namespace {
 

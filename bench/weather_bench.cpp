@@ -48,7 +48,9 @@ void weatherFrame(benchmark::State& state) {
   const Wall wall{.wall0 = 68400.0 * 1000, .run = 1};
   const SkyDay day{.rise = 21600, .set = 64800, .noon = 43200, .polar = 0, .moon = 0.8, .right = true};
   const Effects::KeepOutBox text{{0.15, 0.35, 0.85, 0.6}, 1};
-  Effects::keepOut = Effects::KeepOut{.was = {text}, .now = {text}, .mix = 1};
+  Effects::TextRoom room;
+  room.keepOut = Effects::KeepOut{.was = {text}, .now = {text}, .mix = 1};
+  geo.room = &room;
   const Baked baked = cellsFor(def.kinds(geo, day));
   const Inst inst = def.build(geo, baked, wall, day);
   std::vector<Record> records(static_cast<std::size_t>(inst.n));
@@ -72,7 +74,6 @@ void weatherFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(records.data());
   }
   const long allocated = allocations() - before;
-  Effects::keepOut.reset();
   state.counters["allocs"] = static_cast<double>(allocated) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * inst.n);
   state.counters["instances"] = inst.n;

@@ -64,14 +64,15 @@ function(marquo_bench name)
   marquo_warnings(${name})
 endfunction()
 
-# marquo_platform_service(NAME [QT] [DEPS ...] [PUBLIC_DEPS ...]) in platform/<name>/CMakeLists.txt:
+# marquo_platform_service(NAME [QT] [APP] [DEPS ...] [PUBLIC_DEPS ...]) in platform/<name>/CMakeLists.txt:
 # the library marquo_<name> from the folder's sources, listed for the platform test program.
-# The engine links every service except those marked QT: the engine never links Qt.
+# The engine links every service except those marked QT (the engine never links Qt) or APP
+# (services only the applications use, such as the location source).
 function(marquo_platform_service name)
-  cmake_parse_arguments(ARG "QT" "" "DEPS;PUBLIC_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;APP" "" "DEPS;PUBLIC_DEPS" ${ARGN})
   marquo_library(marquo_${name} DIR ${CMAKE_CURRENT_SOURCE_DIR} DEPS ${ARG_DEPS} PUBLIC_DEPS ${ARG_PUBLIC_DEPS})
   set_property(GLOBAL APPEND PROPERTY MARQUO_PLATFORM_LIBS marquo_${name})
-  if(NOT ARG_QT)
+  if(NOT ARG_QT AND NOT ARG_APP)
     set_property(GLOBAL APPEND PROPERTY MARQUO_ENGINE_PLATFORM_LIBS marquo_${name})
   endif()
 endfunction()

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "engine/content/strings.h"
-#include "engine/effects/solar.h"
+#include "engine/effects/sky/solar.h"
 #include "engine/text/hangul_drawn.h"
 #include "platform/log/log.h"
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs everything the project needs on a Debian 12 machine, idempotently: the Debian
 # packages listed in setup/debian-packages.txt, the npm packages pinned by setup/package-lock.json,
-# and the font files of resources/fonts.tsv. Safe to run again; fast when nothing is missing.
+# the font files of resources/fonts.tsv, and the locales the tests need. Safe to run again; fast
+# when nothing is missing.
 # Downloads come only from Debian's packages and the npm registry.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -41,5 +42,23 @@ fi
 # 3. Font files into resources/fonts under their exact names, from the first source that exists.
 if [ -f "$top/resources/fonts.tsv" ]; then
   /usr/bin/python3 "$here/install_fonts.py" "$top/resources/fonts.tsv" "$top/resources/fonts" "$here/node_modules"
+fi
+# 4. Locales the tests switch to, generated once: each is enabled in /etc/locale.gen and
+#    locale-gen runs only when one of them is missing.
+generate=0
+for name in de_DE.UTF-8; do
+  if ! locale -a 2>/dev/null | grep -qix "${name%%.*}.utf-\?8"; then
+    line="$name UTF-8"
+    if grep -q "^# *$line\$" /etc/locale.gen 2>/dev/null; then
+      as_root sed -i "s/^# *$line\$/$line/" /etc/locale.gen
+    elif ! grep -q "^$line\$" /etc/locale.gen 2>/dev/null; then
+      echo "$line" | as_root tee -a /etc/locale.gen >/dev/null
+    fi
+    generate=1
+  fi
+done
+if [ "$generate" -eq 1 ]; then
+  say "generating locales"
+  as_root locale-gen >/dev/null
 fi
 say "ready"

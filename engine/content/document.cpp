@@ -1,8 +1,10 @@
 #include "engine/content/document.h"
 
 #include <array>
+#include <concepts>
 #include <cstdio>
 #include <random>
+#include <type_traits>
 
 namespace marquo {
 
@@ -58,219 +60,198 @@ const Program* Library::program(const std::string& id) const {
   return nullptr;
 }
 
+template <class Io, json::RecordOf<Segment> R>
+Io& fields(Io& io, R& record) {
+  return io.required("on", record.on).required("text", record.text).required("color", record.color);
+}
+
 bool fromJson(const json::Value& value, Segment& out) {
-  return json::Fields(value)
-      .required("on", out.on)
-      .required("text", out.text)
-      .required("color", out.color)
-      .ok();
+  return json::readFields(value, out);
+}
+
+template <class Io, json::RecordOf<ClockSpec> R>
+Io& fields(Io& io, R& record) {
+  return io.required("on", record.on)
+      .required("color", record.color)
+      .optional("show", record.show)
+      .optional("weekday", record.weekday)
+      .optional("battery", record.battery)
+      .optional("dday", record.dday);
 }
 
 bool fromJson(const json::Value& value, ClockSpec& out) {
-  return json::Fields(value)
-      .required("on", out.on)
-      .required("color", out.color)
-      .optional("show", out.show)
-      .optional("weekday", out.weekday)
-      .optional("battery", out.battery)
-      .optional("dday", out.dday)
-      .ok();
+  return json::readFields(value, out);
+}
+
+template <class Io, json::RecordOf<Arrive> R>
+Io& fields(Io& io, R& record) {
+  return io.required("on", record.on)
+      .required("text", record.text)
+      .required("color", record.color)
+      .required("effect", record.effect);
 }
 
 bool fromJson(const json::Value& value, Arrive& out) {
-  return json::Fields(value)
-      .required("on", out.on)
-      .required("text", out.text)
-      .required("color", out.color)
-      .required("effect", out.effect)
-      .ok();
+  return json::readFields(value, out);
+}
+
+template <class Io, json::RecordOf<Dday> R>
+Io& fields(Io& io, R& record) {
+  return io.required("on", record.on)
+      .required("date", record.date)
+      .required("time", record.time)
+      .required("form", record.form)
+      .required("first", record.first)
+      .required("color", record.color)
+      .required("arrive", record.arrive);
 }
 
 bool fromJson(const json::Value& value, Dday& out) {
-  return json::Fields(value)
-      .required("on", out.on)
-      .required("date", out.date)
-      .required("time", out.time)
-      .required("form", out.form)
-      .required("first", out.first)
-      .required("color", out.color)
-      .required("arrive", out.arrive)
-      .ok();
+  return json::readFields(value, out);
+}
+
+template <class Io, json::RecordOf<Block> R>
+Io& fields(Io& io, R& record) {
+  // `out` starts as `Block()`, with a freshly drawn id, so missing keys keep its defaults.
+  return io.lenient("id", record.id)
+      .lenient("segments", record.segments)
+      .lenient("spacing", record.spacing)
+      .lenient("gap", record.gap)
+      .lenient("font", record.font)
+      .lenient("size", record.size)
+      .lenient("twinkle", record.twinkle)
+      .lenient("motion", record.motion)
+      .lenient("effect", record.effect)
+      .lenient("clock", record.clock)
+      .lenient("dday", record.dday)
+      .lenient("digit", record.digit);
 }
 
 bool fromJson(const json::Value& value, Block& out) {
-  // `out` starts as `Block()`, with a freshly drawn id, so missing keys keep its defaults.
-  return json::Fields(value)
-      .lenient("id", out.id)
-      .lenient("segments", out.segments)
-      .lenient("spacing", out.spacing)
-      .lenient("gap", out.gap)
-      .lenient("font", out.font)
-      .lenient("size", out.size)
-      .lenient("twinkle", out.twinkle)
-      .lenient("motion", out.motion)
-      .lenient("effect", out.effect)
-      .lenient("clock", out.clock)
-      .lenient("dday", out.dday)
-      .lenient("digit", out.digit)
-      .ok();
+  return json::readFields(value, out);
+}
+
+template <class Io, json::RecordOf<Slot> R>
+Io& fields(Io& io, R& record) {
+  return io.required("block", record.block).required("sec", record.sec).required("passes", record.passes);
 }
 
 bool fromJson(const json::Value& value, Slot& out) {
-  return json::Fields(value)
-      .required("block", out.block)
-      .required("sec", out.sec)
-      .required("passes", out.passes)
-      .ok();
+  return json::readFields(value, out);
+}
+
+template <class Io, json::RecordOf<Program> R>
+Io& fields(Io& io, R& record) {
+  return io.required("id", record.id)
+      .required("name", record.name)
+      .required("items", record.items)
+      .optional("shuffle", record.shuffle);
 }
 
 bool fromJson(const json::Value& value, Program& out) {
-  return json::Fields(value)
-      .required("id", out.id)
-      .required("name", out.name)
-      .required("items", out.items)
-      .optional("shuffle", out.shuffle)
-      .ok();
+  return json::readFields(value, out);
+}
+
+template <class Io, json::RecordOf<Play> R>
+Io& fields(Io& io, R& record) {
+  return io.required("kind", record.kind).optional("id", record.id);
 }
 
 bool fromJson(const json::Value& value, Play& out) {
-  return json::Fields(value).required("kind", out.kind).optional("id", out.id).ok();
+  return json::readFields(value, out);
+}
+
+template <class Io, json::RecordOf<Entry> R>
+Io& fields(Io& io, R& record) {
+  return io.required("id", record.id)
+      .required("days", record.days)
+      .required("start", record.start)
+      .required("end", record.end)
+      .required("play", record.play);
 }
 
 bool fromJson(const json::Value& value, Entry& out) {
-  return json::Fields(value)
-      .required("id", out.id)
-      .required("days", out.days)
-      .required("start", out.start)
-      .required("end", out.end)
-      .required("play", out.play)
-      .ok();
+  return json::readFields(value, out);
+}
+
+template <class Io, json::RecordOf<Schedule> R>
+Io& fields(Io& io, R& record) {
+  return io.required("base", record.base).required("entries", record.entries);
 }
 
 bool fromJson(const json::Value& value, Schedule& out) {
-  return json::Fields(value).required("base", out.base).required("entries", out.entries).ok();
+  return json::readFields(value, out);
+}
+
+template <class Io, json::RecordOf<Night> R>
+Io& fields(Io& io, R& record) {
+  return io.required("on", record.on)
+      .required("start", record.start)
+      .required("end", record.end)
+      .required("level", record.level);
 }
 
 bool fromJson(const json::Value& value, Night& out) {
-  return json::Fields(value)
-      .required("on", out.on)
-      .required("start", out.start)
-      .required("end", out.end)
-      .required("level", out.level)
-      .ok();
+  return json::readFields(value, out);
+}
+
+template <class Io, json::RecordOf<Library> R>
+Io& fields(Io& io, R& record) {
+  return io.required("blocks", record.blocks)
+      .required("programs", record.programs)
+      .optional("schedule", record.schedule);
 }
 
 bool fromJson(const json::Value& value, Library& out) {
-  return json::Fields(value)
-      .required("blocks", out.blocks)
-      .required("programs", out.programs)
-      .optional("schedule", out.schedule)
-      .ok();
+  return json::readFields(value, out);
 }
 
 json::Value toJson(const Segment& record) {
-  return json::Object().field("on", record.on).field("text", record.text).field("color", record.color).done();
+  return json::writeFields(record);
 }
 
 json::Value toJson(const ClockSpec& record) {
-  return json::Object()
-      .field("on", record.on)
-      .field("color", record.color)
-      .field("show", record.show)
-      .field("weekday", record.weekday)
-      .field("battery", record.battery)
-      .field("dday", record.dday)
-      .done();
+  return json::writeFields(record);
 }
 
 json::Value toJson(const Arrive& record) {
-  return json::Object()
-      .field("on", record.on)
-      .field("text", record.text)
-      .field("color", record.color)
-      .field("effect", record.effect)
-      .done();
+  return json::writeFields(record);
 }
 
 json::Value toJson(const Dday& record) {
-  return json::Object()
-      .field("on", record.on)
-      .field("date", record.date)
-      .field("time", record.time)
-      .field("form", record.form)
-      .field("first", record.first)
-      .field("color", record.color)
-      .field("arrive", record.arrive)
-      .done();
+  return json::writeFields(record);
 }
 
 json::Value toJson(const Block& record) {
-  return json::Object()
-      .field("id", record.id)
-      .field("segments", record.segments)
-      .field("spacing", record.spacing)
-      .field("gap", record.gap)
-      .field("font", record.font)
-      .field("size", record.size)
-      .field("twinkle", record.twinkle)
-      .field("motion", record.motion)
-      .field("effect", record.effect)
-      .field("clock", record.clock)
-      .field("dday", record.dday)
-      .field("digit", record.digit)
-      .done();
+  return json::writeFields(record);
 }
 
 json::Value toJson(const Slot& record) {
-  return json::Object()
-      .field("block", record.block)
-      .field("sec", record.sec)
-      .field("passes", record.passes)
-      .done();
+  return json::writeFields(record);
 }
 
 json::Value toJson(const Program& record) {
-  return json::Object()
-      .field("id", record.id)
-      .field("name", record.name)
-      .field("items", record.items)
-      .field("shuffle", record.shuffle)
-      .done();
+  return json::writeFields(record);
 }
 
 json::Value toJson(const Play& record) {
-  return json::Object().field("kind", record.kind).field("id", record.id).done();
+  return json::writeFields(record);
 }
 
 json::Value toJson(const Entry& record) {
-  return json::Object()
-      .field("id", record.id)
-      .field("days", record.days)
-      .field("start", record.start)
-      .field("end", record.end)
-      .field("play", record.play)
-      .done();
+  return json::writeFields(record);
 }
 
 json::Value toJson(const Schedule& record) {
-  return json::Object().field("base", record.base).field("entries", record.entries).done();
+  return json::writeFields(record);
 }
 
 json::Value toJson(const Night& record) {
-  return json::Object()
-      .field("on", record.on)
-      .field("start", record.start)
-      .field("end", record.end)
-      .field("level", record.level)
-      .done();
+  return json::writeFields(record);
 }
 
 json::Value toJson(const Library& record) {
-  return json::Object()
-      .field("blocks", record.blocks)
-      .field("programs", record.programs)
-      .field("schedule", record.schedule)
-      .done();
+  return json::writeFields(record);
 }
 
 }  // namespace marquo

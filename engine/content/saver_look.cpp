@@ -27,36 +27,27 @@ std::optional<std::string> SaverLook::words() const {
   return std::string(trimmed);
 }
 
-bool fromJson(const json::Value& value, SaverLook& out) {
-  return json::Fields(value)
-      .lenient("line", out.line)
-      .lenient("dday", out.dday)
-      .lenient("effect", out.effect)
-      .lenient("color", out.color)
-      .lenient("music", out.music)
-      .lenient("weatherSound", out.weatherSound)
-      .lenient("volume", out.volume)
-      .lenient("realWeather", out.realWeather)
-      .lenient("motion", out.motion)
-      .lenient("show", out.show)
-      .lenient("text", out.text)
-      .ok();
+template <class Io, json::RecordOf<SaverLook> R>
+Io& fields(Io& io, R& record) {
+  return io.lenient("line", record.line)
+      .lenient("dday", record.dday)
+      .lenient("effect", record.effect)
+      .lenient("color", record.color)
+      .lenient("music", record.music)
+      .lenient("weatherSound", record.weatherSound)
+      .lenient("volume", record.volume)
+      .lenient("realWeather", record.realWeather)
+      .lenient("motion", record.motion)
+      .lenient("show", record.show)
+      .lenient("text", record.text);
 }
 
-json::Value toJson(const SaverLook& look) {
-  return json::Object()
-      .field("line", look.line)
-      .field("dday", look.dday)
-      .field("effect", look.effect)
-      .field("color", look.color)
-      .field("music", look.music)
-      .field("weatherSound", look.weatherSound)
-      .field("volume", look.volume)
-      .field("realWeather", look.realWeather)
-      .field("motion", look.motion)
-      .field("show", look.show)
-      .field("text", look.text)
-      .done();
+bool fromJson(const json::Value& value, SaverLook& out) {
+  return json::readFields(value, out);
+}
+
+json::Value toJson(const SaverLook& record) {
+  return json::writeFields(record);
 }
 
 }  // namespace marquo

@@ -33,12 +33,18 @@ void drawKind(draw::Canvas& canvas, const Kind& kind, const Cell& cell, double m
 
 }  // namespace
 
-std::optional<Baked> bake(const std::vector<Kind>& kinds, double blur) {
-  if (kinds.empty()) return std::nullopt;
-  const double m = std::ceil(3 * blur) + 2;
+namespace {
 
-  // Shelf packing in input order.
+// The kinds' cells packed on shelves in input order, each grown by the margin m, and the
+// atlas's size; none for sizes that are not finite (a blur or kind bounds from a zero or NaN
+// effect scale) or an atlas larger than any texture.
+struct Packing {
   std::vector<Cell> cells;
+  int width = 0;
+  int height = 0;
+};
+std::optional<Packing> packShelves(const std::vector<Kind>& kinds, double m) {
+  Packing packing;
   double x = 0, y = 0, shelf = 0, width = 0;
   for (const Kind& kind : kinds) {
     const double w = std::ceil(kind.r - kind.l) + 2 * m;
@@ -49,52 +55,68 @@ std::optional<Baked> bake(const std::vector<Kind>& kinds, double blur) {
       x = 0;
       shelf = 0;
     }
-    cells.push_back({x, y, w, h});
+    packing.cells.push_back({x, y, w, h});
     x += w;
     width = std::max(width, x);
     shelf = std::max(shelf, h);
   }
-  // Sizes that are not finite (a blur or kind bounds from a zero or NaN effect scale), or an
-  // atlas taller than any texture, bake nothing rather than convert them to pixel counts.
   if (!(width >= 1 && width <= ATLAS_LIMIT && y + shelf >= 1 && y + shelf <= ATLAS_LIMIT))
     return std::nullopt;
-  const int atlasWidth = static_cast<int>(width), atlasHeight = static_cast<int>(y + shelf);
+  packing.width = static_cast<int>(width);
+  packing.height = static_cast<int>(y + shelf);
+  return packing;
+}
 
-  auto atlas = std::make_shared<draw::Bitmap>(atlasWidth, atlasHeight);
-  {
-    draw::CairoCanvas canvas(*atlas);
+// Draws every kind into its cell of the atlas: the blurred kinds one layer per sharpness, each
+// blurred by the sign's blur times its sharpness, then the soft kinds unblurred over them.
+void drawCells(draw::Bitmap& atlas, const std::vector<Kind>& kinds, const Packing& packing, double m,
+               double blur) {
+  const int atlasWidth = packing.width, atlasHeight = packing.height;
+  const std::vector<Cell>& cells = packing.cells;
+  draw::CairoCanvas canvas(atlas);
 
-    std::vector<double> sharps;
-    for (const Kind& kind : kinds)
-      if (!kind.soft) sharps.push_back(kind.sharp);
-    std::sort(sharps.begin(), sharps.end());
-    sharps.erase(std::unique(sharps.begin(), sharps.end()), sharps.end());
+  std::vector<double> sharps;
+  for (const Kind& kind : kinds)
+    if (!kind.soft) sharps.push_back(kind.sharp);
+  std::sort(sharps.begin(), sharps.end());
+  sharps.erase(std::unique(sharps.begin(), sharps.end()), sharps.end());
 
-    for (double s : sharps) {
-      const double sigma = blur * s;
-      if (sigma > LEAST_SIGMA) {
-        draw::Bitmap layer(atlasWidth, atlasHeight);
-        {
-          draw::CairoCanvas layerCanvas(layer);
-          for (std::size_t i = 0; i < kinds.size(); ++i)
-            if (!kinds[i].soft && kinds[i].sharp == s) drawKind(layerCanvas, kinds[i], cells[i], m);
-        }
-        canvas.drawImage(blurClamped(layer, sigma),
-                         {0, 0, static_cast<double>(atlasWidth), static_cast<double>(atlasHeight)},
-                         draw::Interpolation::Nearest);
-      } else {
+  for (double s : sharps) {
+    const double sigma = blur * s;
+    if (sigma > LEAST_SIGMA) {
+      draw::Bitmap layer(atlasWidth, atlasHeight);
+      {
+        draw::CairoCanvas layerCanvas(layer);
         for (std::size_t i = 0; i < kinds.size(); ++i)
-          if (!kinds[i].soft && kinds[i].sharp == s) drawKind(canvas, kinds[i], cells[i], m);
+          if (!kinds[i].soft && kinds[i].sharp == s) drawKind(layerCanvas, kinds[i], cells[i], m);
       }
+      canvas.drawImage(blurClamped(layer, sigma),
+                       {0, 0, static_cast<double>(atlasWidth), static_cast<double>(atlasHeight)},
+                       draw::Interpolation::Nearest);
+    } else {
+      for (std::size_t i = 0; i < kinds.size(); ++i)
+        if (!kinds[i].soft && kinds[i].sharp == s) drawKind(canvas, kinds[i], cells[i], m);
     }
-    for (std::size_t i = 0; i < kinds.size(); ++i)
-      if (kinds[i].soft) drawKind(canvas, kinds[i], cells[i], m);
   }
+  for (std::size_t i = 0; i < kinds.size(); ++i)
+    if (kinds[i].soft) drawKind(canvas, kinds[i], cells[i], m);
+}
+
+}  // namespace
+
+std::optional<Baked> bake(const std::vector<Kind>& kinds, double blur) {
+  if (kinds.empty()) return std::nullopt;
+  const double m = std::ceil(3 * blur) + 2;
+  const std::optional<Packing> packing = packShelves(kinds, m);
+  if (!packing) return std::nullopt;
+
+  auto atlas = std::make_shared<draw::Bitmap>(packing->width, packing->height);
+  drawCells(*atlas, kinds, *packing, m, blur);
 
   Baked baked;
   baked.image = std::move(atlas);
   for (std::size_t i = 0; i < kinds.size(); ++i) {
-    const Cell& cell = cells[i];
+    const Cell& cell = packing->cells[i];
     baked.rects.push_back({static_cast<float>(cell.x), static_cast<float>(cell.y), static_cast<float>(cell.w),
                            static_cast<float>(cell.h)});
     baked.ax.push_back(m - kinds[i].l);

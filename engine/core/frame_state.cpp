@@ -36,6 +36,49 @@ void cueKeyOf(std::string& key, const std::optional<Block>& block, const SignOpt
   key += options.mirror ? "true" : "false";
 }
 
+// The even pitch in points: a dot spacing of an even number of pixels, at least 8; none unless
+// the options ask for even steps.
+std::optional<double> evenPitch(const SignOptions& options, double W, double H, double scale) {
+  if (!options.evenSteps) return std::nullopt;
+  const double rows = K::dotRows(options.dots);
+  const double len = std::min(std::max(W, H) / 2.16, std::min(W, H));
+  const double p = len / rows / 0.866 / SPACING;
+  return evenSpacing(p * SPACING * scale) / SPACING / scale;
+}
+
+// The look of `block` under the options, for a W × H view at `scale` with the sign at `at`.
+// `battery` is the reading to show: a reading taken while the battery option was on is not
+// shown once it is off.
+void writeLook(Look& l, const Block& block, const SignOptions& options,
+               const std::optional<BatteryReading>& battery, double W, double H, double scale,
+               const SignPlace& at, std::optional<double> even) {
+  l.block = block;
+  double factor = 1;
+  // A row count that is not a positive number gives no spacing: the usual pitch applies.
+  if (options.deskRows && *options.deskRows > 0 && std::isfinite(*options.deskRows)) {
+    const double a = H / *options.deskRows / SPACING;
+    l.pitch = evenSpacing(a * SPACING * scale) / SPACING / scale;
+    factor = *l.pitch / a;
+  } else {
+    l.pitch = even;
+  }
+  l.dots = options.dots;
+  l.mirror = options.mirror;
+  l.W = W;
+  l.H = H;
+  l.scale = scale;
+  l.lang = options.lang;
+  l.h24 = options.h24;
+  l.battery = battery;
+  l.clockScale = options.clockScale * (at.now == 0 ? 1 : SignEngine::CORNER);
+  l.fxScale = options.fxScale * factor;
+  l.planeScale = options.planeScale;
+  l.weather = options.weather;
+  l.temp = options.temp;
+  l.place = at.now;
+  l.motionSpeed = options.motionSpeed;
+}
+
 }  // namespace
 
 std::optional<BatteryReading> SignEngine::readBattery() {
@@ -63,12 +106,40 @@ FrameState SignEngine::state(double t, double W, double H, double scale) {
   return resolve(t, W, H, scale);
 }
 
+const FrameState* SignEngine::remembered(double t, double W, double H, double scale) const {
+  if (!(mLastState && mLastState->t == t && mLastState->st.look)) return nullptr;
+  const Look& look = *mLastState->st.look;
+  return look.W == W && look.H == H && look.scale == scale ? &mLastState->st : nullptr;
+}
+
+void SignEngine::readBatteryAt(double t) {
+  if (mOptions.battery && (mBatteryAt < 0 || mBatteryAt > t || t - mBatteryAt >= BATTERY_EVERY)) {
+    mBattery = readBattery();
+    mBatteryAt = t;
+  }
+}
+
+void SignEngine::noteShowing(const std::optional<Block>& block) {
+  if (block) {
+    mShowing = block->id;
+    mShowingEffect = block->effect;
+  } else {
+    mShowing.reset();
+    mShowingEffect.reset();
+  }
+}
+
+void SignEngine::cueAt(double t, const std::optional<Block>& block) {
+  cueKeyOf(mCueKeyNext, block, mOptions);
+  if (mCueKeyNext != mCueKey) {
+    std::swap(mCueKey, mCueKeyNext);
+    mSince = t;
+  }
+}
+
 const FrameState& SignEngine::resolve(double t, double W, double H, double scale) {
   // 1. The same moment and size give the remembered state.
-  if (mLastState && mLastState->t == t && mLastState->st.look) {
-    const Look& look = *mLastState->st.look;
-    if (look.W == W && look.H == H && look.scale == scale) return mLastState->st;
-  }
+  if (const FrameState* same = remembered(t, W, H, scale)) return *same;
   // The state is written over the remembered one, whose strings and lists keep their storage.
   if (!mLastState) mLastState.emplace();
   mLastState->t = t;
@@ -81,10 +152,7 @@ const FrameState& SignEngine::resolve(double t, double W, double H, double scale
   const cal::Calendar& cal = calendar();
 
   // 4. The battery, at most once a minute of engine time (and afresh after a restart).
-  if (mOptions.battery && (mBatteryAt < 0 || mBatteryAt > t || t - mBatteryAt >= BATTERY_EVERY)) {
-    mBattery = readBattery();
-    mBatteryAt = t;
-  }
+  readBatteryAt(t);
 
   // 5. The player's block, cue and dimming.
   mPlayer.now(
@@ -92,66 +160,25 @@ const FrameState& SignEngine::resolve(double t, double W, double H, double scale
   const Player::Now& shown = mShown;
 
   // 6. What shows.
-  if (shown.block) {
-    mShowing = shown.block->id;
-    mShowingEffect = shown.block->effect;
-  } else {
-    mShowing.reset();
-    mShowingEffect.reset();
-  }
+  noteShowing(shown.block);
 
   // 7. Where the sign stands.
   const Place at = place(t);
 
   // 8. The even pitch: a dot spacing of an even number of pixels, at least 8.
-  std::optional<double> even;
-  if (mOptions.evenSteps) {
-    const double rows = K::dotRows(mOptions.dots);
-    const double len = std::min(std::max(W, H) / 2.16, std::min(W, H));
-    const double p = len / rows / 0.866 / SPACING;
-    even = evenSpacing(p * SPACING * scale) / SPACING / scale;
-  }
+  const std::optional<double> even = evenPitch(mOptions, W, H, scale);
 
   // 9. The look.
   if (shown.block) {
     if (!st.look) st.look.emplace();
-    Look& l = *st.look;
-    l.block = *shown.block;
-    double factor = 1;
-    // A row count that is not a positive number gives no spacing: the usual pitch applies.
-    if (mOptions.deskRows && *mOptions.deskRows > 0 && std::isfinite(*mOptions.deskRows)) {
-      const double a = H / *mOptions.deskRows / SPACING;
-      l.pitch = evenSpacing(a * SPACING * scale) / SPACING / scale;
-      factor = *l.pitch / a;
-    } else {
-      l.pitch = even;
-    }
-    l.dots = mOptions.dots;
-    l.mirror = mOptions.mirror;
-    l.W = W;
-    l.H = H;
-    l.scale = scale;
-    l.lang = mOptions.lang;
-    l.h24 = mOptions.h24;
-    // A reading taken while the battery option was on is not shown once it is off.
-    l.battery = mOptions.battery ? mBattery : std::nullopt;
-    l.clockScale = mOptions.clockScale * (at.now == 0 ? 1 : CORNER);
-    l.fxScale = mOptions.fxScale * factor;
-    l.planeScale = mOptions.planeScale;
-    l.weather = mOptions.weather;
-    l.temp = mOptions.temp;
-    l.place = at.now;
-    l.motionSpeed = mOptions.motionSpeed;
+    writeLook(*st.look, *shown.block, mOptions, mOptions.battery ? mBattery : std::nullopt, W, H, scale, at,
+              even);
   } else {
     st.look.reset();
   }
 
   // 10. The cue key: when it changes, the sign's cue starts again.
-  cueKeyOf(mCueKeyNext, shown.block, mOptions);
-  if (mCueKeyNext != mCueKey) {
-    std::swap(mCueKey, mCueKeyNext);
-    mSince = t;
-  }
+  cueAt(t, shown.block);
 
   // 11. The state (the calendar is copied only when its zone changed).
   st.block = shown.block;

@@ -24,31 +24,12 @@ std::array<float, 2> Placement::spacing(float dx) {
   return {dx, dy};
 }
 
-Placement Placement::of(const FrameState& st, const Geometry& g, double W, double H, double scale,
-                        std::pair<int, int> full) {
-  Placement at;
+namespace {
+
+// The text's motion offset (points) and start-up fade at the frame's time.
+void moveAndFade(Placement& at, const FrameState& st, const Geometry& g) {
   const Block& block = *st.block;
-  const Laid& L = g.laid;
   const double amp = g.motion.amp, dur = g.motion.dur;
-  at.margin = 0.07 * H;
-  const double m = at.margin;
-
-  // The lattice, in 32-bit floats as the shaders see it, centred on the view with two dots of
-  // overhang on every side.
-  at.dx = static_cast<float>(scale * g.pitch * 1.075);
-  at.dy = spacing(at.dx)[1];
-  at.columns = 2 * std::ceil((static_cast<float>(full.first) / 2) / at.dx) + 4;
-  at.rows = 2 * std::ceil((static_cast<float>(full.second) / 2) / at.dy) + 4;
-
-  // A circle of half a dot pitch, one whole-pixel step a minute.
-  const auto step = orbitStep(st, g.pitch, scale);
-  const double angle = step < 0 ? 0
-                                : 2 * std::numbers::pi * static_cast<double>(step) /
-                                      static_cast<double>(orbitSteps(g.pitch, scale));
-  const double r = 0.5 * g.pitch * scale;
-  at.orbitX = std::round(r * (1 - std::cos(angle))) / scale;
-  at.orbitY = -std::round(r * std::sin(angle)) / scale;
-
   const double el = st.t - st.cue;
   const double fadeIn = std::min(1.0, st.t / 1.2);
   if (amp == 0) {
@@ -62,12 +43,12 @@ Placement Placement::of(const FrameState& st, const Geometry& g, double W, doubl
     at.motion = amp - 2 * amp * (q - std::trunc(q));
     at.fade = fadeIn;
   }
+}
 
-  if (amp == 0 && st.textDrift) {
-    at.driftX = std::round(H * 0.014 * std::sin(2 * std::numbers::pi * st.t / 613) * scale) / scale;
-    at.driftY = std::round(H * 0.014 * std::sin(2 * std::numbers::pi * st.t / 431) * scale) / scale;
-  }
-
+// Where the laid text's origin lies at the sign's place, drift and motion included.
+void placeText(Placement& at, const FrameState& st, const Geometry& g, double W, double H) {
+  const Laid& L = g.laid;
+  const double amp = g.motion.amp, m = at.margin;
   const double cx = L.centreX();
   double x = 0, y = 0;
   switch (st.place.now) {
@@ -88,6 +69,44 @@ Placement Placement::of(const FrameState& st, const Geometry& g, double W, doubl
   at.restX = x;
   at.X = x + at.motion;
   at.Y = y + at.driftY;
+}
+
+}  // namespace
+
+std::array<double, 2> Placement::driftPixels(const FrameState& st, double H, double scale) {
+  if (!st.textDrift) return {0, 0};
+  return {std::round(H * 0.014 * std::sin(2 * std::numbers::pi * st.t / 613) * scale),
+          std::round(H * 0.014 * std::sin(2 * std::numbers::pi * st.t / 431) * scale)};
+}
+
+Placement Placement::of(const FrameState& st, const Geometry& g, double W, double H, double scale,
+                        std::pair<int, int> full) {
+  Placement at;
+  at.margin = 0.07 * H;
+
+  // The lattice, in 32-bit floats as the shaders see it, centred on the view with two dots of
+  // overhang on every side.
+  at.dx = static_cast<float>(scale * g.pitch * 1.075);
+  at.dy = spacing(at.dx)[1];
+  at.columns = 2 * std::ceil((static_cast<float>(full.first) / 2) / at.dx) + 4;
+  at.rows = 2 * std::ceil((static_cast<float>(full.second) / 2) / at.dy) + 4;
+
+  // A circle of half a dot pitch, one whole-pixel step a minute.
+  const auto step = orbitStep(st, g.pitch, scale);
+  const double angle = step < 0 ? 0
+                                : 2 * std::numbers::pi * static_cast<double>(step) /
+                                      static_cast<double>(orbitSteps(g.pitch, scale));
+  const double r = 0.5 * g.pitch * scale;
+  at.orbitX = std::round(r * (1 - std::cos(angle))) / scale;
+  at.orbitY = -std::round(r * std::sin(angle)) / scale;
+
+  moveAndFade(at, st, g);
+  if (g.motion.amp == 0) {
+    const auto drift = driftPixels(st, H, scale);
+    at.driftX = drift[0] / scale;
+    at.driftY = drift[1] / scale;
+  }
+  placeText(at, st, g, W, H);
   return at;
 }
 

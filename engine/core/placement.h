@@ -42,6 +42,11 @@ struct Placement {
   // steps.
   static std::int64_t orbitSteps(double pitch, double scale);
   static std::int64_t orbitStep(const FrameState& st, double pitch, double scale);
+
+  // The slow drift of still text in whole pixels on a view H points high at `scale` pixels a
+  // point. It moves a pixel at a time, seconds apart, so a still sign that drifts need be drawn
+  // again only when this changes. (0, 0) when the frame's text does not drift.
+  static std::array<double, 2> driftPixels(const FrameState& st, double H, double scale);
 };
 
 }  // namespace marquo

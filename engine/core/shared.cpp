@@ -49,6 +49,74 @@ std::optional<std::string> readShaders(const Bundle& resources) {
   return text;
 }
 
+// One render pipeline of the shared resources: its member, its entries, the formats of its
+// colour attachments and whether it blends.
+struct PipelineRow {
+  std::shared_ptr<gpu::RenderPipeline> Shared::*field;
+  const char* vertex;
+  const char* fragment;
+  std::vector<gpu::PixelFormat> colors;
+  bool blending;
+};
+
+const std::vector<PipelineRow>& pipelineRows() {
+  using gpu::PixelFormat;
+  // The text, lit and effect dot fields, drawn in one pass.
+  static const std::vector<PixelFormat> DOT_FIELDS{PixelFormat::RGBA16F, PixelFormat::RGBA16F,
+                                                   PixelFormat::RGBA16F};
+  static const std::vector<PipelineRow> rows = {
+      {&Shared::quad, "vQuad", "fQuad", {PixelFormat::RGBA8}, true},
+      {&Shared::sprite, "vSprite", "fSprite", {PixelFormat::RGBA16F}, true},
+      {&Shared::field, "vField", "fField", {PixelFormat::RGBA16F}, true},
+      {&Shared::fieldBeams, "vField", "fFieldBeams", {PixelFormat::RGBA16F}, true},
+      {&Shared::fieldAurora, "vField", "fFieldAurora", {PixelFormat::RGBA16F}, true},
+      {&Shared::fieldSky, "vField", "fFieldSky", {PixelFormat::RGBA16F}, true},
+      {&Shared::fieldSnow, "vField", "fFieldSnow", {PixelFormat::RGBA16F}, true},
+      {&Shared::downL, "vFullFrame", "fDownL", {PixelFormat::RGBA8}, false},
+      {&Shared::down2, "vFullFrame", "fDown2", {PixelFormat::RGBA8, PixelFormat::RGBA8}, false},
+      {&Shared::blurH, "vFull", "fBlur", {PixelFormat::RGBA16F}, false},
+      {&Shared::blurV, "vFull", "fBlur", {PixelFormat::RGBA8}, false},
+      {&Shared::rowsL, "vFullGlow", "fRows", {PixelFormat::RGBA8}, false},
+      {&Shared::rows2, "vFullGlow", "fRows2", {PixelFormat::RGBA8, PixelFormat::RGBA8}, false},
+      {&Shared::rows2Fx, "vFullGlow", "fRows2Fx", {PixelFormat::RGBA8, PixelFormat::RGBA8}, false},
+      {&Shared::glow, "vFullGlow", "fGlow", {PixelFormat::RGBA8}, false},
+      {&Shared::glowWhole, "vFullGlow", "fGlowWhole", {PixelFormat::RGBA16F}, false},
+      {&Shared::glowWholeFx, "vFullGlow", "fGlowWholeFx", {PixelFormat::RGBA16F}, false},
+      {&Shared::whole, "vFullFrame", "fWhole", {PixelFormat::RGBA16F}, false},
+      {&Shared::dotsT, "vFullFrame", "fDotsT", {PixelFormat::RGBA16F}, false},
+      {&Shared::dotsTPlain, "vFullFrame", "fDotsTPlain", {PixelFormat::RGBA16F}, false},
+      {&Shared::dotsT2, "vFullFrame", "fDotsT2", DOT_FIELDS, false},
+      {&Shared::dotsT2Lit, "vFullFrame", "fDotsT2Lit", DOT_FIELDS, false},
+      {&Shared::dotsT2Plain, "vFullFrame", "fDotsT2Plain", DOT_FIELDS, false},
+      {&Shared::dotsT2PlainLit, "vFullFrame", "fDotsT2PlainLit", DOT_FIELDS, false},
+      {&Shared::skyDown, "vFull", "fSkyDown", {PixelFormat::RGBA16F}, false},
+      {&Shared::composeBGRA, "vFullCompose", "fCompose", {PixelFormat::BGRA8}, false},
+      {&Shared::composeRGBA, "vFullCompose", "fCompose", {PixelFormat::RGBA8}, false},
+      {&Shared::composeFxBGRA, "vFullCompose", "fComposeFx", {PixelFormat::BGRA8}, false},
+      {&Shared::composeFxRGBA, "vFullCompose", "fComposeFx", {PixelFormat::RGBA8}, false},
+      {&Shared::composeSkyBGRA, "vFullCompose", "fComposeSky", {PixelFormat::BGRA8}, false},
+      {&Shared::composeSkyRGBA, "vFullCompose", "fComposeSky", {PixelFormat::RGBA8}, false},
+  };
+  return rows;
+}
+
+// The empty image and textures and the dither noise.
+void makeFixedTextures(Shared& shared, gpu::Device& device) {
+  using gpu::PixelFormat;
+  shared.emptyImage = std::make_shared<const draw::Bitmap>(1, 1);
+  shared.empty = device.makeTexture(1, 1, PixelFormat::RGBA8);
+  const std::uint8_t zero[4] = {0, 0, 0, 0};
+  shared.empty->replace(zero, 4);
+  // Read as an image of the dot fields' format where a field is absent (out of its one texel,
+  // an image reads as nothing).
+  shared.emptyField = device.makeTexture(1, 1, PixelFormat::RGBA16F);
+  const std::uint8_t zeroField[8] = {};
+  shared.emptyField->replace(zeroField, 8);
+  shared.dither = device.makeTexture(Shared::DITHER_SIZE, Shared::DITHER_SIZE, PixelFormat::RGBA32F);
+  auto noise = Shared::ditherNoise();
+  shared.dither->replace(noise.data(), Shared::DITHER_SIZE * 16);
+}
+
 }  // namespace
 
 std::vector<float> Shared::ditherNoise() {
@@ -92,49 +160,7 @@ std::shared_ptr<Shared> Shared::make(std::shared_ptr<gpu::Device> device, const 
   shared->device = device;
   shared->queue = queue;
   shared->blurC = device->makeComputePipeline(*library, "kBlur");
-  using gpu::PixelFormat;
-  struct Row {
-    std::shared_ptr<gpu::RenderPipeline> Shared::*field;
-    const char* vertex;
-    const char* fragment;
-    std::vector<PixelFormat> colors;
-    bool blending;
-  };
-  // The text, lit and effect dot fields, drawn in one pass.
-  const std::vector<PixelFormat> DOT_FIELDS{PixelFormat::RGBA16F, PixelFormat::RGBA16F, PixelFormat::RGBA16F};
-  const Row rows[] = {
-      {&Shared::quad, "vQuad", "fQuad", {PixelFormat::RGBA8}, true},
-      {&Shared::sprite, "vSprite", "fSprite", {PixelFormat::RGBA16F}, true},
-      {&Shared::field, "vField", "fField", {PixelFormat::RGBA16F}, true},
-      {&Shared::fieldBeams, "vField", "fFieldBeams", {PixelFormat::RGBA16F}, true},
-      {&Shared::fieldAurora, "vField", "fFieldAurora", {PixelFormat::RGBA16F}, true},
-      {&Shared::fieldSky, "vField", "fFieldSky", {PixelFormat::RGBA16F}, true},
-      {&Shared::fieldSnow, "vField", "fFieldSnow", {PixelFormat::RGBA16F}, true},
-      {&Shared::downL, "vFullFrame", "fDownL", {PixelFormat::RGBA8}, false},
-      {&Shared::down2, "vFullFrame", "fDown2", {PixelFormat::RGBA8, PixelFormat::RGBA8}, false},
-      {&Shared::blurH, "vFull", "fBlur", {PixelFormat::RGBA16F}, false},
-      {&Shared::blurV, "vFull", "fBlur", {PixelFormat::RGBA8}, false},
-      {&Shared::rowsL, "vFullGlow", "fRows", {PixelFormat::RGBA8}, false},
-      {&Shared::rows2, "vFullGlow", "fRows2", {PixelFormat::RGBA8, PixelFormat::RGBA8}, false},
-      {&Shared::rows2Fx, "vFullGlow", "fRows2Fx", {PixelFormat::RGBA8, PixelFormat::RGBA8}, false},
-      {&Shared::glow, "vFullGlow", "fGlow", {PixelFormat::RGBA8}, false},
-      {&Shared::glowWhole, "vFullGlow", "fGlowWhole", {PixelFormat::RGBA16F}, false},
-      {&Shared::glowWholeFx, "vFullGlow", "fGlowWholeFx", {PixelFormat::RGBA16F}, false},
-      {&Shared::whole, "vFullFrame", "fWhole", {PixelFormat::RGBA16F}, false},
-      {&Shared::dotsT, "vFullFrame", "fDotsT", {PixelFormat::RGBA16F}, false},
-      {&Shared::dotsTPlain, "vFullFrame", "fDotsTPlain", {PixelFormat::RGBA16F}, false},
-      {&Shared::dotsT2, "vFullFrame", "fDotsT2", DOT_FIELDS, false},
-      {&Shared::dotsT2Lit, "vFullFrame", "fDotsT2Lit", DOT_FIELDS, false},
-      {&Shared::dotsT2Plain, "vFullFrame", "fDotsT2Plain", DOT_FIELDS, false},
-      {&Shared::dotsT2PlainLit, "vFullFrame", "fDotsT2PlainLit", DOT_FIELDS, false},
-      {&Shared::skyDown, "vFull", "fSkyDown", {PixelFormat::RGBA16F}, false},
-      {&Shared::composeBGRA, "vFullCompose", "fCompose", {PixelFormat::BGRA8}, false},
-      {&Shared::composeRGBA, "vFullCompose", "fCompose", {PixelFormat::RGBA8}, false},
-      {&Shared::composeFxBGRA, "vFullCompose", "fComposeFx", {PixelFormat::BGRA8}, false},
-      {&Shared::composeFxRGBA, "vFullCompose", "fComposeFx", {PixelFormat::RGBA8}, false},
-      {&Shared::composeSkyBGRA, "vFullCompose", "fComposeSky", {PixelFormat::BGRA8}, false},
-      {&Shared::composeSkyRGBA, "vFullCompose", "fComposeSky", {PixelFormat::RGBA8}, false},
-  };
+  const std::vector<PipelineRow>& rows = pipelineRows();
   for (const auto& row : rows)
     (*shared).*row.field =
         device->makeRenderPipeline(*library, {row.vertex, row.fragment, row.colors, row.blending});
@@ -144,18 +170,8 @@ std::shared_ptr<Shared> Shared::make(std::shared_ptr<gpu::Device> device, const 
     if (!((*shared).*row.field)) return failed();
   if (!shared->blurC) return failed();
 
-  shared->emptyImage = std::make_shared<const draw::Bitmap>(1, 1);
-  shared->empty = device->makeTexture(1, 1, PixelFormat::RGBA8);
-  const std::uint8_t zero[4] = {0, 0, 0, 0};
-  shared->empty->replace(zero, 4);
-  // Read as an image of the dot fields' format where a field is absent (out of its one texel,
-  // an image reads as nothing).
-  shared->emptyField = device->makeTexture(1, 1, PixelFormat::RGBA16F);
-  const std::uint8_t zeroField[8] = {};
-  shared->emptyField->replace(zeroField, 8);
-  shared->dither = device->makeTexture(DITHER_SIZE, DITHER_SIZE, PixelFormat::RGBA32F);
-  auto noise = ditherNoise();
-  shared->dither->replace(noise.data(), DITHER_SIZE * 16);
+  makeFixedTextures(*shared, *device);
+  shared->zones = Sky::zonesOf(resources);
   return shared;
 }
 

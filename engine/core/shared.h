@@ -1,14 +1,16 @@
 #pragma once
 // What every renderer of one engine shares: the GPU device and its one queue, every pipeline
 // the passes use (built once, from the bundle's "Shaders" source compiled at run time), a 1 × 1
-// transparent texture and image bound wherever an optional input is missing, and the 64 × 64
-// dither noise of the final composition.
+// transparent texture and image bound wherever an optional input is missing, the 64 × 64
+// dither noise of the final composition, and the zones table that the sky's day is worked out
+// with, read from the same bundle.
 //
 // Made once by the engine on its thread; nothing in it changes afterwards. The device and queue
 // are then used from the engine's thread; `texture` runs there too.
 #include <memory>
 #include <vector>
 
+#include "engine/effects/sky/solar.h"
 #include "platform/draw/bitmap.h"
 #include "platform/gpu/gpu.h"
 #include "platform/resources/bundle.h"
@@ -73,6 +75,8 @@ struct Shared {
   std::shared_ptr<gpu::Texture> emptyField;        // 1 × 1 rgba16f, all bytes 0: a dot field of nothing
   std::shared_ptr<const draw::Bitmap> emptyImage;  // 1 × 1 transparent image
   std::shared_ptr<gpu::Texture> dither;            // 64 × 64 rgba32f noise
+  // The bundle's "zones" table (empty, with a log line, when it is missing or unreadable).
+  Sky::ZoneTable zones;
 };
 
 }  // namespace marquo

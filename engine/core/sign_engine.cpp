@@ -21,6 +21,32 @@ double systemMilliseconds() {
       .count();
 }
 
+// Draws the frame pass by pass, each pass committed and timed on its own, and waits for all of
+// them: the GPU time of the frame in ms, and of each pass in `passMs`.
+double encodeTimed(Renderer& renderer, const FrameState& st, const std::shared_ptr<gpu::Texture>& target,
+                   gpu::CommandBuffer& cb, std::vector<SignEngine::PassTime>& passMs) {
+  renderer.startPassLog();
+  renderer.encode(st, target, cb);
+  auto log = std::move(*renderer.takePassLog());
+  passMs.clear();
+  if (log.empty()) {
+    // A frame that logged no pass (the empty board) left its work in the first buffer: it
+    // still has to reach the GPU before the picture is read.
+    cb.commit();
+    cb.waitUntilCompleted();
+    return (cb.gpuEndTime() - cb.gpuStartTime()) * 1000;
+  }
+  log.back().cb->waitUntilCompleted();
+  double total = 0;
+  for (const auto& pass : log) {
+    pass.cb->waitUntilCompleted();  // already done: passes complete in order
+    const double ms = (pass.cb->gpuEndTime() - pass.cb->gpuStartTime()) * 1000;
+    passMs.push_back({pass.label, ms});
+    total += ms;
+  }
+  return total;
+}
+
 }  // namespace
 
 SignEngine& SignEngine::shared() {
@@ -147,9 +173,10 @@ void SignEngine::draw(view::View& view) {
   const double scale = drawableWidth > 0 ? drawableWidth / W : view.windowScale().value_or(2);
 
   // 4. One renderer per view and size.
-  if (!entry.renderer || entry.renderer->W != W || entry.renderer->H != H || entry.renderer->scale != scale) {
+  if (!entry.renderer || entry.renderer->width() != W || entry.renderer->height() != H ||
+      entry.renderer->scale() != scale) {
     entry.renderer = std::make_shared<Renderer>(mGpu, W, H, scale);
-    entry.renderer->asyncBake = true;
+    entry.renderer->setAsyncBake(true);
   }
   Renderer& renderer = *entry.renderer;
 
@@ -163,13 +190,13 @@ void SignEngine::draw(view::View& view) {
   // 7. A frame whose picture cannot have changed is neither encoded nor presented (nor given a
   // command buffer).
   const std::string& sig = renderer.signatureOf(st);
-  if (!sig.empty() && sig == renderer.lastSignature) return;
+  if (!sig.empty() && sig == renderer.lastSignature()) return;
   auto cb = mGpu->queue->commandBuffer();
   if (!cb) return;
 
   // 8. The drawable must have the renderer's size; otherwise a size change is under way.
   auto drawable = view.currentDrawable();
-  if (!drawable || drawable->width() != renderer.full.first || drawable->height() != renderer.full.second)
+  if (!drawable || drawable->width() != renderer.full().first || drawable->height() != renderer.full().second)
     return;
 
   // 9. Encode.
@@ -183,7 +210,7 @@ void SignEngine::draw(view::View& view) {
   // 11. Commit, present, and keep the CPU time of the encode.
   cb->commit();
   view.present(drawable);
-  mLastCPU = renderer.cpuMs;
+  mLastCPU = renderer.cpuMs();
 }
 
 void SignEngine::dropOffscreen() {
@@ -197,7 +224,8 @@ SignEngine::Snapshot SignEngine::snapshot(double W, double H, double scale, doub
   const double widthPx = std::round(W * scale), heightPx = std::round(H * scale);
   if (!(widthPx >= 1 && heightPx >= 1 && widthPx <= INT_MAX && heightPx <= INT_MAX)) return {};
   if (!std::isfinite(t)) return {};  // no moment to draw
-  if (!mOffscreen || mOffscreen->r->W != W || mOffscreen->r->H != H || mOffscreen->r->scale != scale) {
+  if (!mOffscreen || mOffscreen->r->width() != W || mOffscreen->r->height() != H ||
+      mOffscreen->r->scale() != scale) {
     mOffscreen.reset();
     auto texture = mGpu->device->makeTexture(static_cast<int>(widthPx), static_cast<int>(heightPx),
                                              gpu::PixelFormat::RGBA8);
@@ -207,7 +235,7 @@ SignEngine::Snapshot SignEngine::snapshot(double W, double H, double scale, doub
   Renderer& renderer = *mOffscreen->r;
   const auto& target = mOffscreen->tex;
   // A still that is read back bakes its effect atlases on the spot, so that the image is whole.
-  renderer.asyncBake = !read;
+  renderer.setAsyncBake(!read);
 
   const FrameState& st = resolve(t, W, H, scale);
   auto cb = mGpu->queue->commandBuffer();
@@ -215,40 +243,21 @@ SignEngine::Snapshot SignEngine::snapshot(double W, double H, double scale, doub
 
   Snapshot shot;
   if (passTimes) {
-    renderer.passLog.emplace();
-    renderer.encode(st, target, *cb);
-    auto log = std::move(*renderer.passLog);
-    renderer.passLog.reset();
-    mPassMs.clear();
-    if (log.empty()) {
-      // A frame that logged no pass (the empty board) left its work in the first buffer: it
-      // still has to reach the GPU before the picture is read.
-      cb->commit();
-      cb->waitUntilCompleted();
-      shot.gpuMs = (cb->gpuEndTime() - cb->gpuStartTime()) * 1000;
-    } else {
-      log.back().cb->waitUntilCompleted();
-      for (const auto& pass : log) {
-        pass.cb->waitUntilCompleted();  // already done: passes complete in order
-        const double ms = (pass.cb->gpuEndTime() - pass.cb->gpuStartTime()) * 1000;
-        mPassMs.push_back({pass.label, ms});
-        shot.gpuMs += ms;
-      }
-    }
+    shot.gpuMs = encodeTimed(renderer, st, target, *cb, mPassMs);
   } else {
     renderer.encode(st, target, *cb);
     cb->commit();
     cb->waitUntilCompleted();
     shot.gpuMs = (cb->gpuEndTime() - cb->gpuStartTime()) * 1000;
   }
-  mBodies = renderer.bodies;
+  mBodies = renderer.bodies();
 
   if (read) {
     // The read-back becomes the image's own pixels, not a copy of them.
     draw::Bitmap image(target->width(), target->height(), target->readBytes());
     if (!image.empty()) shot.image = std::move(image);
   }
-  shot.cpuMs = renderer.cpuMs;
+  shot.cpuMs = renderer.cpuMs();
   return shot;
 }
 

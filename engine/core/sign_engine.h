@@ -23,7 +23,7 @@
 #include "engine/core/frame_records.h"
 #include "engine/core/renderer.h"
 #include "engine/core/shared.h"
-#include "engine/effects/sky_day.h"
+#include "engine/effects/sky/sky_day.h"
 #include "platform/cal/calendar.h"
 #include "platform/draw/bitmap.h"
 #include "platform/power/battery.h"
@@ -167,6 +167,13 @@ class SignEngine : public view::Delegate {
   // The frame's state as `state` gives it, resolved into the remembered state and valid until
   // the next call.
   const FrameState& resolve(double t, double W, double H, double scale);
+  // The steps of `resolve`: the remembered state when the moment and size are the same, the battery read at
+  // most once a minute of engine time (and afresh after a restart), what shows noted, and the cue key, whose
+  // change starts the sign's cue again.
+  const FrameState* remembered(double t, double W, double H, double scale) const;
+  void readBatteryAt(double t);
+  void noteShowing(const std::optional<Block>& block);
+  void cueAt(double t, const std::optional<Block>& block);
   const cal::Calendar& calendar();
 
   MediaClock mMediaClock;

@@ -21,7 +21,7 @@ const Registration entry{"aurora", &aurora};
 }  // namespace
 
 const Def& aurora() {
-  static const Def def{.kinds = noKinds, .build = noInstances, .field = auroraField};
+  static const Def def{.kinds = noKinds, .build = noInstances, .field = auroraField, .role = {}};
   return def;
 }
 

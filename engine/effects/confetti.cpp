@@ -115,7 +115,7 @@ const Registration entry{"confetti", &confetti};
 }  // namespace
 
 const Def& confetti() {
-  static const Def def{.kinds = confettiKinds, .build = confettiBuild, .field = {}};
+  static const Def def{.kinds = confettiKinds, .build = confettiBuild, .field = {}, .role = Role::inFront()};
   return def;
 }
 

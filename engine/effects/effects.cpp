@@ -43,8 +43,19 @@ const std::map<std::string, Def, std::less<>>& defs() {
   return catalogue;
 }
 
+const Def* find(std::string_view key) {
+  const auto& catalogue = defs();
+  const auto found = catalogue.find(key);
+  return found == catalogue.end() ? nullptr : &found->second;
+}
+
 const std::set<std::string, std::less<>>& front() {
-  static const std::set<std::string, std::less<>> keys{"confetti", "marquee"};
+  static const std::set<std::string, std::less<>> keys = [] {
+    std::set<std::string, std::less<>> inFront;
+    for (const auto& [key, def] : defs())
+      if (def.role.front) inFront.insert(key);
+    return inFront;
+  }();
   return keys;
 }
 

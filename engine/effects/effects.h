@@ -21,11 +21,12 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/content/weather.h"
 #include "engine/effects/baked.h"
-#include "engine/effects/sky_day.h"
+#include "engine/effects/sky/sky_day.h"
 #include "engine/effects/vectors.h"
 
 namespace marquo {
@@ -37,6 +38,41 @@ class Canvas;
 // An instance whose transform is HIDE is not drawn in that frame.
 inline constexpr Float4 HIDE{0.f, 0.f, 0.f, 0.f};
 
+namespace Effects {
+
+// Where the text is in a frame: keep-out boxes at the previous (`was`) and current (`now`)
+// place and the cross-fade between them (0 only `was`, 1 only `now`). Each box is
+// (minX, minY, maxX, maxY) as fractions of the canvas; side is +1 or -1.
+struct KeepOutBox {
+  Double4 box{0, 0, 0, 0};
+  double side = 1;
+  bool operator==(const KeepOutBox&) const = default;
+};
+struct KeepOut {
+  std::vector<KeepOutBox> was;
+  std::vector<KeepOutBox> now;
+  double mix = 1;
+  bool operator==(const KeepOut&) const = default;
+};
+
+// The text band of a frame for the sky gradient: y and size as fractions of the canvas
+// height, x and half as fractions of its width, cross-faded between places.
+struct Band {
+  double y = 0, size = 0, x = 0, half = 0;
+  bool operator==(const Band&) const = default;
+};
+
+// Where the sign's text lies in the frame being drawn, for the effects that keep clear of it
+// (the sky and its weather layer). Each renderer holds one for its view and writes it every
+// sky frame before the effect is evaluated; the boxes are absent until the first such frame,
+// and the band also in frames whose text has no height. Main thread only.
+struct TextRoom {
+  std::optional<KeepOut> keepOut;
+  std::optional<Band> band;
+};
+
+}  // namespace Effects
+
 // The canvas an effect is built for; made by the renderer for each view.
 struct Geo {
   double w = 0;                   // canvas width, px
@@ -45,6 +81,9 @@ struct Geo {
   double plane = 1;               // the sign's plane scale (the sky's aeroplane)
   std::optional<WeatherPlan> wx;  // the weather plan; the sky effect only
   Double2 grid{0, 0};             // LED lattice spacing in px: across, between rows
+  // Where the text lies, read by the sky's program and field each frame: the renderer's own,
+  // which outlives every program built from this canvas. None: no boxes and no band.
+  const Effects::TextRoom* room = nullptr;
 
   bool operator==(const Geo&) const = default;
 };
@@ -106,6 +145,46 @@ static_assert(offsetof(FieldUniforms, size) == 8 && offsetof(FieldUniforms, v0) 
                   offsetof(FieldUniforms, c4) == 112,
               "the field block's members sit where the shader reads them");
 
+// What the renderer does for an effect besides drawing its field and sprites.
+struct Role {
+  // An instance that is a body in the sky (the sun or the moon), reported to the host, and its
+  // radius in its sprite's px at scale 1.
+  struct Body {
+    int instance = 0;
+    double radius = 0;
+    bool sun = false;
+  };
+
+  // Drawn on the local wall clock (given a Wall and a SkyDay), with the sign's weather plan and
+  // where the text lies, baked without blur, and with the thermometer beside the text when the
+  // sign has a temperature.
+  bool skyScene = false;
+  // Its layer lights the dots of the board round it (the sky light of fireworks).
+  bool lightsBoard = false;
+  // Composed in front of the text, at 0.78 of its size.
+  bool front = false;
+  // Its bodies in the sky, drawn only when the program has every one of them; the first one's
+  // light falls on the board while it shows.
+  std::vector<Body> bodies;
+
+  static Role inFront() {
+    Role role;
+    role.front = true;
+    return role;
+  }
+  static Role lightingTheBoard() {
+    Role role;
+    role.lightsBoard = true;
+    return role;
+  }
+  static Role sky(std::vector<Body> bodies) {
+    Role role;
+    role.skyScene = true;
+    role.bodies = std::move(bodies);
+    return role;
+  }
+};
+
 // One effect.
 struct Def {
   std::function<std::vector<Kind>(const Geo&, const std::optional<SkyDay>&)> kinds;
@@ -114,6 +193,7 @@ struct Def {
   // Empty when the effect has no field pass.
   std::function<FieldUniforms(const Geo&, double, const std::optional<Wall>&, const std::optional<SkyDay>&)>
       field;
+  Role role;
 };
 
 // The instance program with no instances: n 0 and closures that return HIDE. Effects that
@@ -164,36 +244,11 @@ struct Registration {
 // KEYS order. "none", the empty key and every other key are absent: no effect is drawn.
 // Main thread.
 const std::map<std::string, Def, std::less<>>& defs();
+// The catalogue's effect under `key`; none for "none", the empty key and every unknown key.
+const Def* find(std::string_view key);
 
-// The effects composed in front of the text: {"confetti", "marquee"}.
+// The keys of the effects composed in front of the text (Role::front): {"confetti", "marquee"}.
 const std::set<std::string, std::less<>>& front();
-
-// Where the text is this frame: keep-out boxes at the previous (`was`) and current (`now`)
-// place and the cross-fade between them (0 only `was`, 1 only `now`). Each box is
-// (minX, minY, maxX, maxY) as fractions of the canvas; side is +1 or -1. Written by the
-// renderer every frame before the effect is evaluated, read by the sky and its weather layer.
-// Main thread only.
-struct KeepOutBox {
-  Double4 box{0, 0, 0, 0};
-  double side = 1;
-  bool operator==(const KeepOutBox&) const = default;
-};
-struct KeepOut {
-  std::vector<KeepOutBox> was;
-  std::vector<KeepOutBox> now;
-  double mix = 1;
-  bool operator==(const KeepOut&) const = default;
-};
-inline std::optional<KeepOut> keepOut;
-
-// The text band of the frame for the sky gradient: y and size as fractions of the canvas
-// height, x and half as fractions of its width, cross-faded between places. Absent until the
-// renderer first writes it and in frames without a band. Main thread only.
-struct Band {
-  double y = 0, size = 0, x = 0, half = 0;
-  bool operator==(const Band&) const = default;
-};
-inline std::optional<Band> band;
 
 // The transform that puts the anchor (ax, ay inside the kind's cell) of a sprite turned by
 // `angle` and scaled by `scale` on the target point (px, py).

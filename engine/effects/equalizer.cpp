@@ -156,7 +156,7 @@ const Registration entry{"eq", &eq};
 }  // namespace
 
 const Def& eq() {
-  static const Def def{.kinds = eqKinds, .build = eqBuild, .field = {}};
+  static const Def def{.kinds = eqKinds, .build = eqBuild, .field = {}, .role = {}};
   return def;
 }
 

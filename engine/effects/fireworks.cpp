@@ -224,7 +224,8 @@ const Registration entry{"fireworks", &fireworks};
 }  // namespace
 
 const Def& fireworks() {
-  static const Def def{.kinds = fireworksKinds, .build = fireworksBuild, .field = {}};
+  static const Def def{
+      .kinds = fireworksKinds, .build = fireworksBuild, .field = {}, .role = Role::lightingTheBoard()};
   return def;
 }
 

@@ -102,7 +102,7 @@ const Registration entry{"heart", &heart};
 }  // namespace
 
 const Def& heart() {
-  static const Def def{.kinds = heartKinds, .build = heartBuild, .field = {}};
+  static const Def def{.kinds = heartKinds, .build = heartBuild, .field = {}, .role = {}};
   return def;
 }
 

@@ -140,7 +140,7 @@ const Registration entry{"marquee", &marquee};
 }  // namespace
 
 const Def& marquee() {
-  static const Def def{.kinds = marqueeKinds, .build = marqueeBuild, .field = {}};
+  static const Def def{.kinds = marqueeKinds, .build = marqueeBuild, .field = {}, .role = Role::inFront()};
   return def;
 }
 

@@ -122,7 +122,7 @@ const Registration entry{"matrix", &matrix};
 }  // namespace
 
 const Def& matrix() {
-  static const Def def{.kinds = matrixKinds, .build = matrixBuild, .field = {}};
+  static const Def def{.kinds = matrixKinds, .build = matrixBuild, .field = {}, .role = {}};
   return def;
 }
 

@@ -117,7 +117,7 @@ const Registration entry{"rain", &rain};
 }  // namespace
 
 const Def& rain() {
-  static const Def def{.kinds = rainKinds, .build = rainBuild, .field = {}};
+  static const Def def{.kinds = rainKinds, .build = rainBuild, .field = {}, .role = {}};
   return def;
 }
 

@@ -181,7 +181,7 @@ const Registration entry{"snow", &snow};
 }  // namespace
 
 const Def& snow() {
-  static const Def def{.kinds = snowKinds, .build = snowBuild, .field = snowField};
+  static const Def def{.kinds = snowKinds, .build = snowBuild, .field = snowField, .role = {}};
   return def;
 }
 

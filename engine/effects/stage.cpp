@@ -55,7 +55,7 @@ const Registration entry{"stage", &stage};
 }  // namespace
 
 const Def& stage() {
-  static const Def def{.kinds = noKinds, .build = noInstances, .field = stageField};
+  static const Def def{.kinds = noKinds, .build = noInstances, .field = stageField, .role = {}};
   return def;
 }
 

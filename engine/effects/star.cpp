@@ -119,7 +119,7 @@ const Registration entry{"star", &star};
 }  // namespace
 
 const Def& star() {
-  static const Def def{.kinds = starKinds, .build = starBuild, .field = {}};
+  static const Def def{.kinds = starKinds, .build = starBuild, .field = {}, .role = {}};
   return def;
 }
 

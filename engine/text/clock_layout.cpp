@@ -10,6 +10,7 @@
 #include "engine/text/clock_line.h"
 #include "engine/text/laid_constants.h"
 #include "engine/text/layout_draw.h"
+#include "platform/cal/zone_offset.h"
 #include "platform/json/number_text.h"
 
 namespace marquo::Layout {
@@ -37,15 +38,6 @@ std::vector<int> decimalDigits(int value) {
   std::vector<int> out;
   for (char c : std::to_string(value)) out.push_back(c - '0');
   return out;
-}
-
-std::int64_t daysFromCivil(std::int64_t y, std::int64_t m, std::int64_t d) {
-  y -= m <= 2 ? 1 : 0;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
 }
 
 std::vector<TextSprite> clockSprites(const std::shared_ptr<const ClockState>& s, double t) {
@@ -102,14 +94,6 @@ std::vector<TextSprite> clockSprites(const std::shared_ptr<const ClockState>& s,
 }
 
 }  // namespace
-
-double zoneOffset(const cal::Calendar& cal, double moment) {
-  if (!std::isfinite(moment)) return 0;
-  const cal::Parts p = cal.parts(moment);
-  const double local = static_cast<double>(daysFromCivil(p.year, p.month, p.day)) * 86400000.0 +
-                       p.hour * 3600000.0 + p.minute * 60000.0 + p.second * 1000.0;
-  return local - std::floor(moment / 1000) * 1000;
-}
 
 std::size_t sizeStep(double blockSize) {
   // Rounded and held in range as a double first, so no size reaches an integer conversion
@@ -187,7 +171,7 @@ Laid clock(const Look& look, double pitch, double len, double now, const cal::Ca
 
   auto state = std::make_shared<ClockState>();
   state->line = line;
-  state->offset = zoneOffset(cal, now);
+  state->offset = cal::zoneOffset(cal, now);
   state->date = date;
   state->lift = g.lift;
   state->bigLine = g.big[0].para->h();

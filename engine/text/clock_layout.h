@@ -2,8 +2,8 @@
 // The clock sign's layout: which rows show, which pens draw them, the date line and the
 // battery mark, fitted into the view and returned as up to four keyed sprites (time row,
 // seconds stack, date row, battery) that the renderer redraws only when their keys change.
-#include "engine/core/frame_records.h"
 #include "engine/text/laid.h"
+#include "engine/text/look.h"
 #include "platform/cal/calendar.h"
 
 namespace marquo::Layout {
@@ -13,9 +13,6 @@ namespace marquo::Layout {
 // returned sprites and key take a wall time in milliseconds since 1970 and add the zone offset
 // taken at `now`. A clock that does not fit gives the empty `Laid`.
 Laid clock(const Look& look, double pitch, double len, double now, const cal::Calendar& cal);
-
-// The zone's offset from UTC at `moment`, in milliseconds (whole seconds).
-double zoneOffset(const cal::Calendar& cal, double moment);
 
 // The index of the size step of a block size: (size − 0.4) / 0.1 rounded half away from zero
 // and held in 0 … 4.

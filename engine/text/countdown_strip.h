@@ -5,9 +5,9 @@
 #include <string>
 #include <variant>
 
-#include "engine/core/frame_records.h"
 #include "engine/text/countdown_parts.h"
 #include "engine/text/laid.h"
+#include "engine/text/look.h"
 #include "engine/text/paragraph.h"
 #include "engine/text/pen.h"
 #include "platform/cal/calendar.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "engine/core/frame_records.h"
 #include "engine/text/laid.h"
+#include "engine/text/look.h"
 #include "platform/cal/calendar.h"
 
 namespace marquo {

@@ -98,6 +98,23 @@ class Converter {
   int mRate = 0;
 };
 
+// AAC decoders deliver the encoder's end padding as sound, up to a frame of 1024 samples; the
+// container's stream length says where the real sound ends, so that a looped file has no
+// silent gap at its seam. That length passes through the movie's millisecond timescale, so it
+// may fall up to a millisecond short of the true end: a difference within that is rounding,
+// not padding, and the decoded length stands (a file of whole AAC frames decodes exactly). A
+// length guessed from the bit rate (a bare stream with no container) says nothing.
+void trimToStreamLength(const AVFormatContext* format, const AVStream* stream, Pcm& pcm) {
+  if (format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) return;
+  if (stream->duration == AV_NOPTS_VALUE || stream->duration <= 0 || pcm.rate <= 0 || pcm.channels <= 0)
+    return;
+  const std::int64_t frames = av_rescale_q(stream->duration, stream->time_base, AVRational{1, pcm.rate});
+  const std::int64_t rounding = (pcm.rate + 999) / 1000;
+  const auto decoded = static_cast<std::int64_t>(pcm.frames());
+  if (frames <= 0 || decoded - frames <= rounding) return;
+  pcm.samples.resize(static_cast<std::size_t>(frames) * static_cast<std::size_t>(pcm.channels));
+}
+
 }  // namespace
 
 std::optional<Pcm> decodeFile(const std::filesystem::path& file) {
@@ -195,6 +212,7 @@ std::optional<Pcm> decodeFile(const std::filesystem::path& file) {
     return std::nullopt;
   }
   if (!drain()) return std::nullopt;
+  trimToStreamLength(format.get(), format->streams[stream], pcm);
   return pcm;
 }
 

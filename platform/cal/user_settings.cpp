@@ -1,9 +1,14 @@
 #include "platform/cal/user_settings.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
@@ -61,7 +66,38 @@ std::string hostZone() {
   return id;
 }
 
+// The home folder of the account running the process, from the user account database.
+std::string accountHomeFolder() {
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  for (;;) {
+    const int failure = getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found);
+    if (failure == ERANGE && buffer.size() < (1u << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (failure != 0) {
+      log::systemLog(std::string("[MarquoEngine] getpwuid_r failed: ") + std::strerror(failure),
+                     log::Level::Error);
+      return {};
+    }
+    break;
+  }
+  if (found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') return {};
+  return found->pw_dir;
+}
+
 }  // namespace
+
+std::optional<std::string> regionOf(std::string_view localeName) {
+  const std::string bare = bareName(localeName);
+  if (bare.empty() || bare == "C" || bare == "POSIX") return std::nullopt;
+  const std::string country = icu::Locale(bare.c_str()).getCountry();
+  if (country.empty()) return std::nullopt;
+  return country;
+}
 
 std::optional<std::string> languageTag(std::string_view localeName) {
   const std::string bare = bareName(localeName);
@@ -94,6 +130,10 @@ UserSettings UserSettings::fromEnvironment() {
   const std::string localeName = bareName(firstSet({"LC_ALL", "LC_TIME", "LANG"}));
   if (localeName != "C" && localeName != "POSIX") settings.locale = localeName;
   settings.zone = hostZone();
+  settings.region = regionOf(firstSet({"LC_ALL", "LC_MEASUREMENT", "LANG"})).value_or("");
+  settings.accountHome = accountHomeFolder();
+  const std::string home = variable("HOME");
+  settings.home = !home.empty() && home.front() == '/' ? home : settings.accountHome;
   return settings;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
-// What the user's machine says about language, region and time zone, and the locale's date
-// patterns, backed by ICU.
+// What the user's machine says about language, region, time zone and home folder, and the
+// locale's date patterns, backed by ICU and the user account database.
 //
 // `user()` reads the environment at every call unless a test holds a `UserOverride`, which
-// sets the languages, the locale and the zone in its place. Any thread may call `user()`;
-// overrides are for tests, made and dropped on one thread while nothing else reads.
+// sets every field in its place (start from `UserSettings::fromEnvironment()` to change one).
+// Any thread may call `user()`; overrides are for tests, made and dropped on one thread while
+// nothing else reads.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,10 +21,20 @@ struct UserSettings {
   std::string locale;
   // The current time zone identifier ("Europe/Berlin").
   std::string zone;
+  // The region (ISO 3166 country code, "US", "DE") whose units apply; empty when none is set.
+  std::string region = {};
+  // The home folder as the process sees it: $HOME when it is an absolute path, else the
+  // account's. Empty when neither is known.
+  std::string home = {};
+  // The home folder of the user running the process in the user account database, whatever
+  // $HOME says. Empty when the account cannot be read.
+  std::string accountHome = {};
 
   // Reads LANGUAGE (a list separated by ":"), then the first set of LC_ALL, LC_MESSAGES
   // and LANG, for the languages; the first set of LC_ALL, LC_TIME and LANG for the locale;
-  // and the host's zone (TZ, else the system setting). "C" and "POSIX" name no language.
+  // the region of the first set of LC_ALL, LC_MEASUREMENT and LANG (the category that holds
+  // the units of measure); the host's zone (TZ, else the system setting); and the two home
+  // folders. "C" and "POSIX" name no language and no region.
   static UserSettings fromEnvironment();
 
   bool operator==(const UserSettings&) const = default;
@@ -32,6 +43,8 @@ struct UserSettings {
 // A POSIX locale name ("de_DE.UTF-8@euro") as a language tag ("de-DE"); nothing for "C",
 // "POSIX" and the empty name.
 std::optional<std::string> languageTag(std::string_view localeName);
+// The region of a POSIX locale name ("US" for "en_US.UTF-8"); nothing when it names none.
+std::optional<std::string> regionOf(std::string_view localeName);
 
 // The settings in force.
 UserSettings user();

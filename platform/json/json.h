@@ -5,16 +5,22 @@
 //   bool fromJson(const json::Value& value, T& out);   // built with json::Fields
 //   json::Value toJson(const T& record);               // built with json::Object
 // and then json::decode<T>, json::parse<T> and json::dump work on it, as on lists of it.
+// Both are best made from one list of the record's fields, in table order:
+//   template <class Io, json::RecordOf<T> R> Io& fields(Io& io, R& record)
+// calling io.required, io.optional and io.lenient for each field; then fromJson is
+// json::readFields(value, out) and toJson is json::writeFields(record).
 //
 // Decoding rules: a field is required (missing or null fails), optional (missing or null gives
 // an absent value) or lenient (missing or null keeps the field's default). A value of the wrong
 // JSON type fails every kind. An integer takes a JSON number with an integral value (5 and 5.0,
 // not 1.5, not true). A failure anywhere inside fails the whole record: decode and parse return
 // nothing rather than a partly filled record, and say where the failure was.
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -163,11 +169,41 @@ class Object {
     return *this;
   }
 
+  // The same, under the names a record's field list reads with: every kind is written alike.
+  template <class T>
+  Object& required(std::string_view key, const T& value) {
+    return field(key, value);
+  }
+  template <class T>
+  Object& optional(std::string_view key, const std::optional<T>& value) {
+    return field(key, value);
+  }
+  template <class T>
+  Object& lenient(std::string_view key, const T& value) {
+    return field(key, value);
+  }
+
   Value done() { return std::move(mValue); }
 
  private:
   Value mValue = Value::object();
 };
+
+// A record of type T as a field list takes it: T to read into, const T to write from.
+template <class R, class T>
+concept RecordOf = std::same_as<std::remove_const_t<R>, T>;
+
+// A record read and written through its one field list (see the top of this file).
+template <class T>
+bool readFields(const Value& value, T& out) {
+  Fields io(value);
+  return fields(io, out).ok();
+}
+template <class T>
+Value writeFields(const T& record) {
+  Object io;
+  return fields(io, record).done();
+}
 
 // Decodes a record (or list of records) from a parsed value; nothing on any failure.
 template <class T>

@@ -3,7 +3,9 @@
 #include <memory>
 
 #include <unicode/brkiter.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
@@ -125,6 +127,88 @@ std::string_view trim(std::string_view text, Trim what) {
     end = previous;
   }
   return text.substr(start, end - start);
+}
+
+std::string composed(std::string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+  const icu::UnicodeString source =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+  if (U_FAILURE(status) || nfc == nullptr) {
+    log::systemLog(std::string("[MarquoEngine] NFC normaliser unavailable: ") + u_errorName(status),
+                   log::Level::Error);
+    std::string same;
+    source.toUTF8String(same);
+    return same;
+  }
+  const icu::UnicodeString normal = nfc->normalize(source, status);
+  std::string out;
+  if (U_FAILURE(status)) {
+    log::systemLog(std::string("[MarquoEngine] NFC normalisation failed: ") + u_errorName(status),
+                   log::Level::Error);
+    source.toUTF8String(out);
+    return out;
+  }
+  normal.toUTF8String(out);
+  return out;
+}
+
+namespace {
+
+// The voicing marks of kana are marks of their own letters, not accents.
+bool isDiacritic(UChar32 c) {
+  return u_charType(c) == U_NON_SPACING_MARK && c != 0x3099 && c != 0x309A;
+}
+
+}  // namespace
+
+bool isValidUTF8(std::string_view text) {
+  std::size_t offset = 0;
+  while (offset < text.size()) {
+    if (nextScalar(text, offset) < 0) return false;
+  }
+  return true;
+}
+
+std::string withReplacement(std::string_view bytes) {
+  if (isValidUTF8(bytes)) return std::string(bytes);
+  // ICU's UTF-8 reader replaces every maximal ill-formed subsequence with U+FFFD.
+  const icu::UnicodeString read =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<std::int32_t>(bytes.size())));
+  std::string out;
+  read.toUTF8String(out);
+  return out;
+}
+
+std::string searchFolded(std::string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* folding = icu::Normalizer2::getNFKCCasefoldInstance(status);
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+  const icu::UnicodeString source =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+  std::string out;
+  if (U_FAILURE(status) || folding == nullptr || nfd == nullptr || nfc == nullptr) {
+    log::systemLog(std::string("[MarquoEngine] search folding unavailable: ") + u_errorName(status),
+                   log::Level::Error);
+    source.toUTF8String(out);
+    return out;
+  }
+  const icu::UnicodeString decomposed = nfd->normalize(folding->normalize(source, status), status);
+  icu::UnicodeString bare;
+  for (std::int32_t index = 0; index < decomposed.length(); index = decomposed.moveIndex32(index, 1)) {
+    const UChar32 c = decomposed.char32At(index);
+    if (!isDiacritic(c)) bare.append(c);
+  }
+  const icu::UnicodeString result = nfc->normalize(bare, status);
+  if (U_FAILURE(status)) {
+    log::systemLog(std::string("[MarquoEngine] search folding failed: ") + u_errorName(status),
+                   log::Level::Error);
+    source.toUTF8String(out);
+    return out;
+  }
+  result.toUTF8String(out);
+  return out;
 }
 
 }  // namespace marquo::unicode

@@ -4,6 +4,7 @@
 // offsets into the UTF-8 text. A malformed byte sequence counts as one scalar that is not
 // white space. Any thread may call these.
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,5 +30,23 @@ enum class Trim {
 
 // The text without the given white space at either end.
 std::string_view trim(std::string_view text, Trim what);
+
+// The text in canonical composition (NFC); malformed bytes become U+FFFD. Comparing two
+// composed texts byte by byte orders them by their Unicode scalar values.
+std::string composed(std::string_view text);
+
+// True when the bytes are well-formed UTF-8 throughout.
+bool isValidUTF8(std::string_view text);
+
+// The bytes read as UTF-8, each malformed sequence replaced by U+FFFD; well-formed text comes
+// back unchanged. For bytes from a peer that must be read as text whatever they hold.
+std::string withReplacement(std::string_view bytes);
+
+// The text folded for matching typed searches, without a locale: compatibility forms and
+// widths unified (full-width and half-width forms read as their plain letters), case folded,
+// diacritics removed, then composed again so that a Hangul syllable is never a prefix of
+// another and a kana keeps its voicing mark. An accented name, its upper-case form without
+// accents and its full-width form all fold alike.
+std::string searchFolded(std::string_view text);
 
 }  // namespace marquo::unicode

@@ -7,18 +7,19 @@
 #include <vector>
 
 #include "engine/effects/effects.h"
-#include "engine/effects/sky_clock.h"
+#include "engine/effects/sky/sky_clock.h"
 #include "engine/effects/weather/mesh.h"
 
 namespace marquo::Weather {
 
 struct Board {
   double w = 0, h = 0;
-  double ar = 0.6;             // the area ratio that instance counts scale with
-  Mesh mesh;                   // centre (w/2, h/2), pitch and row step from the sign's lattice
-  std::vector<double> ax, ay;  // the sky atlas's anchors, every kind
-  int base = 0;                // the kind of the layer's first sprite
-  int led = 0;                 // the LED dot kind, base + 4
+  double ar = 0.6;                          // the area ratio that instance counts scale with
+  Mesh mesh;                                // centre (w/2, h/2), pitch and row step from the sign's lattice
+  std::vector<double> ax, ay;               // the sky atlas's anchors, every kind
+  int base = 0;                             // the kind of the layer's first sprite
+  int led = 0;                              // the LED dot kind, base + 4
+  const Effects::TextRoom* room = nullptr;  // where the text lies, which the clouds keep clear of
 
   Board(const Geo& geo, const Baked& baked, int firstKind)
       : w(geo.w),
@@ -28,7 +29,8 @@ struct Board {
         ax(baked.ax),
         ay(baked.ay),
         base(firstKind),
-        led(firstKind + 4) {}
+        led(firstKind + 4),
+        room(geo.room) {}
 
   double cx() const { return mesh.cx; }
   double cy() const { return mesh.cy; }

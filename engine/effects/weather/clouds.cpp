@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/effects/particles.h"
-#include "engine/effects/sky_field.h"
-#include "engine/effects/sky_keep_out.h"
+#include "engine/effects/sky/sky_field.h"
+#include "engine/effects/sky/sky_keep_out.h"
 #include "engine/effects/weather/bolt.h"
 
 namespace marquo::Weather {
@@ -65,10 +65,11 @@ double Clouds::driftX(const Place& place, double t) const {
 
 double Clouds::rowY(const Place& place) const {
   const double y0 = place.y * mBoard.h;
-  if (!Effects::keepOut) return y0;
+  if (!mBoard.room || !mBoard.room->keepOut) return y0;
   // The bank's own height, with 4 px to spare, is what must clear the text.
   const Double4& box = tables().BOX[static_cast<std::size_t>(place.bank)];
-  return Effects::cloudRow(y0, static_cast<int>(place.x * 100), mBoard.h, {box[1] - 4, box[3] + 4});
+  return Effects::cloudRow(mBoard.room->keepOut, y0, static_cast<int>(place.x * 100), mBoard.h,
+                           {box[1] - 4, box[3] + 4});
 }
 
 double Clouds::cover(int p, const std::array<double, 8>& wt) {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/effects/sky_weather.h"
+#include "engine/effects/sky/sky_weather.h"
 #include "engine/effects/vectors.h"
 
 namespace marquo::Weather {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/effects/sky_shapes.h"
+#include "engine/effects/sky/sky_shapes.h"
 #include "engine/effects/sprites.h"
 #include "engine/effects/weather/mesh.h"
 #include "engine/effects/weather/program.h"
@@ -35,13 +35,12 @@ Kind cloudPart(int size, bool rim) {
   return kind;
 }
 
-// The layer enters itself into the sky scene when the engine library is loaded.
-const bool installed = [] {
-  install(Layer{.kinds = kinds, .build = build, .snap = snap, .ground = ground});
-  return true;
-}();
-
 }  // namespace
+
+const Layer& layer() {
+  static const Layer made{.kinds = kinds, .build = build, .snap = snap, .ground = ground};
+  return made;
+}
 
 std::vector<Kind> kinds() {
   Kind led = Effects::dot(16);

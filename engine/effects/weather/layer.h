@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/effects/effects.h"
-#include "engine/effects/sky_weather.h"
+#include "engine/effects/sky/sky_weather.h"
 
 namespace marquo::Weather {
 

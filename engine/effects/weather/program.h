@@ -6,7 +6,7 @@
 
 #include "engine/content/seeded_random.h"
 #include "engine/content/weather.h"
-#include "engine/effects/sky_weather.h"
+#include "engine/effects/sky/sky_weather.h"
 #include "engine/effects/weather/board.h"
 #include "engine/effects/weather/bolt.h"
 #include "engine/effects/weather/clouds.h"

@@ -97,17 +97,27 @@ Float4 Rain::streakCol(int j, const Frame& frame) const {
   return Effects::rgba(rgb, alpha);
 }
 
-Float4 Rain::splashXf(int j, const Frame& frame) const {
-  if (!(frame.wt[3] > 0.001)) return HIDE;  // as the frame fills it
+Rain::Landing Rain::landing(int j, const Frame& frame) const {
   const int o = mSplash[static_cast<std::size_t>(j)];
   const DropAt& at = frame.drops[static_cast<std::size_t>(mEntries[static_cast<std::size_t>(o)].drop)];
-  const double secs = (at.row - static_cast<double>(mBottom)) / tables().DROP[FRONT].speed;
+  const Drop& drop = tables().DROP[FRONT];
+  const double secs = (at.row - static_cast<double>(mBottom)) / drop.speed;
+  if (secs >= 0) return {secs, at.column};
+  // A pass ends 2 segs rows past the bottom, sooner than a splash is over: once the drop has
+  // started again from the top, the splash of its last landing plays on.
+  const double pass = static_cast<double>(mRows + 2 * drop.segs);
+  return {secs + pass / drop.speed, column(o, FRONT, at.cycle - 1)};
+}
+
+Float4 Rain::splashXf(int j, const Frame& frame) const {
+  if (!(frame.wt[3] > 0.001)) return HIDE;  // as the frame fills it
+  const auto [secs, landed] = landing(j, frame);
   if (secs < 0 || secs >= 3 * SPLASH_PHASE) return HIDE;
   const auto& [rise, reach] = SPLASH_STEP[secs < SPLASH_PHASE ? 0 : secs < 2 * SPLASH_PHASE ? 1 : 2];
   const double side = j % 2 == 0 ? -1 : 1;
   const long row = mBottom - rise;
-  const double x0 = mBoard.cx() + (at.column + static_cast<double>(mBottom) / 2) * mBoard.p() +
-                    side * reach * mBoard.p() / 2;
+  const double x0 =
+      mBoard.cx() + (landed + static_cast<double>(mBottom) / 2) * mBoard.p() + side * reach * mBoard.p() / 2;
   const Double2 dot = mBoard.mesh.at(row, mBoard.mesh.col(x0, row));
   return mBoard.dot(dot[0], dot[1]);
 }
@@ -115,9 +125,7 @@ Float4 Rain::splashXf(int j, const Frame& frame) const {
 Float4 Rain::splashCol(int j, const Frame& frame) const {
   if (!(frame.wt[3] > 0.001)) return HIDE;  // as the frame fills it
   const Tables& tb = tables();
-  const int o = mSplash[static_cast<std::size_t>(j)];
-  const DropAt& at = frame.drops[static_cast<std::size_t>(mEntries[static_cast<std::size_t>(o)].drop)];
-  const double secs = (at.row - static_cast<double>(mBottom)) / tb.DROP[FRONT].speed;
+  const double secs = landing(j, frame).secs;
   const std::size_t phase = secs < SPLASH_PHASE ? 0 : secs < 2 * SPLASH_PHASE ? 1 : 2;
   const double day = frame.L.day;
   return Effects::rgba(mix3(tb.splashNight, tb.splashDay, day),

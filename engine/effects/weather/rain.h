@@ -50,6 +50,14 @@ class Rain {
   Float4 splashCol(int j, const Frame& frame) const;
 
  private:
+  // Seconds since splash droplet j's front drop last passed the bottom row, and the column
+  // it passed it on.
+  struct Landing {
+    double secs = 0;
+    double column = 0;
+  };
+  Landing landing(int j, const Frame& frame) const;
+
   const Board& mBoard;
   std::vector<Entry> mEntries;
   std::vector<int> mSplash;  // per droplet, the first entry of its front drop

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "engine/effects/sky_colors.h"
+#include "engine/effects/sky/sky_colors.h"
 
 namespace marquo::Weather {
 namespace {

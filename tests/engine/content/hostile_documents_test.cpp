@@ -6,7 +6,7 @@
 
 #include "engine/content/document.h"
 #include "engine/content/strings.h"
-#include "engine/effects/solar.h"
+#include "engine/effects/sky/solar.h"
 #include "engine/text/hangul_drawn.h"
 #include "platform/json/json.h"
 

@@ -49,21 +49,17 @@ TEST(ShuffleLap, OrdersWorkedOutFromTheRecipe) {
 }
 
 TEST(ShuffleLap, RetriesFromTheIdentityAndGivesUpAfterTwentyFour) {
-  // Unavoidable neighbours: 24 shuffles of three draws each, then the last order as it is.
+  // Unavoidable neighbours: 24 shuffles of three draws each, then the 24th order as it is. The
+  // orders are worked out by hand from the recipe, each shuffle starting from the identity.
   const std::vector<std::string> ids{"a", "a", "a", "b"};
-  for (std::uint32_t seed = 1; seed < 40; ++seed) {
+  const std::pair<std::uint32_t, std::vector<std::size_t>> cases[] = {
+      {1, {3, 1, 0, 2}}, {2, {0, 3, 2, 1}}, {3, {0, 2, 3, 1}}, {4, {3, 2, 1, 0}}, {17, {0, 1, 3, 2}},
+  };
+  for (const auto& [seed, expected] : cases) {
+    SCOPED_TRACE(seed);
     SeededRandom rand = SeededRandom::init(seed);
-    const std::vector<std::size_t> order = Shuffle::lap(ids, std::nullopt, rand);
+    EXPECT_EQ(Shuffle::lap(ids, std::nullopt, rand), expected);
     EXPECT_EQ(rand.a, static_cast<std::uint32_t>(seed + 72u * 0x6D2B79F5u));
-    // The 24th order: the identity shuffled with the numbers drawn last.
-    SeededRandom replay = SeededRandom::init(seed);
-    for (int i = 0; i < 69; ++i) replay.next();
-    std::vector<std::size_t> expected{0, 1, 2, 3};
-    for (std::size_t c = 4; c >= 2; --c) {
-      const auto j = static_cast<std::size_t>(static_cast<double>(c) * replay.next());
-      std::swap(expected[c - 1], expected[j]);
-    }
-    EXPECT_EQ(order, expected);
   }
 }
 

@@ -68,9 +68,9 @@ class GpuBoard : public ::testing::Test {
     st.block = block;
     Look look;
     look.block = block;
-    look.W = renderer.W;
-    look.H = renderer.H;
-    look.scale = renderer.scale;
+    look.W = renderer.width();
+    look.H = renderer.height();
+    look.scale = renderer.scale();
     st.look = look;
     st.t = t;
     st.cue = 0;
@@ -89,11 +89,11 @@ class GpuBoard : public ::testing::Test {
 
   Picture draw(Renderer& renderer, const FrameState& st) {
     auto target =
-        sShared->device->makeTexture(renderer.full.first, renderer.full.second, gpu::PixelFormat::RGBA8);
+        sShared->device->makeTexture(renderer.full().first, renderer.full().second, gpu::PixelFormat::RGBA8);
     auto cb = sShared->queue->commandBuffer();
     renderer.encode(st, target, *cb);
-    if (renderer.passLog && !renderer.passLog->empty()) {
-      renderer.passLog->back().cb->waitUntilCompleted();
+    if (renderer.passLog() && !renderer.passLog()->empty()) {
+      renderer.passLog()->back().cb->waitUntilCompleted();
     } else {
       cb->commit();
       cb->waitUntilCompleted();
@@ -103,7 +103,7 @@ class GpuBoard : public ::testing::Test {
 
   static std::vector<std::string> labels(const Renderer& renderer) {
     std::vector<std::string> out;
-    for (const auto& pass : *renderer.passLog) out.push_back(pass.label);
+    for (const auto& pass : *renderer.passLog()) out.push_back(pass.label);
     return out;
   }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "engine/core/renderer_probe.h"
 #include "engine/text/laid_constants.h"
 #include "tests/engine/core/board_fixture.h"
 
@@ -20,10 +21,10 @@ struct Lattice {
 };
 
 Lattice latticeOf(const Renderer& renderer, double pitch) {
-  const double dx = static_cast<float>(renderer.scale * pitch * 1.075);
+  const double dx = static_cast<float>(renderer.scale() * pitch * 1.075);
   double dy = 0.866f * static_cast<float>(dx);
   if (std::fabs(dx - std::round(dx)) <= 0.01) dy = std::round(dy);
-  return {renderer.full.first / 2.0, renderer.full.second / 2.0, dx, dy};
+  return {renderer.full().first / 2.0, renderer.full().second / 2.0, dx, dy};
 }
 
 TEST_F(GpuBoard, LitDotsSitOnTheHexLatticeWhereTheTextIsAndNowhereElse) {
@@ -32,7 +33,7 @@ TEST_F(GpuBoard, LitDotsSitOnTheHexLatticeWhereTheTextIsAndNowhereElse) {
   st.look->dots = 5;
   const Picture picture = draw(renderer, st);
   picture.keep("still_text");
-  const Geometry& g = *renderer.geom;
+  const Geometry& g = *probeOf(renderer).geometry();
   const Lattice lattice = latticeOf(renderer, g.pitch);
 
   // The text's box on the board, grown by its glow.
@@ -94,32 +95,38 @@ TEST_F(GpuBoard, GlowsMatchTheLitDotsDrawnRoundAndBlurred) {
     // The text glow on its own is drawn by a frame without an effect; with one, the board reads
     // only its whole glow.
     draw(renderer, st);
-    const std::vector<float> glowL = renderer.BL->readFloats();
-    const std::array<float, 4> plainBox = renderer.lastFrame.bloomBox;
+    const std::vector<float> glowL = probeOf(renderer).targets().textGlow->readFloats();
+    const std::array<float, 4> plainBox = probeOf(renderer).lastFrame().bloomBox;
     st.block->effect = "star";
     st.look->block.effect = "star";
     draw(renderer, st);
-    ASSERT_TRUE(renderer.D && renderer.DT && renderer.BW);
-    ASSERT_EQ(c.resolved, 1.075 * renderer.geom->pitch * renderer.scale >= 8);
-    const FrameU frame = renderer.lastFrame;
+    ASSERT_TRUE(probeOf(renderer).targets().effectDots && probeOf(renderer).targets().textDots &&
+                probeOf(renderer).targets().wholeGlow);
+    ASSERT_EQ(c.resolved, 1.075 * probeOf(renderer).geometry()->pitch * renderer.scale() >= 8);
+    const FrameU frame = probeOf(renderer).lastFrame();
     ASSERT_EQ(plainBox, frame.bloomBox);
-    const std::vector<float> glowWhole = renderer.BW->readFloats();
+    const std::vector<float> glowWhole = probeOf(renderer).targets().wholeGlow->readFloats();
 
     auto cb = sShared->queue->commandBuffer();
-    auto down = cb->render({{gpu::ColorAttachment(renderer.Lh), gpu::ColorAttachment(renderer.Eh)}});
+    auto down = cb->render({{gpu::ColorAttachment(probeOf(renderer).targets().textHalf),
+                             gpu::ColorAttachment(probeOf(renderer).targets().effectHalf)}});
     down.setPipeline(*sShared->down2);
     down.setFragmentBytes(0, frame);
-    down.setFragmentTexture(0, *renderer.D);
-    down.setFragmentTexture(1, *renderer.DT);
+    down.setFragmentTexture(0, *probeOf(renderer).targets().effectDots);
+    down.setFragmentTexture(1, *probeOf(renderer).targets().textDots);
     down.drawTriangle();
     down.end();
-    renderer.blur(*cb, renderer.Lh, renderer.BL, frame.bloomBox);
-    renderer.blur(*cb, renderer.Eh, renderer.BE);
+    probeOf(renderer).glow().blur(*cb, probeOf(renderer).targets().textHalf,
+                                  probeOf(renderer).targets().textGlow, frame.bloomBox);
+    probeOf(renderer).glow().blur(*cb, probeOf(renderer).targets().effectHalf,
+                                  probeOf(renderer).targets().effectGlow);
     cb->commit();
     cb->waitUntilCompleted();
-    const std::vector<float> referenceL = renderer.BL->readFloats(), referenceE = renderer.BE->readFloats();
+    const std::vector<float> referenceL = probeOf(renderer).targets().textGlow->readFloats(),
+                             referenceE = probeOf(renderer).targets().effectGlow->readFloats();
 
-    const int w = renderer.BL->width(), h = renderer.BL->height();
+    const int w = probeOf(renderer).targets().textGlow->width(),
+              h = probeOf(renderer).targets().textGlow->height();
     const auto insideBox = [&](int x, int y) {
       const float fx = static_cast<float>(2 * x + 1), fy = static_cast<float>(2 * y + 1);
       return fx >= frame.bloomBox[0] && fy >= frame.bloomBox[1] && fx <= frame.bloomBox[2] &&
@@ -186,29 +193,31 @@ TEST_F(GpuBoard, SlidingTextIsReadMovedFromItsLayerUntilItsMarginRunsOut) {
       st.look->mirror = mirror;
       return st;
     };
-    renderer.passLog.emplace();
+    renderer.startPassLog();
     draw(renderer, frameAt(10));
     EXPECT_EQ(labels(renderer).front(), "text");
-    EXPECT_EQ(renderer.lastFrame.shift, 0);
-    const float motion0 = renderer.lastFrame.motion;
+    EXPECT_EQ(probeOf(renderer).lastFrame().shift, 0);
+    const float motion0 = probeOf(renderer).lastFrame().motion;
 
     for (const double t : {10.02, 10.1}) {
       SCOPED_TRACE(t);
-      renderer.passLog.emplace();
+      renderer.startPassLog();
       const FrameState st = frameAt(t);
       const Picture picture = draw(renderer, st);
       EXPECT_NE(labels(renderer).front(), "text");
-      EXPECT_NE(renderer.lastFrame.shift, 0);
-      EXPECT_NEAR(renderer.lastFrame.shift, renderer.lastFrame.motion - motion0, 1e-3);
+      EXPECT_NE(probeOf(renderer).lastFrame().shift, 0);
+      EXPECT_NEAR(probeOf(renderer).lastFrame().shift, probeOf(renderer).lastFrame().motion - motion0, 1e-3);
 
       Renderer fresh(sShared, 320, 180, 2);
       const Picture where = draw(fresh, st);
-      EXPECT_EQ(fresh.lastFrame.shift, 0);
+      EXPECT_EQ(probeOf(fresh).lastFrame().shift, 0);
       for (std::size_t k = 0; k < 4; ++k)
-        EXPECT_NEAR(renderer.lastFrame.bloomBox[k], fresh.lastFrame.bloomBox[k], 1e-2) << k;
+        EXPECT_NEAR(probeOf(renderer).lastFrame().bloomBox[k], probeOf(fresh).lastFrame().bloomBox[k], 1e-2)
+            << k;
       // The same dots lit, and nearly the same light: the layer drawn moved and the layer read
       // moved round the text's edges apart.
-      const std::vector<float> dots = renderer.DT->readFloats(), want = fresh.DT->readFloats();
+      const std::vector<float> dots = probeOf(renderer).targets().textDots->readFloats(),
+                               want = probeOf(fresh).targets().textDots->readFloats();
       double apart = 0, light = 0;
       for (std::size_t i = 0; i < dots.size(); ++i) {
         apart += std::fabs(static_cast<double>(dots[i] - want[i]));
@@ -226,10 +235,10 @@ TEST_F(GpuBoard, SlidingTextIsReadMovedFromItsLayerUntilItsMarginRunsOut) {
     }
 
     // Far along the read would pass the layer's margin: the layer is drawn again where the text is.
-    renderer.passLog.emplace();
+    renderer.startPassLog();
     draw(renderer, frameAt(12));
     EXPECT_EQ(labels(renderer).front(), "text");
-    EXPECT_EQ(renderer.lastFrame.shift, 0);
+    EXPECT_EQ(probeOf(renderer).lastFrame().shift, 0);
   }
 }
 
@@ -242,23 +251,24 @@ TEST_F(GpuBoard, TextQuadsDrawOnlyThePartOfTheirTilesThatHoldsAnything) {
     FrameState st = frameOf(stillBlock("HI"), renderer);
     st.look->mirror = mirror;
     draw(renderer, st);
-    ASSERT_TRUE(renderer.drawnQuads && !renderer.drawnQuads->empty());
-    const std::vector<std::uint8_t> drawn = renderer.T->readBytes();
+    ASSERT_TRUE(probeOf(renderer).drawnQuads() && !probeOf(renderer).drawnQuads()->empty());
+    const std::vector<std::uint8_t> drawn = probeOf(renderer).targets().textLayer->readBytes();
 
     // The same tiles drawn whole, each over its room (one strip each: the whole texture).
-    auto whole =
-        sShared->device->makeTexture(renderer.T->width(), renderer.T->height(), gpu::PixelFormat::RGBA8);
+    auto whole = sShared->device->makeTexture(probeOf(renderer).targets().textLayer->width(),
+                                              probeOf(renderer).targets().textLayer->height(),
+                                              gpu::PixelFormat::RGBA8);
     auto cb = sShared->queue->commandBuffer();
-    auto text = cb->render(Renderer::pass(whole, Renderer::fresh));
+    auto text = cb->render(clearedPass(whole, FRESH));
     text.setPipeline(*sShared->quad);
     double area = 0, rooms = 0;
-    const auto& box = renderer.lastFrame.bloomBox;
-    for (const Renderer::DrawnQuad& q : *renderer.drawnQuads) {
+    const auto& box = probeOf(renderer).lastFrame().bloomBox;
+    for (const DrawnQuad& q : *probeOf(renderer).drawnQuads()) {
       QuadU all = q.quad;
       all.dst = q.room;
       all.src = {0, 0, 1, 1};
       text.setVertexBytes(0, all);
-      text.setVertexBytes(1, renderer.lastFrame);
+      text.setVertexBytes(1, probeOf(renderer).lastFrame());
       text.setFragmentBytes(0, all);
       text.setFragmentTexture(0, *q.tex);
       text.drawStrip(4);
@@ -295,22 +305,24 @@ TEST_F(GpuBoard, EachFieldKindsOwnPipelineDrawsWhatTheGeneralOneDraws) {
     st.block->effect = effect;
     st.look->block.effect = effect;
     draw(renderer, st);
-    ASSERT_TRUE(renderer.fx && renderer.fx->def.field);
-    const FieldUniforms u =
-        renderer.fx->def.field(renderer.fx->geo, st.t, renderer.fx->wall, renderer.fx->day);
+    ASSERT_TRUE(probeOf(renderer).fx() && probeOf(renderer).fx()->def.field);
+    const FieldUniforms u = probeOf(renderer).fx()->def.field(
+        probeOf(renderer).fx()->geo, st.t, probeOf(renderer).fx()->wall, probeOf(renderer).fx()->day);
     ASSERT_NE(&sShared->fieldOf(u.kind), sShared->field.get());
     SpriteU sprite;
-    sprite.unit = {static_cast<float>(renderer.geom->fxUnit), static_cast<float>(renderer.scale)};
-    sprite.width = static_cast<float>(renderer.W);
+    sprite.unit = {static_cast<float>(probeOf(renderer).geometry()->fxUnit),
+                   static_cast<float>(renderer.scale())};
+    sprite.width = static_cast<float>(renderer.width());
     const auto fieldBy = [&](const gpu::RenderPipeline& pipeline) {
-      auto target =
-          sShared->device->makeTexture(renderer.E->width(), renderer.E->height(), gpu::PixelFormat::RGBA16F);
+      auto target = sShared->device->makeTexture(probeOf(renderer).targets().effectLayer->width(),
+                                                 probeOf(renderer).targets().effectLayer->height(),
+                                                 gpu::PixelFormat::RGBA16F);
       auto cb = sShared->queue->commandBuffer();
-      auto encoder = cb->render(Renderer::pass(target, Renderer::fresh));
+      auto encoder = cb->render(clearedPass(target, FRESH));
       encoder.setPipeline(pipeline);
       encoder.setVertexBytes(0, u);
       encoder.setVertexBytes(1, sprite);
-      encoder.setVertexBytes(2, renderer.lastFrame);
+      encoder.setVertexBytes(2, probeOf(renderer).lastFrame());
       encoder.setFragmentBytes(0, u);
       encoder.setFragmentBytes(1, sprite);
       encoder.drawStrip(4);
@@ -339,10 +351,12 @@ TEST_F(GpuBoard, PlainDotPassesDrawWhatTheFullOnesDraw) {
     block.twinkle = twinkle;
     const FrameState st = frameOf(block, renderer);
     draw(renderer, st);
-    ASSERT_TRUE(renderer.D && renderer.DT && renderer.DL);
-    const FrameU frame = renderer.lastFrame;
+    ASSERT_TRUE(probeOf(renderer).targets().effectDots && probeOf(renderer).targets().textDots &&
+                probeOf(renderer).targets().litDots);
+    const FrameU frame = probeOf(renderer).lastFrame();
     const auto make = [&] {
-      return sShared->device->makeTexture(renderer.D->width(), renderer.D->height(),
+      return sShared->device->makeTexture(probeOf(renderer).targets().effectDots->width(),
+                                          probeOf(renderer).targets().effectDots->height(),
                                           gpu::PixelFormat::RGBA16F);
     };
     auto D = make(), DT = make(), DL = make();
@@ -351,8 +365,8 @@ TEST_F(GpuBoard, PlainDotPassesDrawWhatTheFullOnesDraw) {
       auto dots = cb->render({{gpu::ColorAttachment(DT), gpu::ColorAttachment(DL), gpu::ColorAttachment(D)}});
       dots.setPipeline(*sShared->dotsT2Lit);
       dots.setFragmentBytes(0, frame);
-      dots.setFragmentTexture(0, *renderer.T);
-      dots.setFragmentTexture(1, *renderer.E);
+      dots.setFragmentTexture(0, *probeOf(renderer).targets().textLayer);
+      dots.setFragmentTexture(1, *probeOf(renderer).targets().effectLayer);
       dots.setFragmentTexture(2, *sShared->empty);
       dots.drawTriangle();
       dots.end();
@@ -363,9 +377,9 @@ TEST_F(GpuBoard, PlainDotPassesDrawWhatTheFullOnesDraw) {
     double lit = 0;
     for (float v : text) lit += static_cast<double>(v);
     EXPECT_GT(lit, 0);
-    EXPECT_EQ(renderer.D->readFloats(), D->readFloats());
-    EXPECT_EQ(renderer.DT->readFloats(), text);
-    EXPECT_EQ(renderer.DL->readFloats(), DL->readFloats());
+    EXPECT_EQ(probeOf(renderer).targets().effectDots->readFloats(), D->readFloats());
+    EXPECT_EQ(probeOf(renderer).targets().textDots->readFloats(), text);
+    EXPECT_EQ(probeOf(renderer).targets().litDots->readFloats(), DL->readFloats());
   }
 }
 
@@ -378,10 +392,12 @@ TEST_F(GpuBoard, EffectDotsHoldTheEffectLayerAtTheDotCentres) {
   FrameState st = frameOf(block, renderer);
   st.night = 0.8;
   draw(renderer, st);
-  ASSERT_TRUE(renderer.D && renderer.E);
-  const FrameU f = renderer.lastFrame;
-  const std::vector<float> layer = renderer.E->readFloats(), dots = renderer.D->readFloats();
-  const int w = renderer.E->width(), h = renderer.E->height();
+  ASSERT_TRUE(probeOf(renderer).targets().effectDots && probeOf(renderer).targets().effectLayer);
+  const FrameU f = probeOf(renderer).lastFrame();
+  const std::vector<float> layer = probeOf(renderer).targets().effectLayer->readFloats(),
+                           dots = probeOf(renderer).targets().effectDots->readFloats();
+  const int w = probeOf(renderer).targets().effectLayer->width(),
+            h = probeOf(renderer).targets().effectLayer->height();
   const auto texel = [&](int x, int y, int k) {
     x = std::clamp(x, 0, w - 1);
     y = std::clamp(y, 0, h - 1);
@@ -394,8 +410,8 @@ TEST_F(GpuBoard, EffectDotsHoldTheEffectLayerAtTheDotCentres) {
   const double dx = d(spacing[0]), dy = d(spacing[1]), sx = d(f.size[0]), sy = d(f.size[1]);
   const double gain = d(f.tuneE) * d(f.night);
   double most = 0, lit = 0;
-  for (int r = 0; r < renderer.D->height(); ++r)
-    for (int c = 0; c < renderer.D->width(); ++c) {
+  for (int r = 0; r < probeOf(renderer).targets().effectDots->height(); ++r)
+    for (int c = 0; c < probeOf(renderer).targets().effectDots->width(); ++c) {
       const double i = c + d(f.grid[0]), j = r + d(f.grid[1]);
       const double odd = j - 2 * std::floor(j / 2);
       const double x = sx / 2 + d(f.orbit[0]) + (i + 0.5 * odd) * dx, y = sy / 2 + d(f.orbit[1]) + j * dy;
@@ -408,7 +424,8 @@ TEST_F(GpuBoard, EffectDotsHoldTheEffectLayerAtTheDotCentres) {
                              (1 - a) * b * texel(x0, y0 + 1, k) + a * b * texel(x0 + 1, y0 + 1, k)) *
                             gain;
         const double got =
-            d(dots[(static_cast<std::size_t>(r) * static_cast<std::size_t>(renderer.D->width()) +
+            d(dots[(static_cast<std::size_t>(r) *
+                        static_cast<std::size_t>(probeOf(renderer).targets().effectDots->width()) +
                     static_cast<std::size_t>(c)) *
                        4 +
                    static_cast<std::size_t>(k)]);
@@ -457,13 +474,13 @@ TEST_F(GpuBoard, OffFrameShowsOnlyUnlitDots) {
   sign.block->effect = "star";
   sign.look->block.effect = "star";
   draw(renderer, sign);
-  ASSERT_TRUE(renderer.D && renderer.DT);
+  ASSERT_TRUE(probeOf(renderer).targets().effectDots && probeOf(renderer).targets().textDots);
 
   const Picture off = draw(renderer, offFrame());
   off.keep("off");
-  EXPECT_EQ(renderer.lastSignature, "off");
+  EXPECT_EQ(renderer.lastSignature(), "off");
   EXPECT_EQ(renderer.signature(offFrame(11)), "off");
-  EXPECT_FALSE(renderer.drawnQuads);
+  EXPECT_FALSE(probeOf(renderer).drawnQuads());
   int brightest = 0, dim = 0;
   for (int y = 0; y < off.height; ++y)
     for (int x = 0; x < off.width; ++x) {
@@ -482,7 +499,7 @@ TEST_F(GpuBoard, OffFrameUniformBytes) {
   st.night = 0.5;
   draw(renderer, st);
   std::uint8_t bytes[176];
-  std::memcpy(bytes, &renderer.lastFrame, sizeof bytes);
+  std::memcpy(bytes, &probeOf(renderer).lastFrame(), sizeof bytes);
   auto f = [&](std::size_t offset) {
     float v;
     std::memcpy(&v, bytes + offset, 4);
@@ -503,15 +520,15 @@ TEST_F(GpuBoard, OffFrameUniformBytes) {
 
 TEST_F(GpuBoard, PassLogOfStillSignsAndEffects) {
   Renderer renderer(sShared, 320, 180, 2);
-  renderer.passLog.emplace();
+  renderer.startPassLog();
   FrameState st = frameOf(stillBlock("HI"), renderer);
   draw(renderer, st);
   EXPECT_EQ(labels(renderer), (std::vector<std::string>{"text", "dotsT", "down", "bloomL", "compose"}));
-  const std::string still = renderer.lastSignature;
+  const std::string still = renderer.lastSignature();
   EXPECT_FALSE(still.empty());
 
   // The same still frame again: the same signature, and the text pass is skipped.
-  renderer.passLog.emplace();
+  renderer.startPassLog();
   EXPECT_EQ(renderer.signature(st), still);
   draw(renderer, st);
   EXPECT_EQ(labels(renderer), (std::vector<std::string>{"dotsT", "down", "bloomL", "compose"}));
@@ -528,30 +545,30 @@ TEST_F(GpuBoard, PassLogOfStillSignsAndEffects) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.effect);
     Renderer fx(sShared, 320, 180, 2);
-    fx.passLog.emplace();
+    fx.startPassLog();
     FrameState animated = frameOf(stillBlock("HI"), fx);
     animated.block->effect = c.effect;
     animated.look->block.effect = c.effect;
     draw(fx, animated);
     EXPECT_EQ(labels(fx), c.passes);
-    EXPECT_EQ(fx.lastSignature, "");
-    EXPECT_EQ(fx.lastFrame.fx, 1);
+    EXPECT_EQ(fx.lastSignature(), "");
+    EXPECT_EQ(probeOf(fx).lastFrame().fx, 1);
   }
 }
 
 // An effect still baking with no atlas of its own to show draws no effect at all.
 TEST_F(GpuBoard, EffectWithoutAnAtlasYetDrawsNoEffect) {
   Renderer renderer(sShared, 320, 180, 2);
-  renderer.asyncBake = true;
-  renderer.passLog.emplace();
+  renderer.setAsyncBake(true);
+  renderer.startPassLog();
   FrameState st = frameOf(stillBlock("HI"), renderer);
   st.block->effect = "rain";
   st.look->block.effect = "rain";
   draw(renderer, st);
   EXPECT_EQ(labels(renderer), (std::vector<std::string>{"text", "dotsT", "down", "bloomL", "compose"}));
-  EXPECT_EQ(renderer.lastFrame.fx, 0);
+  EXPECT_EQ(probeOf(renderer).lastFrame().fx, 0);
   renderer.drainBakes();
-  renderer.passLog.emplace();
+  renderer.startPassLog();
   draw(renderer, st);
   EXPECT_EQ(labels(renderer),
             (std::vector<std::string>{"sprites", "dotsT", "down", "bloomL", "bloomE", "compose"}));
@@ -600,68 +617,31 @@ TEST_F(GpuBoard, SignatureFollowsCrossFadeMirrorUnlitAndPulsingSprites) {
   }
 }
 
-TEST_F(GpuBoard, KeepOutBoxesAtEachPlace) {
-  Renderer renderer(sShared, 1000, 500, 1);
-  Laid laid;
-  laid.w = 200;
-  laid.h = 100;
-  laid.cy = 50;
-  const double edge = 35, blur = 5, u = 4, m = 35, v = 0.276 * 500;
-  struct Case {
-    std::int64_t place;
-    Double4 text;
-    double side;
-    Double4 thermo;
+// A sky frame at noon records the sun it drew and lights the board from it.
+// Still text drifts a whole pixel at a time: on a 180-point view at 2 pixels a point it is
+// 5.04 * sin(2 pi t / 431) pixels down, which first rounds to one pixel 6.82 s after the start.
+// Until then the frames share a signature and are skipped; the step is drawn.
+TEST_F(GpuBoard, AStillSignThatDriftsIsDrawnAgainWhenItsDriftMovesAPixel) {
+  Renderer renderer(sShared, 320, 180, 2);
+  const Block block = stillBlock("HI");
+  const auto at = [&](double t) {
+    FrameState st = frameOf(block, renderer, t);
+    st.now = 1.7e12;  // the same wall time, so that only the drift differs
+    st.textDrift = true;
+    return st;
   };
-  // Text boxes before growing: centre (400, 200)-(600, 300); bottom right sized 0.7 / 0.7.
-  const Case cases[] = {
-      {0, {400, 200, 600, 300}, -1, {m + 3.6 * u - 7 * u, (500 - v) / 2 - 7 * u, 0, 0}},
-      {1,
-       {1000 - edge - 200, 500 - edge - 100, 1000 - edge, 500 - edge},
-       -1,
-       {1000 - m - 3.6 * u - 42.2 * u, m - 7 * u, 0, 0}},
-      {2, {edge, edge, edge + 200, edge + 100}, 1, {m + 3.6 * u - 7 * u, 500 - m - v - 7 * u, 0, 0}},
-  };
-  auto grown = [&](Double4 b) {
-    return Double4{(b[0] - blur) / 1000, (b[1] - blur) / 500, (b[2] + blur) / 1000, (b[3] + blur) / 500};
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.place);
-    const SignPlace place{c.place, c.place, 1, 1};
-    renderer.keepOut(laid, place, edge, 0, blur, std::nullopt, false);
-    ASSERT_TRUE(Effects::keepOut);
-    ASSERT_EQ(Effects::keepOut->now.size(), 1u);
-    EXPECT_EQ(Effects::keepOut->now, Effects::keepOut->was);
-    for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(Effects::keepOut->now[0].box[k], grown(c.text)[k], 1e-12);
-    EXPECT_EQ(Effects::keepOut->now[0].side, c.side);
-
-    // With a thermometer its box comes first, on the side it is drawn; mirrored with the sky.
-    for (bool mirrored : {false, true}) {
-      renderer.keepOut(laid, place, edge, 0, blur, u, mirrored);
-      ASSERT_EQ(Effects::keepOut->now.size(), 2u);
-      const Double4 box = Effects::keepOut->now[0].box;
-      double x0 = c.thermo[0];
-      if (mirrored) x0 = 1000 - x0 - 49.2 * u;
-      EXPECT_NEAR(box[0], (x0 - blur) / 1000, 1e-12) << "mirrored " << mirrored;
-      EXPECT_NEAR(box[2], (x0 + 49.2 * u + blur) / 1000, 1e-12);
-      EXPECT_NEAR(box[1], (c.thermo[1] - blur) / 500, 1e-12);
-      EXPECT_EQ(Effects::keepOut->now[0].side, c.place == 1 ? 1 : -1);
-    }
-  }
-
-  // A cross-fade from the centre to the top left: both lists, the mix, and the band between.
-  renderer.keepOut(laid, SignPlace{2, 0, 0.5, 0.25}, edge, 0, blur, std::nullopt, false);
-  EXPECT_EQ(Effects::keepOut->mix, 0.25);
-  EXPECT_NEAR(Effects::keepOut->was[0].box[0], grown({400, 200, 600, 300})[0] - 0, 0.2);
-  ASSERT_TRUE(Effects::band);
-  EXPECT_NEAR(Effects::band->size, 1 + (0.7 - 1) * 0.25, 1e-12);
-  laid.h = 0;
-  renderer.keepOut(laid, SignPlace{}, edge, 0, blur, std::nullopt, false);
-  EXPECT_FALSE(Effects::band);
-  EXPECT_TRUE(Effects::keepOut);
+  const std::string first = renderer.signature(at(1));
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(renderer.signature(at(6.5)), first);
+  EXPECT_NE(renderer.signature(at(7.0)), first);
+  const auto drift = Placement::driftPixels(at(7.0), 180, 2);
+  EXPECT_EQ(drift[0], 0);
+  EXPECT_EQ(drift[1], 1);
+  FrameState still = at(7.0);
+  still.textDrift = false;
+  EXPECT_EQ(Placement::driftPixels(still, 180, 2), (std::array<double, 2>{0, 0}));
 }
 
-// A sky frame at noon records the sun it drew and lights the board from it.
 TEST_F(GpuBoard, SkyFramesRecordTheSunAndItsLight) {
   Renderer renderer(sShared, 320, 180, 2);
   FrameState st = frameOf(stillBlock("HI"), renderer);
@@ -670,25 +650,25 @@ TEST_F(GpuBoard, SkyFramesRecordTheSunAndItsLight) {
   st.now = 1.7e12 - std::fmod(1.7e12, 86400e3) + 12 * 3600e3;  // noon UTC
   const Picture picture = draw(renderer, st);
   picture.keep("sky");
-  ASSERT_FALSE(renderer.bodies.empty());
-  EXPECT_TRUE(renderer.bodies[0].sun);
-  EXPECT_GT(renderer.bodies[0].r, 0);
-  EXPECT_GT(renderer.lastFrame.light[3], 0);
-  ASSERT_TRUE(Effects::keepOut);
-  EXPECT_EQ(Effects::keepOut->now.size(), 1u);  // no temperature, no thermometer
+  ASSERT_FALSE(renderer.bodies().empty());
+  EXPECT_TRUE(renderer.bodies()[0].sun);
+  EXPECT_GT(renderer.bodies()[0].r, 0);
+  EXPECT_GT(probeOf(renderer).lastFrame().light[3], 0);
+  ASSERT_TRUE(probeOf(renderer).textRoom().keepOut);
+  EXPECT_EQ(probeOf(renderer).textRoom().keepOut->now.size(), 1u);  // no temperature, no thermometer
 
   // The light brightens the board round the sun and nothing beyond its reach: the same board
   // composed again without it differs only there.
-  FrameU dark = renderer.lastFrame;
+  FrameU dark = probeOf(renderer).lastFrame();
   dark.light[3] = 0;
   auto target =
-      sShared->device->makeTexture(renderer.full.first, renderer.full.second, gpu::PixelFormat::RGBA8);
+      sShared->device->makeTexture(renderer.full().first, renderer.full().second, gpu::PixelFormat::RGBA8);
   auto cb = sShared->queue->commandBuffer();
-  renderer.compose(*cb, dark, target);
+  probeOf(renderer).compose(*cb, dark, target);
   cb->commit();
   cb->waitUntilCompleted();
   const Picture unlit{target->width(), target->height(), target->readBytes()};
-  const auto [lx, ly, reach, strength] = renderer.lastFrame.light;
+  const auto [lx, ly, reach, strength] = probeOf(renderer).lastFrame().light;
   double near = 0, nearUnlit = 0;
   for (int y = 0; y < picture.height; ++y)
     for (int x = 0; x < picture.width; ++x) {

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "engine/core/renderer.h"
+#include "engine/core/geometry_key.h"
 
 namespace marquo {
 namespace {
@@ -31,7 +31,7 @@ Block clockBlock() {
 
 TEST(FrameGeometryKey, EveryLayoutInputChangesTheKey) {
   const FrameState base = frameOf(clockBlock());
-  const std::string key = Renderer::geometryKey(base, 800, 450);
+  const std::string key = GeometryKey::text(base, 800, 450);
   EXPECT_EQ(key.rfind("800.0x450.0|3|0.0|1.0|1.0|en|false|0|1.0|{", 0), 0u) << key;
   EXPECT_EQ(key.substr(key.size() - 8), "|10|14|0") << key;  // 22:13 on a 12-hour clock, the 14th, UTC
 
@@ -59,23 +59,23 @@ TEST(FrameGeometryKey, EveryLayoutInputChangesTheKey) {
   for (const auto& change : changes) {
     FrameState changed = base;
     change.apply(changed);
-    EXPECT_NE(Renderer::geometryKey(changed, 800, 450), key) << change.what;
+    EXPECT_NE(GeometryKey::text(changed, 800, 450), key) << change.what;
   }
-  EXPECT_NE(Renderer::geometryKey(base, 801, 450), key);
+  EXPECT_NE(GeometryKey::text(base, 801, 450), key);
   FrameState later = base;
   later.now += 60e3;  // the minutes come from the sprites, not from a new layout
-  EXPECT_EQ(Renderer::geometryKey(later, 800, 450), key);
+  EXPECT_EQ(GeometryKey::text(later, 800, 450), key);
   const FrameState nothing;
-  EXPECT_EQ(Renderer::geometryKey(nothing, 800, 450), "");
+  EXPECT_EQ(GeometryKey::text(nothing, 800, 450), "");
 }
 
 TEST(FrameGeometryKey, BatteryIsWrittenAsAWholePercentAndGoesWithTheReading) {
   FrameState st = frameOf(clockBlock());
   st.look->battery = BatteryReading{0.455, true};
-  const std::string with = Renderer::geometryKey(st, 800, 450);
+  const std::string with = GeometryKey::text(st, 800, 450);
   EXPECT_NE(with.find("|10|14|46|true|0"), std::string::npos) << with;
   st.look->battery.reset();
-  EXPECT_EQ(Renderer::geometryKey(st, 800, 450).find("|46|"), std::string::npos);
+  EXPECT_EQ(GeometryKey::text(st, 800, 450).find("|46|"), std::string::npos);
 }
 
 TEST(FrameGeometryKey, CountdownKeysChangeWithTheDigitCountOnly) {
@@ -93,11 +93,11 @@ TEST(FrameGeometryKey, CountdownKeysChangeWithTheDigitCountOnly) {
   ten.now = target - 10 * 3600e3;
   nine.now = ten.now + 1000;
   nineLater.now = ten.now + 2000;
-  EXPECT_NE(Renderer::geometryKey(ten, 800, 450), Renderer::geometryKey(nine, 800, 450));
-  EXPECT_EQ(Renderer::geometryKey(nine, 800, 450), Renderer::geometryKey(nineLater, 800, 450));
-  EXPECT_NE(Renderer::geometryKey(nine, 800, 450).find("|before|1|[\"d1\", \"h1\", \"hh1\", \"m2\", \"s2\"]"),
+  EXPECT_NE(GeometryKey::text(ten, 800, 450), GeometryKey::text(nine, 800, 450));
+  EXPECT_EQ(GeometryKey::text(nine, 800, 450), GeometryKey::text(nineLater, 800, 450));
+  EXPECT_NE(GeometryKey::text(nine, 800, 450).find("|before|1|[\"d1\", \"h1\", \"hh1\", \"m2\", \"s2\"]"),
             std::string::npos)
-      << Renderer::geometryKey(nine, 800, 450);
+      << GeometryKey::text(nine, 800, 450);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/renderer.h"
+#include "engine/core/renderer_probe.h"
 #include "tests/engine/core/board_fixture.h"
 
 namespace marquo {
@@ -26,16 +27,16 @@ TEST_F(GpuHugeViewTiles, GlowsUpToTheLimitKeepFullResolutionWiderOnesACoarserGri
   struct Case {
     double sigma;
     int texel;
-  } cases[] = {{Renderer::TILE_SIGMA_LIMIT, 1}, {60, 3}};
+  } cases[] = {{TextTiles::TILE_SIGMA_LIMIT, 1}, {60, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sigma);
     Renderer renderer(sShared, 800, 800, 1);
     auto cb = sShared->queue->commandBuffer();
-    const auto tiles = renderer.tilesFor(filled({0, 0, 600, 600}), c.sigma, 0, *cb);
+    const auto tiles = probeOf(renderer).tiles().tilesFor(filled({0, 0, 600, 600}), c.sigma, 0, *cb);
     cb->commit();
     cb->waitUntilCompleted();
     ASSERT_EQ(tiles.size(), 1u);
-    const Renderer::Tile& tile = tiles[0];
+    const TextTiles::Tile& tile = tiles[0];
     // The box grows by 3 sigma a side; the tile's core and drawn part stay in its pixels.
     const double grown = 600 + 6 * c.sigma;
     EXPECT_EQ(tile.texel, c.texel);
@@ -62,18 +63,24 @@ TEST_F(GpuHugeViewTiles, TilesBeyondTheByteBudgetAreDroppedOldestFirstAsAFrameSt
   Renderer renderer(sShared, 100, 100, 1);
   // Sprites of 2048 × 2048 pixels (no glow, no dots): 16 MB of texture each.
   const std::size_t each = std::size_t{2048} * 2048 * 4;
-  const std::size_t fit = Renderer::TILE_BYTES / each, made = fit + 3;
+  const std::size_t fit = TextTiles::TILE_BYTES / each, made = fit + 3;
   auto cb = sShared->queue->commandBuffer();
   for (std::size_t i = 0; i < made; ++i)
-    ASSERT_EQ(renderer.tilesFor(filled({0, 0, 2048, 2048}, "t|" + std::to_string(i)), 0, 0, *cb).size(), 1u);
+    ASSERT_EQ(probeOf(renderer)
+                  .tiles()
+                  .tilesFor(filled({0, 0, 2048, 2048}, "t|" + std::to_string(i)), 0, 0, *cb)
+                  .size(),
+              1u);
   cb->commit();
   cb->waitUntilCompleted();
-  EXPECT_EQ(renderer.tiles.size(), made);  // within the count, the frame keeps what it made
+  EXPECT_EQ(probeOf(renderer).tiles().cache().size(),
+            made);  // within the count, the frame keeps what it made
 
-  renderer.trimTiles();
-  EXPECT_EQ(renderer.tiles.size(), fit);
+  probeOf(renderer).tiles().trimBytes();
+  EXPECT_EQ(probeOf(renderer).tiles().cache().size(), fit);
   for (std::size_t i = 0; i < made; ++i)
-    EXPECT_EQ(renderer.tiles.count("t|" + std::to_string(i) + "|0.0"), i < made - fit ? 0u : 1u) << i;
+    EXPECT_EQ(probeOf(renderer).tiles().cache().contains("t|" + std::to_string(i) + "|0.0"), i >= made - fit)
+        << i;
 }
 
 }  // namespace

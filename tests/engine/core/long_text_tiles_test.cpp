@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/renderer.h"
+#include "engine/core/renderer_probe.h"
 #include "tests/engine/core/board_fixture.h"
 
 namespace marquo {
@@ -26,9 +27,11 @@ TextSprite longSprite(int* draws) {
   return sprite;
 }
 
-std::size_t stripsHeld(const Renderer& renderer) {
+std::size_t stripsHeld(Renderer& renderer) {
   std::size_t held = 0;
-  for (const auto& [strip, width] : renderer.tiles.at("t|long|2.0").strips) held += strip.tex ? 1u : 0u;
+  const TextTiles::Entry* entry = probeOf(renderer).tiles().cache().peek("t|long|2.0");
+  if (!entry) return 0;
+  for (const auto& [strip, width] : entry->strips) held += strip.tex ? 1u : 0u;
   return held;
 }
 
@@ -38,27 +41,27 @@ TEST_F(GpuLongTextTiles, OnlyTheStripsThatReachIntoTheViewAreDrawn) {
   int draws = 0;
   const TextSprite sprite = longSprite(&draws);
 
-  const auto& first = renderer.tilesFor(sprite, 2, 0, *cb, Renderer::Reach{0, 100});
+  const auto& first = probeOf(renderer).tiles().tilesFor(sprite, 2, 0, *cb, TextTiles::Reach{0, 100});
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(first[0].x, -6);
   EXPECT_EQ(first[0].core, (draw::Rect{0, 0, 8176, 14}));
   EXPECT_EQ(draws, 1);
 
   // Across the first seam: the second strip is drawn, the first is reused.
-  const auto& seam = renderer.tilesFor(sprite, 2, 0, *cb, Renderer::Reach{8100, 8200});
+  const auto& seam = probeOf(renderer).tiles().tilesFor(sprite, 2, 0, *cb, TextTiles::Reach{8100, 8200});
   ASSERT_EQ(seam.size(), 2u);
   EXPECT_EQ(seam[1].x, 8168 - 6);
   EXPECT_EQ(seam[1].core, (draw::Rect{8, 0, 8176, 14}));
   EXPECT_EQ(draws, 2);
 
   // Far along, the strips left behind are let go.
-  const auto& far = renderer.tilesFor(sprite, 2, 0, *cb, Renderer::Reach{50000, 50100});
+  const auto& far = probeOf(renderer).tiles().tilesFor(sprite, 2, 0, *cb, TextTiles::Reach{50000, 50100});
   ASSERT_EQ(far.size(), 1u);
   EXPECT_EQ(draws, 3);
   EXPECT_EQ(stripsHeld(renderer), 1u);
 
   // Without a reach every strip is given, as for a sprite that does not move with the text.
-  EXPECT_EQ(renderer.tilesFor(sprite, 2, 0, *cb).size(), 13u);
+  EXPECT_EQ(probeOf(renderer).tiles().tilesFor(sprite, 2, 0, *cb).size(), 13u);
   cb->commit();
   cb->waitUntilCompleted();
 }
@@ -70,7 +73,7 @@ TEST_F(GpuLongTextTiles, ATextSlidingPastKeepsFewStrips) {
   std::size_t most = 0;
   for (double x = -320; x < 100000; x += 1000) {
     auto cb = sShared->queue->commandBuffer();
-    const auto& tiles = renderer.tilesFor(sprite, 2, 0, *cb, Renderer::Reach{x, x + 320});
+    const auto& tiles = probeOf(renderer).tiles().tilesFor(sprite, 2, 0, *cb, TextTiles::Reach{x, x + 320});
     EXPECT_FALSE(tiles.empty()) << x;
     most = std::max(most, stripsHeld(renderer));
     cb->commit();

@@ -38,9 +38,11 @@ TEST(Placement, LatticeRowsAreRoundedOnlyForWholeDotSpacings) {
   EXPECT_FLOAT_EQ(at(b).dy, 10);
   b.g.pitch = 11.3 / 1.075 / 2;
   EXPECT_NEAR(at(b).dy, 9.7858, 1e-4);
+  // Half the 2000 × 1000 pixel view is 88.5 dots of 11.3 across and 51.1 rows of 9.7858 down:
+  // 89 and 52 dots each side of the middle, and two more overhanging each edge.
   const Placement p = at(b);
-  EXPECT_EQ(p.columns, 2 * std::ceil(1000 / p.dx) + 4);
-  EXPECT_EQ(p.rows, 2 * std::ceil(500 / p.dy) + 4);
+  EXPECT_EQ(p.columns, 182);
+  EXPECT_EQ(p.rows, 108);
 }
 
 TEST(Placement, OrbitStandsForFiveMinutesThenStepsEachMinute) {

@@ -1,4 +1,5 @@
 #include "engine/core/renderer.h"
+#include "engine/core/renderer_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -54,40 +55,45 @@ TEST_F(GpuRenderer, TargetsHaveTheirSizesAndFormatsAndStartCleared) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.W);
     Renderer renderer(sShared, c.W, c.H, c.scale);
-    EXPECT_EQ(renderer.full, c.full);
+    EXPECT_EQ(renderer.full(), c.full);
     using gpu::PixelFormat;
     const std::pair<std::shared_ptr<gpu::Texture>, PixelFormat> halves[] = {
-        {renderer.E, PixelFormat::RGBA16F}, {renderer.Lh, PixelFormat::RGBA8},
-        {renderer.Eh, PixelFormat::RGBA8},  {renderer.BL, PixelFormat::RGBA8},
-        {renderer.BE, PixelFormat::RGBA8},  {renderer.Bm, PixelFormat::RGBA16F}};
+        {probeOf(renderer).targets().effectLayer, PixelFormat::RGBA16F},
+        {probeOf(renderer).targets().textHalf, PixelFormat::RGBA8},
+        {probeOf(renderer).targets().effectHalf, PixelFormat::RGBA8},
+        {probeOf(renderer).targets().textGlow, PixelFormat::RGBA8},
+        {probeOf(renderer).targets().effectGlow, PixelFormat::RGBA8},
+        {probeOf(renderer).targets().blurMiddle, PixelFormat::RGBA16F}};
     for (const auto& [texture, format] : halves) {
       EXPECT_EQ(std::make_pair(texture->width(), texture->height()), c.half);
       EXPECT_EQ(texture->format(), format);
     }
     // The text layer reaches half the view's width past either edge, at half size.
     const int margin = c.half.first / 2;
-    EXPECT_EQ(renderer.textMargin, margin);
-    EXPECT_EQ(std::make_pair(renderer.T->width(), renderer.T->height()),
+    EXPECT_EQ(probeOf(renderer).targets().textMargin, margin);
+    EXPECT_EQ(std::make_pair(probeOf(renderer).targets().textLayer->width(),
+                             probeOf(renderer).targets().textLayer->height()),
               std::make_pair(c.half.first + 2 * margin, c.half.second));
-    EXPECT_EQ(renderer.T->format(), PixelFormat::RGBA8);
-    EXPECT_FLOAT_EQ(renderer.textLeft, -static_cast<float>(margin) * static_cast<float>(c.full.first) /
-                                           static_cast<float>(c.half.first));
-    for (const auto& texture : {renderer.S, renderer.Sb}) {
+    EXPECT_EQ(probeOf(renderer).targets().textLayer->format(), PixelFormat::RGBA8);
+    EXPECT_FLOAT_EQ(
+        probeOf(renderer).targets().textLeft,
+        -static_cast<float>(margin) * static_cast<float>(c.full.first) / static_cast<float>(c.half.first));
+    for (const auto& texture : {probeOf(renderer).targets().skyHalf, probeOf(renderer).targets().skyLight}) {
       EXPECT_EQ(std::make_pair(texture->width(), texture->height()), c.small);
       EXPECT_EQ(texture->format(), PixelFormat::RGBA16F);
     }
-    for (float value : renderer.E->readFloats()) ASSERT_EQ(value, 0.0f);
-    for (auto byte : renderer.BL->readBytes()) ASSERT_EQ(byte, 0);
+    for (float value : probeOf(renderer).targets().effectLayer->readFloats()) ASSERT_EQ(value, 0.0f);
+    for (auto byte : probeOf(renderer).targets().textGlow->readBytes()) ASSERT_EQ(byte, 0);
   }
 }
 
 TEST(GaussTaps, KnownKernels) {
-  auto half = Renderer::gaussTaps(0.5f);
+  auto half = GlowPasses::gaussTaps(0.5f);
   EXPECT_EQ(half.w.size(), 3u);
   ASSERT_EQ(half.taps.size(), 1u);
   EXPECT_NEAR(half.c, 0.78657f, 1e-5f);
 
-  auto one = Renderer::gaussTaps(1);
+  auto one = GlowPasses::gaussTaps(1);
   EXPECT_EQ(one.w.size(), 4u);
   ASSERT_EQ(one.taps.size(), 2u);
   EXPECT_NEAR(one.taps[0][0], 1.1824f, 1e-4f);
@@ -96,15 +102,15 @@ TEST(GaussTaps, KnownKernels) {
   EXPECT_NEAR(one.taps[1][1], 0.0044f, 1e-4f);
   EXPECT_NEAR(one.c, 0.39905f, 1e-5f);
 
-  EXPECT_EQ(Renderer::gaussTaps(4).w.size(), 13u);
-  EXPECT_EQ(Renderer::gaussTaps(4.34f).w.size(), 15u);
-  EXPECT_EQ(Renderer::gaussTaps(100).w.size(), 64u);  // the radius stops at 63
+  EXPECT_EQ(GlowPasses::gaussTaps(4).w.size(), 13u);
+  EXPECT_EQ(GlowPasses::gaussTaps(4.34f).w.size(), 15u);
+  EXPECT_EQ(GlowPasses::gaussTaps(100).w.size(), 64u);  // the radius stops at 63
   // An infinite sigma (an infinite dot pitch) stops there too instead of converting infinity.
-  EXPECT_EQ(Renderer::gaussTaps(std::numeric_limits<float>::infinity()).w.size(), 64u);
+  EXPECT_EQ(GlowPasses::gaussTaps(std::numeric_limits<float>::infinity()).w.size(), 64u);
 
   // Both forms of the kernel sum to one.
   for (float sigma : {0.01f, 0.5f, 1.0f, 4.0f, 7.5f}) {
-    auto k = Renderer::gaussTaps(sigma);
+    auto k = GlowPasses::gaussTaps(sigma);
     float discrete = k.w[0], paired = k.c;
     for (std::size_t i = 1; i < k.w.size(); ++i) discrete += 2 * k.w[i];
     for (const auto& tap : k.taps) paired += 2 * tap[1];
@@ -118,7 +124,7 @@ TEST_F(GpuRenderer, TilesAreDrawnOncePerKeyAndSigma) {
   auto cb = sShared->queue->commandBuffer();
   int draws = 0;
   auto sprite = filledSprite("t|A", {10, 20, 30, 10}, &draws);
-  auto tiles = renderer.tilesFor(sprite, 1.5, 2, *cb);
+  auto tiles = probeOf(renderer).tiles().tilesFor(sprite, 1.5, 2, *cb);
   ASSERT_EQ(tiles.size(), 1u);
   // The box grows by ceil(pitch + 3 sigma) = 7 points on each side: 44 × 24 points, 88 × 48 pixels.
   EXPECT_EQ(tiles[0].tex->width(), 88);
@@ -126,14 +132,14 @@ TEST_F(GpuRenderer, TilesAreDrawnOncePerKeyAndSigma) {
   EXPECT_EQ(tiles[0].x, 3);
   EXPECT_EQ(tiles[0].y, 13);
   EXPECT_EQ(tiles[0].core, (draw::Rect{0, 0, 88, 48}));
-  EXPECT_EQ(renderer.tiles.count("t|A|1.5"), 1u);
+  EXPECT_TRUE(probeOf(renderer).tiles().cache().contains("t|A|1.5"));
 
-  auto again = renderer.tilesFor(sprite, 1.5, 2, *cb);
+  auto again = probeOf(renderer).tiles().tilesFor(sprite, 1.5, 2, *cb);
   EXPECT_EQ(draws, 1);
   EXPECT_EQ(again[0].tex, tiles[0].tex);
-  renderer.tilesFor(sprite, 2, 2, *cb);  // another sigma is another tile
+  probeOf(renderer).tiles().tilesFor(sprite, 2, 2, *cb);  // another sigma is another tile
   EXPECT_EQ(draws, 2);
-  EXPECT_EQ(renderer.useCount, 3);
+  EXPECT_EQ(probeOf(renderer).tiles().cache().hits() + probeOf(renderer).tiles().cache().misses(), 3);
   finish(cb);
 
   // The blurred fill: solid inside, half at its edge, dark beyond the glow.
@@ -153,11 +159,11 @@ TEST_F(GpuRenderer, EmptySpritesGiveNoTilesAndAreCached) {
   auto cb = sShared->queue->commandBuffer();
   int draws = 0;
   auto sprite = filledSprite("t|empty", {}, &draws);
-  EXPECT_TRUE(renderer.tilesFor(sprite, 0, 0, *cb).empty());
-  EXPECT_TRUE(renderer.tilesFor(sprite, 0, 0, *cb).empty());
+  EXPECT_TRUE(probeOf(renderer).tiles().tilesFor(sprite, 0, 0, *cb).empty());
+  EXPECT_TRUE(probeOf(renderer).tiles().tilesFor(sprite, 0, 0, *cb).empty());
   EXPECT_EQ(draws, 0);
-  EXPECT_EQ(renderer.tiles.size(), 1u);
-  EXPECT_EQ(renderer.tiles.count("t|empty|0.0"), 1u);
+  EXPECT_EQ(probeOf(renderer).tiles().cache().size(), 1u);
+  EXPECT_TRUE(probeOf(renderer).tiles().cache().contains("t|empty|0.0"));
   finish(cb);
 }
 
@@ -165,7 +171,8 @@ TEST_F(GpuRenderer, WideSpritesAreCutIntoStripsThatShareTheirMargins) {
   Renderer renderer(sShared, 100, 100, 1);
   auto cb = sShared->queue->commandBuffer();
   // sigma 2 at scale 1: pad 8; pitch 0 grows the box by 6 on each side to 10000 pixels.
-  auto tiles = renderer.tilesFor(filledSprite("t|wide", {0, 0, 9988, 2}, nullptr), 2, 0, *cb);
+  auto tiles =
+      probeOf(renderer).tiles().tilesFor(filledSprite("t|wide", {0, 0, 9988, 2}, nullptr), 2, 0, *cb);
   ASSERT_EQ(tiles.size(), 2u);
   EXPECT_EQ(tiles[0].tex->width(), 8184);
   EXPECT_EQ(tiles[0].core, (draw::Rect{0, 0, 8176, 14}));
@@ -184,14 +191,14 @@ TEST_F(GpuRenderer, TheCacheDropsTheLeastRecentlyUsed) {
   Renderer renderer(sShared, 50, 50, 1);
   auto cb = sShared->queue->commandBuffer();
   auto sprite = [](int i) { return filledSprite("t|" + std::to_string(i), {0, 0, 4, 4}, nullptr); };
-  for (int i = 0; i < 32; ++i) renderer.tilesFor(sprite(i), 1, 1, *cb);
-  renderer.tilesFor(sprite(0), 1, 1, *cb);  // 0 is used again, so 1 is now the oldest
-  EXPECT_EQ(renderer.tiles.size(), 32u);
-  renderer.tilesFor(sprite(32), 1, 1, *cb);
-  EXPECT_EQ(renderer.tiles.size(), 32u);
-  EXPECT_EQ(renderer.tiles.count("t|1|1.0"), 0u);
-  EXPECT_EQ(renderer.tiles.count("t|0|1.0"), 1u);
-  EXPECT_EQ(renderer.tiles.count("t|32|1.0"), 1u);
+  for (int i = 0; i < 32; ++i) probeOf(renderer).tiles().tilesFor(sprite(i), 1, 1, *cb);
+  probeOf(renderer).tiles().tilesFor(sprite(0), 1, 1, *cb);  // 0 is used again, so 1 is now the oldest
+  EXPECT_EQ(probeOf(renderer).tiles().cache().size(), 32u);
+  probeOf(renderer).tiles().tilesFor(sprite(32), 1, 1, *cb);
+  EXPECT_EQ(probeOf(renderer).tiles().cache().size(), 32u);
+  EXPECT_FALSE(probeOf(renderer).tiles().cache().contains("t|1|1.0"));
+  EXPECT_TRUE(probeOf(renderer).tiles().cache().contains("t|0|1.0"));
+  EXPECT_TRUE(probeOf(renderer).tiles().cache().contains("t|32|1.0"));
   finish(cb);
 }
 
@@ -200,15 +207,16 @@ TEST_F(GpuRenderer, GlowBlurSpreadsByTheKernelInBothForms) {
   for (float sigma : {1.0f, 5.0f}) {
     SCOPED_TRACE(sigma);
     Renderer renderer(sShared, 128, 128, 1);  // half targets 64 × 64
-    auto kernel = Renderer::gaussTaps(sigma);
-    renderer.bloom = Renderer::Bloom{sigma, kernel};
+    auto kernel = GlowPasses::gaussTaps(sigma);
+    probeOf(renderer).glow().setBloom(GlowPasses::Bloom{sigma, kernel});
     std::vector<std::uint8_t> pixels(64 * 64 * 4, 0);
     for (int c = 0; c < 4; ++c) pixels[static_cast<std::size_t>((30 * 64 + 20) * 4 + c)] = 255;
-    renderer.Lh->replace(pixels.data(), 64 * 4);
+    probeOf(renderer).targets().textHalf->replace(pixels.data(), 64 * 4);
     auto cb = sShared->queue->commandBuffer();
-    renderer.blur(*cb, renderer.Lh, renderer.E);
+    probeOf(renderer).glow().blur(*cb, probeOf(renderer).targets().textHalf,
+                                  probeOf(renderer).targets().effectLayer);
     finish(cb);
-    auto out = renderer.E->readFloats();
+    auto out = probeOf(renderer).targets().effectLayer->readFloats();
     auto at = [&](int x, int y) { return out[static_cast<std::size_t>((y * 64 + x) * 4 + 3)]; };
     EXPECT_NEAR(at(20, 30), kernel.w[0] * kernel.w[0], 2e-3f);
     EXPECT_NEAR(at(21, 30), kernel.w[0] * kernel.w[1], 2e-3f);
@@ -219,23 +227,28 @@ TEST_F(GpuRenderer, GlowBlurSpreadsByTheKernelInBothForms) {
 
 TEST_F(GpuRenderer, GlowBlurWithABoxTouchesOnlyItsTiles) {
   Renderer renderer(sShared, 256, 256, 1);  // half targets 128 × 128, k = 2
-  renderer.bloom = Renderer::Bloom{1, Renderer::gaussTaps(1)};
+  probeOf(renderer).glow().setBloom(GlowPasses::Bloom{1, GlowPasses::gaussTaps(1)});
   std::vector<std::uint8_t> white(128 * 128 * 4, 255);
-  renderer.Lh->replace(white.data(), 128 * 4);
+  probeOf(renderer).targets().textHalf->replace(white.data(), 128 * 4);
   auto cb = sShared->queue->commandBuffer();
-  Renderer::clear(*cb, {renderer.BL}, {1, 0, 0, 1});
-  renderer.blur(*cb, renderer.Lh, renderer.BL, std::array<float, 4>{1e9f, 1e9f, -1e9f, -1e9f});  // empty
-  renderer.blur(*cb, renderer.Lh, renderer.BL, std::array<float, 4>{300, 10, 400, 20});          // outside
+  clearTextures(*cb, {probeOf(renderer).targets().textGlow}, {1, 0, 0, 1});
+  probeOf(renderer).glow().blur(*cb, probeOf(renderer).targets().textHalf,
+                                probeOf(renderer).targets().textGlow,
+                                std::array<float, 4>{1e9f, 1e9f, -1e9f, -1e9f});  // empty
+  probeOf(renderer).glow().blur(*cb, probeOf(renderer).targets().textHalf,
+                                probeOf(renderer).targets().textGlow,
+                                std::array<float, 4>{300, 10, 400, 20});  // outside
   finish(cb);
-  auto red = renderer.BL->readBytes();
+  auto red = probeOf(renderer).targets().textGlow->readBytes();
   EXPECT_EQ(red[0], 255);
   EXPECT_EQ(red[3 * 4 + 1], 0);
 
   auto second = sShared->queue->commandBuffer();
   // Full-size pixels 0…20 by 0…20 are target pixels 0…10: the first tile (16 × 32) only.
-  renderer.blur(*second, renderer.Lh, renderer.BL, std::array<float, 4>{0, 0, 20, 20});
+  probeOf(renderer).glow().blur(*second, probeOf(renderer).targets().textHalf,
+                                probeOf(renderer).targets().textGlow, std::array<float, 4>{0, 0, 20, 20});
   finish(second);
-  auto bytes = renderer.BL->readBytes();
+  auto bytes = probeOf(renderer).targets().textGlow->readBytes();
   auto pixel = [&](int x, int y) {
     return std::vector<std::uint8_t>(bytes.begin() + (y * 128 + x) * 4,
                                      bytes.begin() + (y * 128 + x) * 4 + 4);
@@ -282,7 +295,7 @@ TEST_F(GpuRenderer, SpritesDrawnOverTheDrawnPartsOfTheirCellsLookTheSame) {
       if (within) out[i] = out[i].within(parts[0]);
     }
     auto cb = sShared->queue->commandBuffer();
-    auto encoder = cb->render(Renderer::pass(renderer.E, Renderer::fresh));
+    auto encoder = cb->render(clearedPass(probeOf(renderer).targets().effectLayer, FRESH));
     encoder.setPipeline(*sShared->sprite);
     encoder.setVertexBuffer(0, *buffer, 0);
     encoder.setVertexBytes(1, sprite);
@@ -291,7 +304,7 @@ TEST_F(GpuRenderer, SpritesDrawnOverTheDrawnPartsOfTheirCellsLookTheSame) {
     encoder.drawStrip(4, static_cast<int>(xfs.size()));
     encoder.end();
     finish(cb);
-    return renderer.E->readFloats();
+    return probeOf(renderer).targets().effectLayer->readFloats();
   };
   const auto whole = draw(false), part = draw(true);
   ASSERT_EQ(whole.size(), part.size());

@@ -42,6 +42,28 @@ TEST(GpuShared, WithoutADeviceThereIsNothingAndNoLine) {
   EXPECT_TRUE(capture.messages().empty());
 }
 
+// The renderers read the zones of the engine's own bundle, not of the process's.
+TEST(GpuShared, CarriesTheZonesOfItsOwnBundle) {
+  const auto folder = std::filesystem::temp_directory_path() / ("marquo-zones-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(std::filesystem::path(MARQUO_BUNDLE_RESOURCES) / "Shaders.glsl",
+                             folder / "Shaders.glsl");
+  std::ofstream(folder / "zones.json", std::ios::binary) << R"({"Test/Here": [10.5, 20.25]})";
+  const auto own = Shared::make(gpu::Device::systemDefault(), Bundle(folder));
+  ASSERT_TRUE(own);
+  ASSERT_EQ(own->zones.size(), 1u);
+  EXPECT_EQ(own->zones.at("Test/Here"), (std::vector<double>{10.5, 20.25}));
+
+  std::filesystem::remove(folder / "zones.json");
+  log::Capture capture;
+  const auto none = Shared::make(gpu::Device::systemDefault(), Bundle(folder));
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->zones.empty());
+  EXPECT_EQ(capture.messages(), std::vector<std::string>{"[MarquoEngine] zones: no zones resource"});
+  std::filesystem::remove_all(folder);
+}
+
 TEST(GpuShared, UnusableShaderSourceGivesNothingAndOneLine) {
   auto folder = std::filesystem::temp_directory_path() / ("marquo-shared-" + std::to_string(::getpid()));
   struct Case {

@@ -102,7 +102,7 @@ TEST_F(GpuSignEngineFrames, AStillSignIsDrawnOnceUntilItsSignatureChanges) {
   EXPECT_EQ(view->presented(), 1);
   const auto renderer = mEngine->rendererOf(*view);
   ASSERT_TRUE(renderer);
-  EXPECT_FALSE(renderer->lastSignature.empty());
+  EXPECT_FALSE(renderer->lastSignature().empty());
 
   setOption([](SignOptions& o) { o.mirror = true; });
   view->frame();

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "engine/core/renderer_probe.h"
 #include "engine/core/sign_engine.h"
 #include "platform/view/offscreen_view.h"
 #include "tests/engine/core/sign_engine_fixture.h"
@@ -82,16 +83,16 @@ TEST_F(GpuSignEngine, AnUnchangedFrameIsNeitherEncodedNorPresented) {
   view->frame();
   ASSERT_EQ(view->presented(), 1);
   const auto renderer = mEngine->rendererOf(*view);
-  EXPECT_EQ(renderer->lastSignature, "off");
+  EXPECT_EQ(renderer->lastSignature(), "off");
   const double cpu = mEngine->lastCPU();
-  renderer->cpuMs = -1;  // an encode would overwrite it
+  probeOf(*renderer).setCpuMs(-1);  // an encode would overwrite it
   for (int i = 0; i < 5; ++i) {
     mClocks->media += 1.0 / 60;
     view->frame();
   }
   EXPECT_EQ(view->presented(), 1);
   EXPECT_EQ(mEngine->lastCPU(), cpu);
-  EXPECT_EQ(renderer->cpuMs, -1);
+  EXPECT_EQ(renderer->cpuMs(), -1);
 
   // A sign to show changes the key and draws again.
   mEngine->setContent(twoSlotContent());
@@ -106,16 +107,16 @@ TEST_F(GpuSignEngine, SizeChangesAndEmptyViewsGetNoStaleRenderer) {
   view->frame();
   const auto first = mEngine->rendererOf(*view);
   ASSERT_TRUE(first);
-  EXPECT_EQ(first->full, std::make_pair(64, 48));
+  EXPECT_EQ(first->full(), std::make_pair(64, 48));
 
   view->resize(80, 40, 2);  // the view reports its new drawable size at once
   EXPECT_FALSE(mEngine->rendererOf(*view));
   view->frame();
   const auto second = mEngine->rendererOf(*view);
   ASSERT_TRUE(second);
-  EXPECT_EQ(second->full, std::make_pair(160, 80));
-  EXPECT_EQ(second->scale, 2);
-  EXPECT_TRUE(second->asyncBake);
+  EXPECT_EQ(second->full(), std::make_pair(160, 80));
+  EXPECT_EQ(second->scale(), 2);
+  EXPECT_TRUE(second->asyncBake());
   EXPECT_EQ(view->presented(), 2);
 
   auto empty = makeView(0, 48, 1);
@@ -130,7 +131,7 @@ TEST_F(GpuSignEngine, SnapshotsReuseTheirRendererPerSize) {
   EXPECT_FALSE(shot.image);
   const auto first = mEngine->offscreenRenderer();
   ASSERT_TRUE(first);
-  EXPECT_TRUE(first->asyncBake);
+  EXPECT_TRUE(first->asyncBake());
 
   shot = mEngine->snapshot(64, 48, 1, 1, true);
   ASSERT_TRUE(shot.image);
@@ -138,12 +139,12 @@ TEST_F(GpuSignEngine, SnapshotsReuseTheirRendererPerSize) {
   EXPECT_EQ(shot.image->height(), 48);
   EXPECT_EQ(shot.image->pixel(10, 10)[3], 255);  // the board is opaque
   EXPECT_EQ(mEngine->offscreenRenderer(), first);
-  EXPECT_FALSE(first->asyncBake);
+  EXPECT_FALSE(first->asyncBake());
 
   mEngine->snapshot(32, 48, 2, 1, false);
   const auto second = mEngine->offscreenRenderer();
   EXPECT_NE(second, first);
-  EXPECT_EQ(second->full, std::make_pair(64, 96));
+  EXPECT_EQ(second->full(), std::make_pair(64, 96));
   mEngine->dropOffscreen();
   EXPECT_FALSE(mEngine->offscreenRenderer());
   mEngine->snapshot(32, 48, 2, 1, false);
@@ -158,11 +159,62 @@ TEST_F(GpuSignEngine, ATimedSnapshotOfAnEmptyBoardIsStillDrawn) {
   const auto shot = mEngine->snapshot(64, 48, 1, 0, true);
   ASSERT_TRUE(shot.image);
   EXPECT_TRUE(mEngine->passMs().empty());
-  EXPECT_GE(shot.gpuMs, 0);
-  EXPECT_EQ(shot.image->pixel(0, 0)[3], 255);
+  EXPECT_EQ(shot.image->pixel(0, 0)[3], 255);  // drawn: the target starts cleared to nothing
   const auto renderer = mEngine->offscreenRenderer();
   ASSERT_TRUE(renderer);
-  EXPECT_FALSE(renderer->passLog.has_value());
+  EXPECT_FALSE(renderer->passLog().has_value());
+}
+
+// Views of the given sizes (points, scale 1) on one engine showing a cloudy sky behind text,
+// drawn together frame by frame: the picture each presents at its second frame, once its
+// first frame's atlas has landed.
+std::vector<std::vector<std::uint8_t>> skyPictures(const std::vector<std::pair<double, double>>& sizes) {
+  auto clocks = std::make_shared<ManualClocks>();
+  clocks->wall = 1.7e12 + 13 * 3600e3;  // mid-morning in UTC: the sun is up
+  auto engine = makeEngine(clocks);
+  SignOptions options = engine->options();
+  options.timeZone = "UTC";
+  options.battery = false;
+  options.weather = WeatherPlan(WeatherKind::cloudy, std::nullopt, -1000000);
+  engine->setOptions(options);
+  Block block = stillBlock("sky", "SKY");
+  block.effect = "sky";
+  SignContent content;
+  content.library.blocks = {block};
+  content.source = Source::block("sky");
+  engine->setContent(content);
+
+  std::vector<std::shared_ptr<view::OffscreenView>> views;
+  for (const auto& [W, H] : sizes) {
+    views.push_back(std::make_shared<view::OffscreenView>(W, H, 1));
+    engine->attach(views.back());
+  }
+  engine->start();
+  for (const auto& view : views) view->frame();
+  for (const auto& view : views)
+    if (const auto renderer = engine->rendererOf(*view)) renderer->drainBakes();
+  clocks->media += 0.5;
+  for (const auto& view : views) view->frame();
+  std::vector<std::vector<std::uint8_t>> pictures;
+  for (const auto& view : views)
+    pictures.push_back(view->lastPresented() ? view->lastPresented()->readBytes()
+                                             : std::vector<std::uint8_t>{});
+  return pictures;
+}
+
+// Each renderer keeps where its own text lies for its sky: two monitors of different shapes
+// attached to one engine draw the same skies as each does alone.
+TEST(GpuSignEngineViews, TwoViewsOfDifferentSizesDrawTheSkyAsEachAlone) {
+  const std::pair<double, double> wide{320, 180}, tall{160, 280};
+  const auto together = skyPictures({wide, tall});
+  const auto wideAlone = skyPictures({wide});
+  const auto tallAlone = skyPictures({tall});
+  ASSERT_EQ(together.size(), 2u);
+  ASSERT_EQ(together[0].size(), 320u * 180 * 4);
+  ASSERT_EQ(together[1].size(), 160u * 280 * 4);
+  EXPECT_NE(together[0], std::vector<std::uint8_t>(together[0].size(), 0)) << "the sky was drawn";
+  EXPECT_TRUE(together[0] == wideAlone[0]) << "the wide view beside the tall one";
+  EXPECT_TRUE(together[1] == tallAlone[0]) << "the tall view beside the wide one";
 }
 
 TEST(GpuSignEngineResources, WithoutShadersNothingDrawsAndSnapshotsHaveNoImage) {

@@ -1,5 +1,7 @@
 // Stills of signs whose documents, options or sizes carry odd values: every one draws or
 // declines to draw, and none crashes, hangs or converts a non-finite number to an integer.
+// The conversions are caught by the sanitizer run (tools/sanitize.sh, float-cast-overflow),
+// which stops at the first.
 #include <gtest/gtest.h>
 
 #include <cmath>

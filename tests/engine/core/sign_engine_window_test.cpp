@@ -39,9 +39,9 @@ TEST(GpuSignEngineWindow, DrawsTheBoardIntoAnX11WindowAtItsFrameRate) {
 
   const auto renderer = engine->rendererOf(*view);
   ASSERT_TRUE(renderer);
-  EXPECT_EQ(renderer->full, std::make_pair(96, 64));
-  EXPECT_DOUBLE_EQ(renderer->W, 48);
-  EXPECT_DOUBLE_EQ(renderer->scale, 2);
+  EXPECT_EQ(renderer->full(), std::make_pair(96, 64));
+  EXPECT_DOUBLE_EQ(renderer->width(), 48);
+  EXPECT_DOUBLE_EQ(renderer->scale(), 2);
 
   XImage* image = XGetImage(server.display, window, 0, 0, 96, 64, AllPlanes, ZPixmap);
   ASSERT_TRUE(image);

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
-#include "engine/content/seeded_random.h"
 #include "engine/effects/effects.h"
 #include "tests/engine/effects/effect_fixture.h"
 
@@ -11,7 +12,6 @@ namespace {
 
 using testing::build;
 using testing::canvas;
-using testing::placed;
 
 TEST(ConfettiEffect, PiecesScaleWithTheAreaAndAreDrawnInFront) {
   EXPECT_TRUE(Effects::front().contains("confetti"));
@@ -26,30 +26,47 @@ TEST(ConfettiEffect, PiecesScaleWithTheAreaAndAreDrawnInFront) {
   EXPECT_NEAR(kinds[15].b - kinds[15].t, 14, 1e-9);
 }
 
-TEST(ConfettiEffect, SeededPiecesStartWhereTheirDrawsPutThem) {
-  const auto built = build(Effects::confetti(), canvas(800, 500));
-  SeededRandom random = SeededRandom::init(16);
-  for (int i = 0; i < 6; ++i) {
+constexpr std::array<double, 3> SCALES{0.6, 0.9, 1.2};
+
+// Where piece i's anchor lands at t, read back through the kind it shows then, and its scale.
+std::array<double, 3> where(const testing::Built& built, int i, double t) {
+  const auto k = static_cast<std::size_t>(built.inst.kind(i, t, nullptr));
+  const Float4 xf = built.inst.xf(i, t, nullptr);
+  const double c = static_cast<double>(xf[0]), s = static_cast<double>(xf[1]);
+  return {c * built.baked.ax[k] - s * built.baked.ay[k] + static_cast<double>(xf[2]),
+          s * built.baked.ax[k] + c * built.baked.ay[k] + static_cast<double>(xf[3]), std::hypot(c, s)};
+}
+constexpr std::array<double, 3> ALPHAS{0.76, 0.865, 0.97};
+
+TEST(ConfettiEffect, PiecesStartAllOverTheBoardInThreeDepths) {
+  const double w = 800, h = 500;
+  const auto built = build(Effects::confetti(), canvas(w, h));
+  ASSERT_EQ(built.inst.n, 171);  // round(130 × 800 × 500 / 304500)
+  std::array<int, 4> quarters{}, bands{};
+  int discs = 0;
+  for (int i = 0; i < built.inst.n; ++i) {
     SCOPED_TRACE(i);
-    double r[10];
-    for (double& v : r) v = random.next();
-    // At t = 0 the sway has not moved the piece: it sits at (x0, y0), turned by its phase.
-    const auto k = built.inst.kind(i, 0, nullptr);
-    const int base = r[9] < 0.2 ? 8 : 0;
-    const int width = static_cast<int>(std::round(7 * std::abs(std::cos(r[6] * 2 * M_PI))));
-    EXPECT_EQ(k, base + std::min(7, width));
-    const Float4 xf = built.inst.xf(i, 0, nullptr);
-    const auto kk = static_cast<std::size_t>(k);
-    const double c = static_cast<double>(xf[0]), s = static_cast<double>(xf[1]);
-    EXPECT_NEAR(c * built.baked.ax[kk] - s * built.baked.ay[kk] + static_cast<double>(xf[2]), r[0] * 800,
-                1e-3);
-    EXPECT_NEAR(s * built.baked.ax[kk] + c * built.baked.ay[kk] + static_cast<double>(xf[3]), r[1] * 500,
-                1e-3);
-    EXPECT_NEAR(std::hypot(c, s), 0.6 + 0.3 * (i % 3), 1e-6);
-    EXPECT_NEAR(std::remainder(std::atan2(s, c) - 2 * M_PI * r[5], 2 * M_PI), 0, 1e-5);
-    const double alphas[] = {0.76, 0.865, 0.97};
-    EXPECT_NEAR(built.inst.col(i, 0, nullptr)[3], alphas[i % 3], 1e-6);
+    // At t = 0 neither sway nor fall has moved a piece from where it was put on the board.
+    const auto [x, y, scale] = where(built, i, 0);
+    ASSERT_GE(x, -1e-3);
+    ASSERT_LT(x, w);
+    ASSERT_GE(y, -1e-3);
+    ASSERT_LT(y, h);
+    ++quarters[static_cast<std::size_t>(std::max(0.0, 4 * x / w))];
+    ++bands[static_cast<std::size_t>(std::max(0.0, 4 * y / h))];
+    // Three depths in turn: smaller and fainter behind, larger and nearly opaque in front.
+    const auto depth = static_cast<std::size_t>(i % 3);
+    EXPECT_NEAR(scale, SCALES[depth], 1e-6);
+    EXPECT_NEAR(built.inst.col(i, 0, nullptr)[3], ALPHAS[depth], 1e-6);
+    discs += built.inst.kind(i, 0, nullptr) >= 8 ? 1 : 0;
   }
+  for (std::size_t q = 0; q < 4; ++q) {
+    EXPECT_GT(quarters[q], 171 / 8) << "quarter " << q;
+    EXPECT_GT(bands[q], 171 / 8) << "band " << q;
+  }
+  // About one piece in five is a disc.
+  EXPECT_GT(discs, 171 / 10);
+  EXPECT_LT(discs, 171 * 3 / 10);
 }
 
 TEST(ConfettiEffect, PiecesStayInsideTheirWrapAndKindRanges) {
@@ -74,24 +91,24 @@ TEST(ConfettiEffect, PiecesStayInsideTheirWrapAndKindRanges) {
 }
 
 TEST(ConfettiEffect, NearerPiecesFallFaster) {
-  const auto built = build(Effects::confetti(), canvas(800, 2000));
-  SeededRandom random = SeededRandom::init(16);
-  for (int i = 0; i < 3; ++i) {
-    double r[10];
-    for (double& v : r) v = random.next();
-    const double fall = (45 + 40 * r[2]) * (0.6 + 0.3 * i);
-    // Over a short time (no wrap on this tall board) y grows by fall * t.
-    const double t = 0.5;
-    const double y0 = r[1] * 2000;
-    if (y0 + fall * t > 2020) continue;
-    const auto y = [&](double at) {
-      const auto k = static_cast<std::size_t>(built.inst.kind(i, at, nullptr));
-      const Float4 xf = built.inst.xf(i, at, nullptr);
-      return static_cast<double>(xf[1]) * built.baked.ax[k] + static_cast<double>(xf[0]) * built.baked.ay[k] +
-             static_cast<double>(xf[3]);
-    };
-    EXPECT_NEAR(y(t) - y(0), fall * t, 1e-2) << i;
+  // A piece falls at 45 to 85 px/s times its depth's scale: 27 to 51 behind, 40.5 to 76.5 in
+  // the middle, 54 to 102 in front. Measured over half a second on a board too tall to wrap.
+  const auto built = build(Effects::confetti(), canvas(800, 4000));
+  const double ranges[3][2] = {{27, 51}, {40.5, 76.5}, {54, 102}};
+  std::array<double, 3> sum{};
+  std::array<int, 3> count{};
+  const auto y = [&](int i, double at) { return where(built, i, at)[1]; };
+  for (int i = 0; i < built.inst.n; ++i) {
+    if (y(i, 0) > 3900) continue;  // would wrap within the half second
+    const double fall = (y(i, 0.5) - y(i, 0)) / 0.5;
+    const auto depth = static_cast<std::size_t>(i % 3);
+    EXPECT_GE(fall, ranges[depth][0] - 1e-6) << i;
+    EXPECT_LE(fall, ranges[depth][1] + 1e-6) << i;
+    sum[depth] += fall;
+    ++count[depth];
   }
+  EXPECT_LT(sum[0] / count[0], sum[1] / count[1]);
+  EXPECT_LT(sum[1] / count[1], sum[2] / count[2]);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -14,21 +15,6 @@ namespace {
 using testing::build;
 using testing::canvas;
 constexpr double PI = std::numbers::pi;
-
-// A slot's shell worked out by hand from its hashes: launch and burst point, climb, type and
-// colours, as the per-frame array lists them.
-std::vector<double> expectedShell(int i, double t, double w, double h) {
-  const double k = std::floor((t - 0.625 * i) / 5);
-  const double show = std::fmod(std::fmod(k, 6) + 6, 6);
-  const auto hz = [&](double z) { return hash3(i, show, z); };
-  const double bx = (0.1 + 0.8 * hz(1)) * w, by = (0.1 + 0.28 * hz(3)) * h;
-  const double rise = 1.1 + 0.7 * hz(2);
-  const double vy0 = (by - (h + 10) - 60 * rise * rise) / rise;
-  const double type = std::array{0, 0, 1, 2}[static_cast<std::size_t>(4 * hz(4))];
-  const double c1 = std::floor(9 * hz(5));
-  const double c2 = hz(6) < 0.4 ? std::floor(9 * hz(7)) : c1;
-  return {bx, vy0, rise, bx, by, type, c1, c2, 0, k};
-}
 
 TEST(FireworksEffect, FixedInstancesWithSparkPairsAndTrails) {
   for (const auto& [w, h] : {std::pair{400.0, 300.0}, std::pair{1920.0, 1080.0}}) {
@@ -45,30 +31,65 @@ TEST(FireworksEffect, FixedInstancesWithSparkPairsAndTrails) {
   }
 }
 
-TEST(FireworksEffect, ShellsOfEverySlotComeFromTheirHashes) {
-  const Geo geo = canvas(900, 600);
-  const auto built = build(Effects::fireworks(), geo);
-  // t = 0: slot 0 starts its first cycle, the others are still in cycle -1 (show 5).
-  // t = 37.3 lies in cycle 7 (show 1) of slot 0; t = 151.9 in later shows of every slot.
-  for (const double t : {0.0, 0.3, 37.3, 151.9}) {
-    const Pre pre = built.inst.pre(t);
+TEST(FireworksEffect, ShellsBurstHighOnTheBoardOnTheSlotsTimetable) {
+  const double w = 900, h = 600;
+  const auto built = build(Effects::fireworks(), canvas(w, h));
+  // Slot i fires 0.625 i seconds into each 5-second cycle: at t = 0 slot 0 starts cycle 0 and
+  // the others are still in cycle -1; 37.3 s is 7.46 cycles for slot 0 and 6.585 for slot 7.
+  struct Moment {
+    double t;
+    std::array<double, 8> cycles;
+  } moments[] = {
+      {0, {0, -1, -1, -1, -1, -1, -1, -1}},
+      {0.3, {0, -1, -1, -1, -1, -1, -1, -1}},
+      {37.3, {7, 7, 7, 7, 6, 6, 6, 6}},
+      {151.9, {30, 30, 30, 30, 29, 29, 29, 29}},
+  };
+  for (const Moment& m : moments) {
+    const Pre pre = built.inst.pre(m.t);
     ASSERT_EQ(pre.size(), 8u);
-    for (int i = 0; i < 8; ++i) {
-      SCOPED_TRACE(::testing::Message() << "t " << t << " slot " << i);
-      const auto expected = expectedShell(i, t, 900, 600);
-      ASSERT_EQ(pre[static_cast<std::size_t>(i)].size(), 10u);
-      for (std::size_t f = 0; f < 10; ++f) EXPECT_DOUBLE_EQ(pre[static_cast<std::size_t>(i)][f], expected[f]);
+    for (std::size_t i = 0; i < 8; ++i) {
+      SCOPED_TRACE(::testing::Message() << "t " << m.t << " slot " << i);
+      const auto& s = pre[i];
+      ASSERT_EQ(s.size(), 10u);
+      EXPECT_EQ(s[9], m.cycles[i]);
+      // Launched below the burst point, which lies in the upper part of the board.
+      EXPECT_EQ(s[0], s[3]);
+      EXPECT_GE(s[3], 0.1 * w);
+      EXPECT_LE(s[3], 0.9 * w);
+      EXPECT_GE(s[4], 0.1 * h);
+      EXPECT_LE(s[4], 0.38 * h);
+      EXPECT_GE(s[2], 1.1);
+      EXPECT_LE(s[2], 1.8);
+      // From h + 10 at vy0 under 120 px/s² of pull, the rocket reaches the burst point at rise.
+      EXPECT_NEAR(h + 10 + s[1] * s[2] + 60 * s[2] * s[2], s[4], 1e-9);
+      EXPECT_LT(s[1], 0);
+      EXPECT_TRUE(s[5] == 0 || s[5] == 1 || s[5] == 2) << s[5];
+      for (const double colour : {s[6], s[7]}) {
+        EXPECT_EQ(colour, std::floor(colour));
+        EXPECT_GE(colour, 0);
+        EXPECT_LE(colour, 8);
+      }
+      EXPECT_EQ(s[8], 0);
     }
   }
-  EXPECT_EQ(built.inst.pre(0)[0][9], 0);
-  EXPECT_EQ(built.inst.pre(0)[1][9], -1);
+  // Over the six cycles of a show the 48 shells take every type, spheres most often.
+  std::array<int, 3> types{};
+  for (double cycle = 0; cycle < 6; ++cycle) {
+    const Pre pre = built.inst.pre(5 * cycle + 4.5);
+    for (const auto& s : pre) ++types[static_cast<std::size_t>(s[5])];
+  }
+  EXPECT_GT(types[0], types[1]);
+  EXPECT_GT(types[0], types[2]);
+  EXPECT_GT(types[1], 0);
+  EXPECT_GT(types[2], 0);
 }
 
 TEST(FireworksEffect, RocketClimbsFromBelowTheBoardToItsBurstPoint) {
   const Geo geo = canvas(900, 600);
   const auto built = build(Effects::fireworks(), geo);
   const int slot = 2, head = 1280 + 10 * slot + 9;
-  const auto shell = expectedShell(slot, 1.25, 900, 600);  // cycle 0 of slot 2 starts at 1.25
+  const auto shell = built.inst.pre(1.25)[slot];  // cycle 0 of slot 2 starts at 1.25
   const double launch = 1.25, rise = shell[2];
   const auto at = [&](int a, double t) {
     const Pre pre = built.inst.pre(t);

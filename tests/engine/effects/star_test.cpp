@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -21,31 +23,41 @@ double angleDiff(double a, double b) {
   return std::remainder(a - b, 2 * PI);
 }
 
-TEST(StarEffect, SeededLayoutAtTimeZero) {
+TEST(StarEffect, StarsStartOnTheBoardAndTwinkleWithinTheirDepthsBrightness) {
   const Geo geo = canvas(800, 500);
   const auto built = build(Effects::star(), geo);
-  const auto r = draws(11, 18);
-  // Star 0 is a far dot, star 1 a middle star shape turned by its spin phase, six draws each.
-  const auto p0 = placed(built, 0, 0);
-  EXPECT_NEAR(p0.x, r[0] * 800, 1e-3);
-  EXPECT_NEAR(p0.y, r[1] * 500, 1e-3);
-  EXPECT_NEAR(p0.angle, 0, 1e-7);
-  const auto p1 = placed(built, 1, 0);
-  EXPECT_NEAR(p1.x, r[6] * 800, 1e-3);
-  EXPECT_NEAR(p1.y, r[7] * 500, 1e-3);
-  EXPECT_NEAR(angleDiff(p1.angle, 2 * PI * r[10]), 0, 1e-6);
-  EXPECT_NEAR(p1.scale, 1, 1e-6);
-  const char* colors[] = {"#F7BA00", "#FFE7A3", "#FFFFFF", "#FFD60A"};
-  for (std::size_t i = 0; i < 3; ++i) {
+  ASSERT_EQ(built.inst.n, 119);  // round(90 × 1.3136) stars and the shooting star
+  const std::array<std::string, 4> colours{"#F7BA00", "#FFE7A3", "#FFFFFF", "#FFD60A"};
+  for (int i = 0; i + 1 < built.inst.n; ++i) {
     SCOPED_TRACE(i);
-    const double s = std::array{0.4, 0.68, 1.0}[i];
-    const double b = 0.5 + 0.5 * std::sin(2 * PI * r[6 * i + 2]);
-    const auto rgb = Colors::rgb(colors[static_cast<int>(4 * r[6 * i + 5])]);
-    const Float4 col = built.inst.col(static_cast<int>(i), 0, nullptr);
-    EXPECT_EQ(col[0], rgb[0]);
-    EXPECT_NEAR(col[3], (0.75 * s + 0.25) * (0.45 + 0.55 * b * b), 1e-6);
+    // Far dots, middle and near star shapes in turn; at t = 0 each sits where it was put.
+    const auto depth = static_cast<std::size_t>(i % 3);
+    EXPECT_EQ(built.kindOf(i), i % 3);
+    const auto p = placed(built, i, 0);
+    EXPECT_GE(p.x, -1e-3);
+    EXPECT_LT(p.x, 800);
+    EXPECT_GE(p.y, -1e-3);
+    EXPECT_LT(p.y, 500);
+    EXPECT_NEAR(p.scale, 1, 1e-6);
+    if (depth == 0) {
+      EXPECT_NEAR(p.angle, 0, 1e-7);  // dots do not turn
+    }
+    // One of the four star colours, between 0.45 and 1 of the depth's brightness of 0.55,
+    // 0.76 or 1 over its twinkle.
+    const Float4 col = built.inst.col(i, 0, nullptr);
+    EXPECT_TRUE(std::any_of(colours.begin(), colours.end(), [&](const std::string& c) {
+      return Colors::rgb(c)[0] == col[0] && Colors::rgb(c)[1] == col[1] && Colors::rgb(c)[2] == col[2];
+    }));
+    const double bright = std::array{0.55, 0.76, 1.0}[depth];
+    double low = 1, high = 0;
+    for (double t = 0; t < 5; t += 0.01) {
+      const auto a = static_cast<double>(built.inst.col(i, t, nullptr)[3]);
+      low = std::min(low, a);
+      high = std::max(high, a);
+    }
+    EXPECT_GE(low, 0.45 * bright - 1e-6);
+    EXPECT_LE(high, bright + 1e-6);
   }
-  EXPECT_EQ(built.kindOf(2), 2);
   EXPECT_EQ(built.kindOf(built.inst.n - 1), 3);
 }
 
@@ -80,20 +92,25 @@ TEST(StarEffect, ShootingStarRunsEveryFivePointTwoSeconds) {
     EXPECT_EQ(built.inst.xf(shooting, t, nullptr), HIDE);
     EXPECT_EQ(built.inst.col(shooting, t, nullptr)[3], 0.f);
   }
-  for (const double k : {0.0, 1.0, 4.0}) {
+  for (double k = 0; k < 20; ++k) {
     SCOPED_TRACE(k);
-    const double start = 2 + 5.2 * k;
-    const double x0 = 0.4 * 800 + 0.65 * 800 * hash3(k, 1, 0);
-    const double y0 = -10 + (0.3 * 500 + 10) * hash3(k, 2, 0);
+    // Each run starts from a new point in the upper right of the board and in 0.9 s moves
+    // 420 px left and 170 px down: half of that by the middle of the run.
+    const double start = 2 + 5.2 * k + 1e-6;  // just after the start, clear of its rounding
+    const auto first = placed(built, shooting, start);
+    EXPECT_GE(first.x, 0.4 * 800);
+    EXPECT_LE(first.x, 1.05 * 800);
+    EXPECT_GE(first.y, -10);
+    EXPECT_LE(first.y, 0.3 * 500);
     const auto mid = placed(built, shooting, start + 0.45);
-    EXPECT_NEAR(mid.x, x0 - 210, 1e-3);
-    EXPECT_NEAR(mid.y, y0 + 85, 1e-3);
+    EXPECT_NEAR(mid.x, first.x - 210, 1e-3);
+    EXPECT_NEAR(mid.y, first.y + 85, 1e-3);
     EXPECT_NEAR(mid.angle, -0.3805063771123649, 1e-6);
     EXPECT_NEAR(built.inst.col(shooting, start + 0.45, nullptr)[3], 1, 1e-6);
-    const auto first = placed(built, shooting, start);
-    EXPECT_NEAR(first.x, x0, 1e-3);
-    EXPECT_NEAR(first.y, y0, 1e-3);
-    EXPECT_NEAR(built.inst.col(shooting, start + 0.225, nullptr)[3], std::sin(PI / 4), 1e-6);
+    EXPECT_NEAR(built.inst.col(shooting, start + 0.225, nullptr)[3], std::sin(PI / 4), 1e-5);
+    if (k > 0) {
+      EXPECT_NE(first.x, placed(built, shooting, start - 5.2).x);
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/renderer_probe.h"
 #include "platform/cal/calendar.h"
 #include "tests/engine/snapshots/board_shots.h"
 
@@ -31,8 +32,8 @@ class GpuSkyDayOnBoard : public BoardShots {
     // The day's sunrise, noon and sunset as the sky itself resolves them.
     shotAt(12 * 3600);
     const auto renderer = mEngine->offscreenRenderer();
-    ASSERT_TRUE(renderer && renderer->fx && renderer->fx->day);
-    mDay = *renderer->fx->day;
+    ASSERT_TRUE(renderer && probeOf(*renderer).fx() && probeOf(*renderer).fx()->day);
+    mDay = *probeOf(*renderer).fx()->day;
     ASSERT_EQ(mDay.polar, 0);
     ASSERT_GT(mDay.moon, 0.9);
   }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/renderer_probe.h"
 #include "engine/effects/effects.h"
 #include "tests/engine/snapshots/board_shots.h"
 
@@ -38,7 +39,7 @@ class GpuThermometerOnBoard : public BoardShots {
   // away from the edge.
   Region thermometerBox(std::int64_t place) const {
     const auto renderer = mEngine->offscreenRenderer();
-    const double pitch = renderer && renderer->geom ? renderer->geom->pitch : 0;
+    const double pitch = renderer && probeOf(*renderer).geometry() ? probeOf(*renderer).geometry()->pitch : 0;
     EXPECT_GT(pitch, 0) << "a sign was drawn";
     const double u = pitch * 1.075;
     const double m = 0.07 * H, v = 0.276 * H;
@@ -80,9 +81,12 @@ TEST_F(GpuThermometerOnBoard, ATemperatureLightsTheBoxOfItsPlaceOnly) {
 
     // The sky's keep-out box covers the thermometer in the sky's own coordinates, which a
     // mirrored board flips.
-    ASSERT_TRUE(Effects::keepOut);
-    ASSERT_EQ(Effects::keepOut->now.size(), 2u) << "thermometer first, then the text";
-    const Double4 keep = Effects::keepOut->now[0].box;
+    const auto renderer = mEngine->offscreenRenderer();
+    ASSERT_TRUE(renderer);
+    const std::optional<Effects::KeepOut>& keepOut = probeOf(*renderer).textRoom().keepOut;
+    ASSERT_TRUE(keepOut);
+    ASSERT_EQ(keepOut->now.size(), 2u) << "thermometer first, then the text";
+    const Double4 keep = keepOut->now[0].box;
     double x0 = box.x0 / W, x1 = box.x1 / W;
     if (c.mirror) std::tie(x0, x1) = std::pair(1 - x1, 1 - x0);
     EXPECT_LT(keep[0], x0 + 0.01);

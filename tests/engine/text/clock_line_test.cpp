@@ -70,6 +70,17 @@ TEST(ClockLine, ColonOffsetsOfTextAndSegmentFaces) {
   const auto seg = glyphs(segments, segments, Shape{});
   EXPECT_NE(seg.hour[1].para, seg.big[1].para);
   for (const auto& entry : seg.colon) EXPECT_EQ(entry.dx, 0);
+
+  // The colon is raised by nine tenths of its face's colon height, above the digits' line:
+  // at size 100 that is 0.9 × 0.08 × 100 for Jost and 0.9 × 0.013 × 100 for the segments.
+  const std::pair<const Layout::LineGlyphs*, double> lifts[] = {{&text, 7.2}, {&seg, 1.17}};
+  for (const auto& [g, lift] : lifts) {
+    SCOPED_TRACE(lift);
+    EXPECT_NEAR(g->lift, lift, 1e-9);
+    const auto line = Layout::lineLayout(*g, {7}, true, 10, 0);
+    ASSERT_EQ(line.time.size(), 4u);
+    EXPECT_NEAR(line.time[1].y, line.time[2].y - lift, 1e-9);
+  }
 }
 
 TEST(ClockLine, SecondsShrinkOnlyForATallAmPmMark) {

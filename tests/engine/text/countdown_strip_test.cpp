@@ -184,6 +184,59 @@ TEST(CountdownStrip, ArrivalLooks) {
   EXPECT_NE(key(layOut(stripLook(dday), CHRISTMAS + 1000)).find("|#00FF00|D\u2212DAY|"), std::string::npos);
 }
 
+TEST(CountdownStrip, TypedArrivalTextAndTheRaisedDashAreDrawnApart) {
+  // "D-DAY" typed as the arrival text against the default one, whose dash is a piece of its
+  // own raised by the face's minus (0.101 of the size in Outfit, which has no dash character
+  // of its own). On a low view both take the size the height allows.
+  Dday typed = countdown("d");
+  typed.arrive = Arrive{.on = true, .text = "D-DAY", .color = "#FF00FF", .effect = "none"};
+  Dday plain = typed;
+  plain.arrive.text = "";
+  const auto strip = [](const Dday& dday, std::optional<std::string> digit) {
+    Look look = stripLook(dday, std::move(digit));
+    look.block.font = "outfit";
+    look.H = 200;
+    return layOut(look, CHRISTMAS + 1000);
+  };
+  const double size = 0.85 * (0.9 * 200 - 2 * 10) / (2 * 0.356);
+  const Laid asTyped = strip(typed, std::nullopt);
+  const Laid asDefault = strip(plain, std::nullopt);
+  const TextSprite typedSprite = asTyped.sprites(CHRISTMAS + 1000)[0];
+  const TextSprite defaultSprite = asDefault.sprites(CHRISTMAS + 1000)[0];
+  EXPECT_NEAR(asTyped.drawn, size, 1e-9);
+  EXPECT_NEAR(asDefault.drawn, size, 1e-9);
+  EXPECT_EQ(typedSprite.box.y, 0);
+  EXPECT_NEAR(defaultSprite.box.y, -0.9 * 0.101 * size, 1e-9);
+  EXPECT_NE(typedSprite.key, defaultSprite.key);
+  // The typed text is drawn in the sign's text face also when the countdown has a digit face.
+  const Laid typedOverDigits = strip(typed, "saira");
+  EXPECT_DOUBLE_EQ(typedOverDigits.drawn, asTyped.drawn);
+  EXPECT_DOUBLE_EQ(typedOverDigits.w, asTyped.w);
+  EXPECT_NE(typedOverDigits.sprites(CHRISTMAS + 1000)[0].key, typedSprite.key);
+}
+
+TEST(CountdownStrip, HeightTakesNinetyPercentOfTheViewLessTwoPitches) {
+  // Form "d" in Jost, whose Latin ink is 0.35 of the size: the strip's visual height is twice
+  // that, at most 0.9 H - 2 pitches, times the size step (0.85 for a block size of 0.6, 1.25
+  // for 1.0 and above).
+  struct Case {
+    double H, pitch, blockSize, size;
+  } cases[] = {
+      {200, 10, 0.6, 0.85 * 160 / 0.7},
+      {400, 20, 0.6, 0.85 * 320 / 0.7},
+      {200, 10, 1.0, 1.25 * 160 / 0.7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "H " << c.H << " pitch " << c.pitch << " size " << c.blockSize);
+    Look look = stripLook(countdown("d"));
+    look.H = c.H;
+    look.block.size = c.blockSize;
+    const Laid laid = Layout::strip(look, c.pitch, CHRISTMAS - 12 * DAY, cal::Calendar("UTC"));
+    EXPECT_NEAR(laid.drawn, c.size, 1e-9);
+    EXPECT_LT(laid.w, 1920 - c.pitch);  // the width is not what limits it
+  }
+}
+
 TEST(CountdownStrip, DigitFacesSplitDayWordsAndNameTheirPens) {
   const Dday days = countdown("days");
   const Laid text = layOut(stripLook(days), CHRISTMAS - 12 * DAY);

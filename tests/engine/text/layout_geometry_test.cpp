@@ -7,8 +7,9 @@
 namespace marquo {
 namespace {
 
-constexpr double SLIDE = 8.0 / 9.0;
-constexpr double SWING = 16.0 / 45.0;
+// On a 1920 × 1080 view a block of size 0.6 is 0.6 × 1920 / 2.16 = 533.3 points tall: it slides
+// at 8/9 of that, 474.07 points a second, and swings at 16/45 of it, 189.63 points a second.
+constexpr double SWING_SPEED = 5120.0 / 27;
 
 Block textBlock(const std::string& text, const std::string& motion) {
   Block block;
@@ -91,7 +92,7 @@ TEST(LayoutGeometry, MotionOfPlainSigns) {
     ASSERT_GT(g.laid.w, 0);
     ASSERT_LT(g.laid.w, 1920);
     EXPECT_EQ(g.motion.amp, 1920);
-    EXPECT_DOUBLE_EQ(g.motion.dur, 2 * 1920 / (g.size * SLIDE) / speed);
+    EXPECT_NEAR(g.motion.dur, 8.1 / speed, 1e-9);  // twice the width, 3840 points, at 474.07 a second
     EXPECT_FALSE(g.motion.swing);
     EXPECT_FALSE(g.timed);
 
@@ -101,15 +102,24 @@ TEST(LayoutGeometry, MotionOfPlainSigns) {
     g = geometryOf(look);
     ASSERT_GT(g.laid.w, 400);
     EXPECT_DOUBLE_EQ(g.motion.amp, (400 + g.laid.w) / 2);
-    EXPECT_DOUBLE_EQ(g.motion.dur, (400 + g.laid.w) / (g.size * SLIDE) / speed);
+    // From one side to the other at 8/9 of the 111.1-point size: 98.77 points a second.
+    EXPECT_NEAR(2 * g.motion.amp / g.motion.dur, 8000.0 / 81 * speed, 1e-9);
 
     // Swinging and fitting.
     look = lookOf(textBlock("Hi", "swing"), 1920, 1080);
     look.motionSpeed = speed;
     g = geometryOf(look);
     EXPECT_DOUBLE_EQ(g.motion.amp, 0.2 * g.laid.w);
-    EXPECT_DOUBLE_EQ(g.motion.dur, std::max(g.motion.amp / (g.size * SWING), 0.9) / speed);
+    ASSERT_LT(g.motion.amp, 0.9 * SWING_SPEED);  // a short swing takes the least 0.9 s
+    EXPECT_NEAR(g.motion.dur, 0.9 / speed, 1e-12);
     EXPECT_TRUE(g.motion.swing);
+    // A longer swing that still fits moves at 189.63 points a second.
+    look = lookOf(textBlock("Hello", "swing"), 1920, 1080);
+    look.motionSpeed = speed;
+    g = geometryOf(look);
+    ASSERT_LE(g.laid.w, 1920);
+    ASSERT_GT(g.motion.amp, 0.9 * SWING_SPEED);
+    EXPECT_NEAR(g.motion.amp / g.motion.dur, SWING_SPEED * speed, 1e-9);
   }
 }
 
@@ -155,7 +165,23 @@ TEST(LayoutGeometry, OwnWordsKeepPlainMotionAndShrinkOrSlide) {
   EXPECT_DOUBLE_EQ(g.laid.drawn, g.size);
   EXPECT_FALSE(g.motion.swing);
   EXPECT_DOUBLE_EQ(g.motion.amp, (1000 + g.laid.w) / 2);
-  EXPECT_DOUBLE_EQ(g.motion.dur, (1000 + g.laid.w) / (g.laid.drawn * SLIDE));
+  // At 8/9 of the 277.8-point size (0.6 × 1000 / 2.16): 246.91 points a second.
+  EXPECT_NEAR(2 * g.motion.amp / g.motion.dur, 20000.0 / 81, 1e-9);
+
+  // The line is ten pitches of the shrunk size: a pitch just finer shrinks the words and keeps
+  // them still, one just coarser keeps their size and slides them.
+  look.pitch = 1;
+  const double shrunk = geometryOf(look).laid.drawn;
+  ASSERT_LT(shrunk, g.size);
+  for (const auto& [pitch, slides] :
+       {std::pair{shrunk / 10 * 0.999, false}, std::pair{shrunk / 10 * 1.001, true}}) {
+    SCOPED_TRACE(pitch);
+    look.pitch = pitch;
+    const Geometry at = geometryOf(look);
+    EXPECT_DOUBLE_EQ(at.laid.drawn, slides ? at.size : shrunk);
+    EXPECT_EQ(at.motion.swing, !slides);
+    EXPECT_EQ(at.motion.amp == 0, !slides);
+  }
 
   // "slide" is kept whatever the width.
   own.motion = "slide";
@@ -194,8 +220,7 @@ TEST(LayoutGeometry, PassSecondsStayFinite) {
   none.segments.clear();
   EXPECT_EQ(Layout::passSeconds(none, 1920, 1080), 1);
   Block hi = textBlock("Hi", "swing");
-  double size = 0.6 * Layout::referenceLength(1920, 1080);
-  EXPECT_DOUBLE_EQ(Layout::passSeconds(hi, 1920, 1080), 2 * 1920 / (size * SLIDE));
+  EXPECT_NEAR(Layout::passSeconds(hi, 1920, 1080), 8.1, 1e-9);  // 3840 points at 474.07 a second
   // A block size of zero or a vanishing one never yields an endless pass.
   for (double blockSize : {0.0, -0.5, 1e-320}) {
     SCOPED_TRACE(blockSize);

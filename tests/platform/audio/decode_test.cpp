@@ -76,6 +76,26 @@ TEST_F(AudioDecode, MissingAndUnreadableFilesGiveNothingAndALogLine) {
   }
 }
 
+// The encoder pads the last AAC frame; the padding would be heard as a gap each time a loop
+// comes round. A file of whole AAC frames has no padding, and its container's length, kept in
+// milliseconds, falls a little short of its true end: that must not cut the loop.
+TEST_F(AudioDecode, AnAacFileDecodesToItsTrueLengthWithoutItsPadding) {
+  const struct {
+    std::filesystem::path file;
+    std::size_t frames;
+  } cases[] = {
+      {std::filesystem::path(MARQUO_BINARY_DIR) / "fixtures/audio/one_second.m4a", 48000},
+      {std::filesystem::path(MARQUO_BUNDLE_RESOURCES) / "crickets.m4a", 562 * 1024},  // 12 s in whole frames
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    auto pcm = audio::decodeFile(c.file);
+    ASSERT_TRUE(pcm);
+    EXPECT_EQ(pcm->rate, 48000);
+    EXPECT_EQ(pcm->frames(), c.frames);
+  }
+}
+
 // Regression: a stream whose channel count changes part-way was converted with the first
 // layout, so the resampler read planes the later frames lack and the process crashed.
 TEST_F(AudioDecode, AStreamWhoseChannelsChangeGivesNothingAndALogLine) {

@@ -61,6 +61,16 @@ TEST(Calendar, ASkippedMidnightStartsTheDayAtItsFirstMoment) {
   EXPECT_EQ(*saoPaulo.date(2018, 11, 5) - day, 23 * HOUR);
 }
 
+TEST(Calendar, ARepeatedMidnightStartsTheDayAtItsFirstOccurrence) {
+  // Havana turned its clocks back from 01:00 to 00:00 on 3 November 2024, so midnight came
+  // twice: at 04:00 UTC and again at 05:00 UTC. The day starts at the first.
+  const Calendar havana("America/Havana");
+  const double first = 1730606400000.0;  // 2024-11-03 04:00 UTC
+  EXPECT_EQ(*havana.date(2024, 11, 3), first);
+  EXPECT_EQ(havana.startOfDay(first + 1.5 * HOUR), first);  // 00:30, the second time
+  EXPECT_EQ(*havana.date(2024, 11, 4) - first, 25 * HOUR);
+}
+
 TEST(Calendar, UnknownZoneIsUtcAndCopiesAreIndependent) {
   const Calendar nowhere("Mars/Olympus");
   EXPECT_EQ(nowhere.date(2025, 1, 1), Calendar("UTC").date(2025, 1, 1));

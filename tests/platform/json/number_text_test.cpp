@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace marquo {
@@ -44,14 +45,17 @@ TEST(NumberText, ShortestRoundTripWithoutExponent) {
 }
 
 TEST(NumberText, IgnoresTheProcessLocale) {
-  // A locale with a decimal comma must not change the text; skip only the switch if the
-  // machine lacks such a locale, never the check.
+  // A locale with a decimal comma (setup/setup.sh generates it) must not change the text.
   const char* previous = std::setlocale(LC_ALL, nullptr);
   const std::string saved = previous ? previous : "C";
-  std::setlocale(LC_ALL, "de_DE.UTF-8");
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "de_DE.UTF-8 is missing: run setup/setup.sh";
+  char printed[16];
+  std::snprintf(printed, sizeof printed, "%g", 0.75);
+  const std::string comma = printed;
   EXPECT_EQ(numberText(0.75), "0.75");
   EXPECT_EQ(numberText(1234.5), "1234.5");
   std::setlocale(LC_ALL, saved.c_str());
+  EXPECT_EQ(comma, "0,75");  // the switch took hold
 }
 
 TEST(NumberText, AppendsToAKey) {

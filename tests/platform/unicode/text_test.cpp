@@ -57,3 +57,59 @@ TEST(UnicodeText, TrimsTheChosenWhiteSpace) {
 
 }  // namespace
 }  // namespace marquo::unicode
+
+namespace marquo::unicode {
+namespace {
+
+TEST(UnicodeText, ComposesCanonically) {
+  EXPECT_EQ(composed("e\xCC\x81"), "\xC3\xA9");                     // e + combining acute: é
+  EXPECT_EQ(composed("\xE1\x84\x80\xE1\x85\xA1"), "\xEA\xB0\x80");  // conjoining jamo: 가
+  EXPECT_EQ(composed("plain"), "plain");
+  EXPECT_EQ(composed("a\xFF"), "a\xEF\xBF\xBD");  // a malformed byte becomes U+FFFD
+}
+
+}  // namespace
+}  // namespace marquo::unicode
+
+namespace marquo::unicode {
+namespace {
+
+TEST(UnicodeText, SearchFoldingIgnoresCaseAccentsAndWidth) {
+  struct Case {
+    const char* text;
+    const char* folded;
+  };
+  const Case cases[] = {
+      {"Zürich", "zurich"},
+      {"ZURICH", "zurich"},
+      {"Ｚｕｒｉｃｈ", "zurich"},    // full-width letters
+      {"Zu\xCC\x88rich", "zurich"},  // a decomposed umlaut
+      {"São Paulo", "sao paulo"},
+      {"ß", "ss"},
+      {"ｶﾞｷﾞ", "ガギ"},  // half-width kana with their voicing marks kept
+      {"が", "が"},      // a voiced kana is not its unvoiced letter
+      {"서울", "서울"},  // Hangul stays composed
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(searchFolded(c.text), c.folded);
+  }
+  // A syllable typed alone must not match as the start of a longer syllable.
+  EXPECT_FALSE(searchFolded("석").starts_with(searchFolded("서")));
+}
+
+TEST(UnicodeText, MalformedBytesReadAsUtf8BecomeReplacementCharacters) {
+  const std::string replacement = "\xef\xbf\xbd";
+  EXPECT_EQ(withReplacement("plain \xc3\xa9 \xe2\x82\xac"), "plain \xc3\xa9 \xe2\x82\xac");
+  EXPECT_EQ(withReplacement("a\xff"
+                            "b"),
+            "a" + replacement + "b");
+  EXPECT_EQ(withReplacement("\xe2\x82"), replacement);                // a sequence cut short
+  EXPECT_EQ(withReplacement("\xc0\xaf"), replacement + replacement);  // an overlong form, byte by byte
+  EXPECT_EQ(withReplacement(std::string_view("a\0b", 3)), std::string("a\0b", 3));
+  EXPECT_TRUE(isValidUTF8(withReplacement("\xed\xa0\x80\xf5")));  // a surrogate, a byte beyond U+10FFFF
+}
+
+}  // namespace
+}  // namespace marquo::unicode

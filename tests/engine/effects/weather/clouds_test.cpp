@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "engine/effects/sky_field.h"
-#include "engine/effects/sky_keep_out.h"
+#include "engine/effects/sky/sky_field.h"
+#include "engine/effects/sky/sky_keep_out.h"
 #include "engine/effects/weather/tables.h"
 #include "tests/engine/effects/weather/weather_fixture.h"
 
@@ -15,11 +15,6 @@ namespace {
 using testing::board;
 using testing::steady;
 using Weather::Clouds;
-
-struct KeepOutGuard {
-  explicit KeepOutGuard(Effects::KeepOut k) { Effects::keepOut = std::move(k); }
-  ~KeepOutGuard() { Effects::keepOut.reset(); }
-};
 
 // The place of the cloud that instance i belongs to.
 int placeOf(const testing::Layer& layer, int i) {
@@ -82,10 +77,13 @@ TEST(WeatherClouds, DriftWrapsWithAMarginAndRowsStayWithoutText) {
 }
 
 TEST(WeatherClouds, RowsMoveClearOfTheTextBand) {
-  const testing::Layer layer(board(800, 500), steady(WeatherKind::cloudy));
+  Effects::TextRoom room;
+  Geo geo = board(800, 500);
+  geo.room = &room;
+  const testing::Layer layer(geo, steady(WeatherKind::cloudy));
   const Clouds& clouds = layer.program->clouds();
   const Effects::KeepOutBox text{{0.1, 0.05, 0.9, 0.2}, 1};
-  const KeepOutGuard guard(Effects::KeepOut{.was = {}, .now = {text}, .mix = 1});
+  room.keepOut = Effects::KeepOut{.was = {}, .now = {text}, .mix = 1};
   const Weather::Tables& t = Weather::tables();
   // Place 14 (bank 1 at 0.07 h) overlaps the box: it moves to where its bank clears the text,
   // the same row the sky's own placement gives for the bank's extent widened by 4 px.
@@ -93,7 +91,7 @@ TEST(WeatherClouds, RowsMoveClearOfTheTextBand) {
   const Double4& box = t.BOX[1];
   const double y = clouds.rowY(place);
   EXPECT_NE(y, place.y * 500);
-  EXPECT_EQ(y, Effects::cloudRow(35, 30, 500, {box[1] - 4, box[3] + 4}));
+  EXPECT_EQ(y, Effects::cloudRow(room.keepOut, 35, 30, 500, {box[1] - 4, box[3] + 4}));
   EXPECT_TRUE(y + box[1] - 4 >= 0.2 * 500 || y + box[3] + 4 <= 0.05 * 500);
   // Place 1 (0.86 h) is far below the box and stays.
   EXPECT_EQ(clouds.rowY(t.PLACES[1]), 0.86 * 500);

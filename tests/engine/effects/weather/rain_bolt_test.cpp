@@ -77,24 +77,56 @@ TEST(WeatherRain, NoRainHidesStreaksSplashesAndBolts) {
 }
 
 TEST(WeatherRain, FrontDropsSplashForAQuarterSecondAtTheBottom) {
+  // The two droplets of the first front drop, followed through one splash a millisecond at a
+  // time: 0.24 s in three phases of 0.08 s, rising one row, then two, then one, and half a
+  // pitch, one, then one and a half out to each side (1, 2, 3 pitches of 12 px apart), at
+  // alphas 0.9, 0.6 and 0.35 by full day.
   const testing::Layer layer(board(800, 500), steady(WeatherKind::rain));
   const auto& r = layer.ranges();
   const Weather::Mesh& mesh = layer.program->board().mesh;
   const long bottom = layer.program->rain().bottom();
-  int seen = 0;
-  for (double t = 10; t < 12; t += 0.02) {
-    for (int i = r.splash; i < r.bolt; ++i) {
-      if (!layer.shown(i, t)) continue;
-      ++seen;
-      const Double2 c = layer.centre(i, t);
-      ASSERT_TRUE(onLattice(mesh, c));
-      const long rise = bottom - mesh.rowOf(c[1]);
-      ASSERT_TRUE(rise == 1 || rise == 2) << rise;
-      const double a = layer.alpha(i, t);
-      ASSERT_TRUE(std::abs(a - 0.9) < 1e-6 || std::abs(a - 0.6) < 1e-6 || std::abs(a - 0.35) < 1e-6) << a;
+  const int left = r.splash, right = r.splash + 1;
+  double coarse = 1;
+  while (coarse < 60 && !layer.shown(left, coarse)) coarse += 0.02;
+  ASSERT_LT(coarse, 60) << "no splash in the first minute";
+  const double dt = 0.001;
+  double t = coarse - 0.03;
+  while (!layer.shown(left, t)) t += dt;
+  struct Phase {
+    double alpha;
+    long rise;
+    double from, until, spread;
+  };
+  std::vector<Phase> phases;
+  for (; layer.shown(left, t); t += dt) {
+    ASSERT_TRUE(layer.shown(right, t));
+    const Double2 l = layer.centre(left, t), rr = layer.centre(right, t);
+    ASSERT_TRUE(onLattice(mesh, l));
+    ASSERT_TRUE(onLattice(mesh, rr));
+    const long rise = bottom - mesh.rowOf(l[1]);
+    ASSERT_EQ(bottom - mesh.rowOf(rr[1]), rise);
+    ASSERT_NEAR(layer.alpha(right, t), layer.alpha(left, t), 1e-6);
+    const double alpha = layer.alpha(left, t);
+    if (phases.empty() || std::abs(phases.back().alpha - alpha) > 1e-6) {
+      phases.push_back({alpha, rise, t, t, rr[0] - l[0]});
     }
+    ASSERT_EQ(phases.back().rise, rise);
+    ASSERT_EQ(phases.back().spread, rr[0] - l[0]);
+    phases.back().until = t;
   }
-  EXPECT_GT(seen, 10);
+  EXPECT_FALSE(layer.shown(right, t));
+  ASSERT_EQ(phases.size(), 3u);
+  const double alphas[] = {0.9, 0.6, 0.35};
+  const long rises[] = {1, 2, 1};
+  const double spreads[] = {12, 24, 36};
+  for (std::size_t p = 0; p < 3; ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_NEAR(phases[p].alpha, alphas[p], 1e-6);
+    EXPECT_EQ(phases[p].rise, rises[p]);
+    EXPECT_NEAR(phases[p].until - phases[p].from, 0.08, 1.5 * dt);
+    EXPECT_NEAR(phases[p].spread, spreads[p], 1e-3);
+  }
+  EXPECT_NEAR(phases[2].until - phases[0].from, 0.24, 1.5 * dt);
 }
 
 // A layer in steady rain with the first slot's flash and its bolt.

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "engine/effects/sky_layout.h"
+#include "engine/effects/sky/sky_layout.h"
 #include "engine/effects/weather/layer.h"
 #include "engine/effects/weather/program.h"
 #include "tests/engine/effects/effect_fixture.h"

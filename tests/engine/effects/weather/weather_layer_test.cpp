@@ -205,6 +205,31 @@ TEST(WeatherLayer, OneFrameOfInstancesReadsTheSkyOnce) {
   EXPECT_EQ(layer.sky->lightCalls, 2);
 }
 
+TEST(WeatherLayer, MoonlightGrowsOverTheFirstQuarterOfTheMoonsClimb) {
+  // On a board 500 px high the moon's light is none with the moon at y = 509 or lower, grows
+  // along a smoothstep as it climbs, and is full (the moon's 0.3) from (0.9 h + 9) / 4 =
+  // 114.75 px higher, y = 394.25, on. The sun gives no moonlight.
+  testing::Layer layer(board(800, 500), steady(WeatherKind::clear));
+  struct Case {
+    double y, flag, moonlight;
+  } cases[] = {
+      {600, 0, 0},
+      {509, 0, 0},
+      {509 - 114.75 / 4, 0, 0.3 * 0.15625},  // a quarter of the way: 0.25² × (3 - 0.5)
+      {509 - 114.75 / 2, 0, 0.3 * 0.5},
+      {509 - 114.75 * 3 / 4, 0, 0.3 * 0.84375},
+      {394.25, 0, 0.3},
+      {100, 0, 0.3},
+      {100, 1, 0},
+  };
+  double t = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "y " << c.y << " flag " << c.flag);
+    layer.sky->body = Double3{400, c.y, c.flag};
+    EXPECT_NEAR(layer.program->frameAt(++t).ml, c.moonlight, 1e-12);
+  }
+}
+
 TEST(WeatherLayer, EachBuildKeepsItsOwnCaches) {
   // Two views of one canvas build two layers; asking one for another time leaves the other's
   // frame as it was.

@@ -1,0 +1,65 @@
+#include "engine/core/board_targets.h"
+
+#include <algorithm>
+
+namespace marquo {
+namespace {
+
+int halfOf(int side) {
+  return std::max(1, side / 2);
+}
+int thirtySecondOf(int side) {
+  return std::max(1, side / 32);
+}
+
+}  // namespace
+
+gpu::RenderPass clearedPass(const std::shared_ptr<gpu::Texture>& texture, gpu::Color colour) {
+  return {{gpu::ColorAttachment(texture, gpu::LoadAction::Clear, colour)}};
+}
+
+void clearTextures(gpu::CommandBuffer& cb, const std::vector<std::shared_ptr<gpu::Texture>>& textures,
+                   gpu::Color colour) {
+  for (const auto& texture : textures) cb.render(clearedPass(texture, colour)).end();
+}
+
+BoardTargets::BoardTargets(gpu::Device& device, std::pair<int, int> size) : full(size) {
+  const int hw = halfOf(full.first), hh = halfOf(full.second);
+  const int sw = thirtySecondOf(full.first), sh = thirtySecondOf(full.second);
+  using gpu::PixelFormat;
+  textMargin = hw / 2;
+  textLeft = -static_cast<float>(textMargin) * static_cast<float>(full.first) / static_cast<float>(hw);
+  textLayer = device.makeTexture(hw + 2 * textMargin, hh, PixelFormat::RGBA8);
+  effectLayer = device.makeTexture(hw, hh, PixelFormat::RGBA16F);
+  textHalf = device.makeTexture(hw, hh, PixelFormat::RGBA8);
+  effectHalf = device.makeTexture(hw, hh, PixelFormat::RGBA8);
+  textGlow = device.makeTexture(hw, hh, PixelFormat::RGBA8);
+  effectGlow = device.makeTexture(hw, hh, PixelFormat::RGBA8);
+  blurMiddle = device.makeTexture(hw, hh, PixelFormat::RGBA16F);
+  skyHalf = device.makeTexture(sw, sh, PixelFormat::RGBA16F);
+  skyLight = device.makeTexture(sw, sh, PixelFormat::RGBA16F);
+}
+
+std::vector<std::shared_ptr<gpu::Texture>> BoardTargets::made() const {
+  return {textLayer, effectLayer, textHalf, effectHalf, textGlow, effectGlow, blurMiddle, skyHalf, skyLight};
+}
+
+std::shared_ptr<gpu::Texture> BoardTargets::dotField(std::shared_ptr<gpu::Texture>& field,
+                                                     const Placement& at, gpu::Device& device,
+                                                     gpu::CommandBuffer& cb) {
+  if (!(at.columns >= 1 && at.rows >= 1 && at.columns <= 65536 && at.rows <= 65536)) return field = nullptr;
+  const int columns = static_cast<int>(at.columns), rows = static_cast<int>(at.rows);
+  if (!field || field->width() != columns || field->height() != rows) {
+    field = device.makeTexture(columns, rows, gpu::PixelFormat::RGBA16F);
+    if (field) clearTextures(cb, {field}, FRESH);
+  }
+  return field;
+}
+
+const std::shared_ptr<gpu::Texture>& BoardTargets::wholeGlowMade(gpu::Device& device) {
+  if (!wholeGlow)
+    wholeGlow = device.makeTexture(effectGlow->width(), effectGlow->height(), gpu::PixelFormat::RGBA16F);
+  return wholeGlow;
+}
+
+}  // namespace marquo

@@ -1,0 +1,62 @@
+#pragma once
+// The render targets of one board: the half-size text and effect layers, their downsampled
+// copies and glows, the sky light at a 32nd, and the dot fields of one texel a dot. Made by the
+// renderer of one view size; every pass of a frame reads and writes them on the engine's thread.
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/core/placement.h"
+#include "platform/gpu/gpu.h"
+
+namespace marquo {
+
+// Transparent black: new targets are cleared to it.
+inline constexpr gpu::Color FRESH{0, 0, 0, 0};
+
+// A render pass whose only colour attachment is `texture`, cleared to `colour` and stored.
+gpu::RenderPass clearedPass(const std::shared_ptr<gpu::Texture>& texture, gpu::Color colour);
+// Clears every listed texture to `colour` on the command buffer, in list order.
+void clearTextures(gpu::CommandBuffer& cb, const std::vector<std::shared_ptr<gpu::Texture>>& textures,
+                   gpu::Color colour);
+
+struct BoardTargets {
+  // The targets of a board of `full` pixels (width, height), not yet cleared; the dot fields
+  // and the whole glow are made on first need.
+  BoardTargets(gpu::Device& device, std::pair<int, int> full);
+
+  // Every target made with the board, for clearing it once.
+  std::vector<std::shared_ptr<gpu::Texture>> made() const;
+
+  // The dot field `field` for the lattice of `at`, made again (and cleared) when its size
+  // differs; nothing, and the field dropped, for a lattice no texture can hold (a view a pixel
+  // tall and thousands wide).
+  static std::shared_ptr<gpu::Texture> dotField(std::shared_ptr<gpu::Texture>& field, const Placement& at,
+                                                gpu::Device& device, gpu::CommandBuffer& cb);
+  // The board's whole glow, made on first need (nothing when the device refuses it).
+  const std::shared_ptr<gpu::Texture>& wholeGlowMade(gpu::Device& device);
+
+  std::pair<int, int> full;  // target size in pixels
+  // The text layer reaches `textMargin` half-size columns beyond the view on either side, from
+  // `textLeft` (full-size pixels, 0 or less) to the view's width less `textLeft`.
+  int textMargin = 0;
+  float textLeft = 0;
+  std::shared_ptr<gpu::Texture> textLayer;    // T: half size, wider than the view by its margins
+  std::shared_ptr<gpu::Texture> effectLayer;  // E
+  std::shared_ptr<gpu::Texture> textHalf;     // Lh: downsampled text, source of the text glow
+  std::shared_ptr<gpu::Texture> effectHalf;   // Eh: downsampled effects, source of the effect glow
+  std::shared_ptr<gpu::Texture> textGlow;     // BL: blurred text glow
+  // BE: blurred effect glow (on the lattice, drawn only without the whole glow)
+  std::shared_ptr<gpu::Texture> effectGlow;
+  std::shared_ptr<gpu::Texture> blurMiddle;  // Bm: intermediate of the two-pass blur
+  // BW: the board's whole glow while an effect draws: the effect glow and, inside its box, the
+  // text glow, each at its gain (half size, made on first need).
+  std::shared_ptr<gpu::Texture> wholeGlow;
+  std::shared_ptr<gpu::Texture> skyHalf;     // S: downsampled sky for the sky light, a 32nd
+  std::shared_ptr<gpu::Texture> skyLight;    // Sb: blurred sky light, a 32nd
+  std::shared_ptr<gpu::Texture> effectDots;  // D: effect dot field, one texel a dot
+  std::shared_ptr<gpu::Texture> textDots;    // DT: text dot field
+  std::shared_ptr<gpu::Texture> litDots;     // DL: lit dots of text and effect, while an effect draws
+};
+
+}  // namespace marquo

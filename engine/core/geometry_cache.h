@@ -1,0 +1,32 @@
+#pragma once
+// The renderer's one-entry geometry cache: a frame is laid out again only when its geometry
+// key changes. Engine's thread only.
+#include <optional>
+#include <string>
+
+#include "engine/core/frame_records.h"
+#include "engine/text/layout_geometry.h"
+
+namespace marquo {
+
+class GeometryCache {
+ public:
+  // The geometry of the frame for a W × H view, from the cache or laid out; nothing when the
+  // frame has no look (the cache is then left as it was). Valid until the next call.
+  const Geometry* geometryOf(const FrameState& st, double W, double H);
+
+  // The key of the cached geometry ("" before the first).
+  const std::string& key() const { return mKey; }
+  const std::optional<Geometry>& cached() const { return mGeometry; }
+
+ private:
+  std::string mKey;
+  std::optional<Geometry> mGeometry;
+  // The block of the last geometry key and its encoded text, and the buffer the next key is
+  // written into: a frame of the same block encodes nothing and allocates no key.
+  std::optional<Block> mBlock;
+  std::string mBlockText;
+  std::string mKeyNext;
+};
+
+}  // namespace marquo

@@ -1,0 +1,61 @@
+// The plug-in's principal class through its C entry point, as a host reaches it: which views
+// can be made, the once-a-minute frame call, and a new options window on every call.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <memory>
+
+#include "platform/log/log.h"
+#include "saver/plugin/marquo_saver_view.h"
+#include "saver/plugin/saver_entry.h"
+
+namespace marquo {
+namespace {
+
+QApplication& application() {
+  static int argc = 1;
+  static char name[] = "saver_tests";
+  static char* argv[] = {name, nullptr};
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication* const app = new QApplication(argc, argv);
+  return *app;
+}
+
+TEST(UiMarquoSaverView, IsMadeByItsClassNameOnlyAndNeverFromAnArchive) {
+  application();
+  const MarquoSaverEntry* entry = marquo_saver_entry();
+  ASSERT_EQ(entry->version, MARQUO_SAVER_ENTRY_VERSION);
+  EXPECT_EQ(entry->create("OtherSaverView", 640, 400, 0), nullptr);
+  EXPECT_EQ(entry->create(nullptr, 640, 400, 0), nullptr);
+  EXPECT_EQ(entry->create("MarquoSaverView", 0, 400, 0), nullptr);
+  EXPECT_EQ(MarquoSaverView::fromArchive(), nullptr);
+
+  MarquoSaverViewHandle* view = entry->create("MarquoSaverView", 640, 400, 1);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(entry->animationInterval(view), 60);
+  EXPECT_EQ(entry->hasConfigureSheet(view), 1);
+  entry->animateOneFrame(view);
+  entry->release(view);
+}
+
+TEST(UiMarquoSaverView, GivesANewOptionsWindowOnEveryCallAndLogsIt) {
+  application();
+  auto view = MarquoSaverView::make(640, 400, Preview::Yes);
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(MarquoSaverView::all().registered(*MarquoSaverView::all().views().back()));
+  log::Capture capture;
+  std::unique_ptr<QWidget> first(view->configureSheet());
+  std::unique_ptr<QWidget> second(view->configureSheet());
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first.get(), second.get());
+  EXPECT_TRUE(first->isWindow());
+  const std::string line = "options " + view->who();
+  EXPECT_EQ(capture.messages(), (std::vector<std::string>{line, line}));
+  EXPECT_EQ(capture.entries()[0].category, "view");
+  EXPECT_TRUE(view->who().ends_with(" preview=true 640x400"));
+}
+
+}  // namespace
+}  // namespace marquo
