@@ -6,7 +6,7 @@
 #include "engine/core/sign_engine.h"
 #include "platform/view/offscreen_view.h"
 #include "saver/link/link.h"
-#include "saver/options/placeholder_sheet.h"
+#include "saver/options/sheet.h"
 #include "saver/plugin/child_window_view.h"
 #include "saver/plugin/saver_process.h"
 
@@ -75,7 +75,7 @@ void MarquoSaverView::stopAnimation() {
 
 QWidget* MarquoSaverView::configureSheet() {
   log().info("options " + who());
-  return PlaceholderSheet::make();
+  return Sheet::make();
 }
 
 std::shared_ptr<view::View> MarquoSaverView::makeScreen() const {

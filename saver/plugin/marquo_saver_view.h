@@ -58,7 +58,8 @@ class MarquoSaverView {
   void stopAnimation();
   void animateOneFrame() {}
   bool hasConfigureSheet() const { return true; }
-  // A new options window on every call, owned by the caller.
+  // A new options window on every call (`Sheet::make`), owned by the caller until it closes: a
+  // closed window deletes itself.
   QWidget* configureSheet();
 
  private:

@@ -9,6 +9,8 @@
 #include "platform/log/log.h"
 #include "saver/plugin/marquo_saver_view.h"
 #include "saver/plugin/saver_entry.h"
+#include "tests/scoped_environment.h"
+#include "tests/temporary_folder.h"
 
 namespace marquo {
 namespace {
@@ -18,7 +20,8 @@ QApplication& application() {
   static char name[] = "saver_tests";
   static char* argv[] = {name, nullptr};
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* const app = new QApplication(argc, argv);
+  // The test program may have made its application already.
+  static QApplication* const app = qApp != nullptr ? qApp : new QApplication(argc, argv);
   return *app;
 }
 
@@ -40,6 +43,11 @@ TEST(UiMarquoSaverView, IsMadeByItsClassNameOnlyAndNeverFromAnArchive) {
 }
 
 TEST(UiMarquoSaverView, GivesANewOptionsWindowOnEveryCallAndLogsIt) {
+  // The options window reads the process's link: its defaults go to a home of the test's own.
+  testing::TemporaryFolder home;
+  testing::ScopedEnvironment environment;
+  environment.set("HOME", home.path().string());
+  environment.set("XDG_CONFIG_HOME", (home.path() / "config").string());
   application();
   auto view = MarquoSaverView::make(640, 400, Preview::Yes);
   ASSERT_NE(view, nullptr);
@@ -51,8 +59,14 @@ TEST(UiMarquoSaverView, GivesANewOptionsWindowOnEveryCallAndLogsIt) {
   ASSERT_NE(second, nullptr);
   EXPECT_NE(first.get(), second.get());
   EXPECT_TRUE(first->isWindow());
+  EXPECT_EQ(first->width(), 460);
   const std::string line = "options " + view->who();
-  EXPECT_EQ(capture.messages(), (std::vector<std::string>{line, line}));
+  // The views' own lines; the process's link, made by the first window, logs as the link.
+  std::vector<std::string> viewLines;
+  for (const log::Entry& entry : capture.entries()) {
+    if (entry.category == "view") viewLines.push_back(entry.message);
+  }
+  EXPECT_EQ(viewLines, (std::vector<std::string>{line, line}));
   EXPECT_EQ(capture.entries()[0].category, "view");
   EXPECT_TRUE(view->who().ends_with(" preview=true 640x400"));
 }
