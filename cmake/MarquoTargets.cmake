@@ -24,6 +24,7 @@ function(marquo_library name)
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE ${MARQUO_FUZZ_FLAGS})
   marquo_warnings(${name})
 endfunction()
 

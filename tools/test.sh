@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs the whole suite: every test program through CTest; then the unit and gpu tests of each
 # program once more in one process in a shuffled order, so that no test leans on what an
-# earlier one left behind; then the same tests built with the sanitizers (tools/sanitize.sh).
-# GPU tests draw on Mesa's software rasteriser through surfaceless EGL, so no display is needed
-# for them.
+# earlier one left behind; then the same tests built with the sanitizers (tools/sanitize.sh);
+# then the fuzz targets for a minute each (tools/fuzz.sh). GPU tests draw on Mesa's software
+# rasteriser through surfaceless EGL, so no display is needed for them.
 #
 # The shuffle's seed changes every day (the two-digit year and the day of the year) and is
 # printed; MARQUO_SHUFFLE_SEED=N replays a failing order.
@@ -23,3 +23,5 @@ while IFS= read -r program; do
 done < <(find "$build/tests" -type f -name '*_tests' -perm -u+x | sort)
 
 bash "$here/sanitize.sh"
+
+bash "$here/fuzz.sh" "$build-fuzz"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <ranges>
+#include <iterator>
 
 #include "engine/content/dday_rule.h"
 #include "engine/content/sched.h"
@@ -46,6 +46,30 @@ struct Resolved {
   const std::string* id = nullptr;  // absent when null
 };
 
+// The ids of a library's blocks, read where they are, so that a frame makes no list of them.
+struct BlockIds {
+  struct Iterator {
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::string;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const std::string*;
+    using reference = const std::string&;
+
+    std::vector<Block>::const_iterator at;
+    const std::string& operator*() const { return at->id; }
+    Iterator& operator++() {
+      ++at;
+      return *this;
+    }
+    Iterator operator++(int) { return Iterator{at++}; }
+    bool operator==(const Iterator&) const = default;
+  };
+
+  const std::vector<Block>& blocks;
+  Iterator begin() const { return {blocks.begin()}; }
+  Iterator end() const { return {blocks.end()}; }
+};
+
 // The text of a random sequence of `ids`: "a,b,c|seconds", made again only when they change.
 template <typename Ids>
 const std::string& randomKey(RandomKeyCache& cache, bool sample, const Ids& ids, double seconds) {
@@ -73,9 +97,7 @@ Resolved resolve(const SignContent& content, double at, const cal::Calendar& cal
   if (const auto* random = std::get_if<Source::Random>(&source.value))
     return {"random", &randomKey(cache, false, random->ids, random->seconds)};
   if (std::holds_alternative<Source::Sample>(source.value)) {
-    const auto ids = library.blocks |
-                     std::views::transform([](const Block& block) -> const std::string& { return block.id; });
-    return {"random", &randomKey(cache, true, ids, 10)};
+    return {"random", &randomKey(cache, true, BlockIds{library.blocks}, 10)};
   }
   const Play& own = std::get<Source::Scheduled>(source.value).own;
   if (!library.schedule) return {own.kind, own.id ? &*own.id : nullptr};

@@ -19,7 +19,13 @@ std::optional<Table> read(const Bundle& bundle) {
   if (!stream) return std::nullopt;
   std::ostringstream text;
   text << stream.rdbuf();
-  const std::optional<json::Value> value = json::parseValue(text.str());
+  return parse(text.str());
+}
+
+}  // namespace
+
+std::optional<Table> parse(std::string_view text) {
+  const std::optional<json::Value> value = json::parseValue(text);
   if (!value || !value->is_object()) return std::nullopt;
   Table table;
   for (const auto& [lang, templates] : value->items()) {
@@ -32,8 +38,6 @@ std::optional<Table> read(const Bundle& bundle) {
   }
   return table;
 }
-
-}  // namespace
 
 Table load(const Bundle& bundle) {
   Table table = read(bundle).value_or(Table{});

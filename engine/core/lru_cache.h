@@ -52,6 +52,26 @@ class LruCache {
     }
   }
 
+  // Drops the least recently used entries while the weights of all of them (`weigh(value)`)
+  // add up to more than `most`, never the last one left.
+  template <class Weigh>
+  void trimWeight(std::size_t most, Weigh weigh) {
+    std::size_t total = 0;
+    for (const auto& [key, entry] : mEntries) total += weigh(entry.value);
+    while (total > most && mEntries.size() > 1) {
+      auto oldest = mEntries.begin();
+      for (auto it = mEntries.begin(); it != mEntries.end(); ++it)
+        if (it->second.used < oldest->second.used) oldest = it;
+      total -= weigh(oldest->second.value);
+      mEntries.erase(oldest);
+    }
+  }
+
+  // The value under `key` without counting a use, a hit or a miss; nothing when absent.
+  const Value* peek(std::string_view key) const {
+    const auto hit = mEntries.find(key);
+    return hit == mEntries.end() ? nullptr : &hit->second.value;
+  }
   bool contains(std::string_view key) const { return mEntries.find(key) != mEntries.end(); }
   std::size_t size() const { return mEntries.size(); }
   std::size_t capacity() const { return mCapacity; }

@@ -191,6 +191,7 @@ void Renderer::encode(const FrameState& st, const std::shared_ptr<gpu::Texture>&
   const auto start = std::chrono::steady_clock::now();
   std::shared_ptr<gpu::CommandBuffer> cb = first.shared_from_this();
   mEffect.clearBodies();
+  mTiles.trimBytes();
   FrameU frame = startFrame(st);
 
   const Geometry* g = st.block && st.look ? mGeometry.geometryOf(st, mWidth, mHeight) : nullptr;

@@ -155,8 +155,11 @@ class SignEngine : public view::Delegate {
     std::shared_ptr<Renderer> r;
     std::shared_ptr<gpu::Texture> tex;
   };
+  // Made by value-initialisation (`emplace()`), which zeroes `t`; written with no default member
+  // initialiser so that the optional below can tell it is default-constructible while this class
+  // is still being defined.
   struct Remembered {
-    double t = 0;
+    double t;
     FrameState st;
   };
 

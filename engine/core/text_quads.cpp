@@ -14,6 +14,13 @@ std::array<float, 4> floats(double a, double b, double c, double d) {
   return {static_cast<float>(a), static_cast<float>(b), static_cast<float>(c), static_cast<float>(d)};
 }
 
+// The part of a one-strip tile's texture that its core covers: all of it at full resolution, a
+// hair less where a coarser grid rounded the texture up.
+std::array<float, 4> wholeTexture(const TextTiles::Tile& tile) {
+  return floats(0, 0, tile.core.width / (tile.tex->width() * tile.texel),
+                tile.core.height / (tile.tex->height() * tile.texel));
+}
+
 // Two quad lists draw the same text layer.
 bool sameQuads(const std::vector<DrawnQuad>& a, const std::vector<DrawnQuad>& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
@@ -109,11 +116,19 @@ void TextQuads::addSprites(Quads& list, const FrameState& st, const Geometry& g,
   const bool mirrored = st.look->mirror;
   const Flip flip = mirrored ? Flip::mirrored : Flip::none;
   const double scale = mScale;
+  // The part of the sprites' own x range that lands in the text layer (the view and the layer's
+  // margins, a point more on either side): the sprite is placed at at.X, mirrored about the
+  // view's middle, and moved by the orbit. Only the strips that reach into it are drawn.
+  const double layerLeft = static_cast<double>(mTargets.textLeft) / scale;
+  const double layerMin = layerLeft - 1, layerMax = mWidth - layerLeft + 1;
+  const TextTiles::Reach reach =
+      mirrored ? TextTiles::Reach{mWidth + at.orbitX - layerMax - at.X, mWidth + at.orbitX - layerMin - at.X}
+               : TextTiles::Reach{layerMin - at.X - at.orbitX, layerMax - at.X - at.orbitX};
   for (const TextSprite& sprite : g.laid.spritesAt(st.now)) {
     const double sigma = 0.85 * (sprite.sigma < 0 ? g.blur : sprite.sigma);
     const double opacity = sprite.opacityAt(1000 * st.t) * at.fade * st.place.alpha;
-    for (const TextTiles::Tile& tile : mTiles.tilesFor(sprite, sigma, g.pitch, cb)) {
-      const double texW = tile.tex->width(), texH = tile.tex->height();
+    for (const TextTiles::Tile& tile : mTiles.tilesFor(sprite, sigma, g.pitch, cb, reach)) {
+      const double texW = tile.tex->width() * tile.texel, texH = tile.tex->height() * tile.texel;
       // The tile's core, where it is placed, and the part of it that holds anything, which is
       // all the quad draws (the text layer is clear elsewhere).
       double left = at.X + tile.x + tile.core.minX() / scale;
@@ -146,8 +161,8 @@ void TextQuads::addThermometer(Quads& list, const FrameState& st, const Geometry
                                            u, g.pitch / 3 + 2 * g.len / 375, mScale);
   for (const TextTiles::Tile& tile : mTiles.tilesFor(sprite, sprite.sigma, g.pitch, cb)) {
     const auto dst = floats((tile.x + at.driftX + at.orbitX) * mScale,
-                            (tile.y + at.driftY + at.orbitY) * mScale, tile.core.width, tile.tex->height());
-    add(list, tile, dst, {0, 0, 1, 1}, at.fade * st.place.alpha, Flip::none, dst, Moves::fixed);
+                            (tile.y + at.driftY + at.orbitY) * mScale, tile.core.width, tile.core.height);
+    add(list, tile, dst, wholeTexture(tile), at.fade * st.place.alpha, Flip::none, dst, Moves::fixed);
   }
 }
 
@@ -170,8 +185,8 @@ void TextQuads::addFigure(Quads& list, const FrameState& st, const Geometry& g, 
   sprite.draw = laid.draw;
   for (const TextTiles::Tile& tile : mTiles.tilesFor(sprite, sprite.sigma, g.pitch, cb)) {
     const auto dst = floats((tile.x + at.orbitX) * mScale, (tile.y + at.orbitY) * mScale, tile.core.width,
-                            tile.tex->height());
-    add(list, tile, dst, {0, 0, 1, 1}, 1, Flip::none, dst, Moves::fixed);
+                            tile.core.height);
+    add(list, tile, dst, wholeTexture(tile), 1, Flip::none, dst, Moves::fixed);
   }
   if (laid.band) frame.band = static_cast<float>((at.orbitY + *laid.band) * mScale);
 }

@@ -8,72 +8,113 @@
 #include "platform/gpu/gaussian_blur.h"
 
 namespace marquo {
+namespace {
 
-const std::vector<TextTiles::Tile>& TextTiles::tilesFor(const TextSprite& sprite, double sigma, double pitch,
-                                                        gpu::CommandBuffer& cb) {
-  std::string& key = mKeyNext;
-  TileKey{sprite.key, sigma}.writeInto(key);
-  if (const std::vector<Tile>* hit = mCache.find(key)) return *hit;
-  // The new entry is the most recently used, so it is never the one dropped.
-  const std::vector<Tile>& entry = mCache.insert(key, drawTiles(sprite, sigma, pitch, cb));
-  mCache.trim(key);
-  return entry;
+// The bytes of texture an entry's made strips hold.
+std::size_t bytesOf(const TextTiles::Entry& entry) {
+  std::size_t bytes = 0;
+  for (const auto& [strip, width] : entry.strips) {
+    if (strip.tex)
+      bytes +=
+          static_cast<std::size_t>(strip.tex->width()) * static_cast<std::size_t>(strip.tex->height()) * 4;
+  }
+  return bytes;
 }
 
-std::vector<TextTiles::Tile> TextTiles::drawTiles(const TextSprite& sprite, double sigma, double pitch,
-                                                  gpu::CommandBuffer& cb) const {
+}  // namespace
+
+const std::vector<TextTiles::Tile>& TextTiles::tilesFor(const TextSprite& sprite, double sigma, double pitch,
+                                                        gpu::CommandBuffer& cb,
+                                                        const std::optional<Reach>& reach) {
+  std::string& key = mKeyNext;
+  TileKey{sprite.key, sigma}.writeInto(key);
+  Entry* entry = mCache.find(key);
+  if (!entry) {
+    // The new entry is the most recently used, so it is never the one dropped.
+    entry = &mCache.insert(key, planTiles(sprite, sigma, pitch));
+    mCache.trim(key);
+  }
+
+  // A strip is wanted when its core reaches into the reach; one made earlier is kept while it
+  // lies within a strip's width of it, so a text sliding past is not drawn again at each step.
+  const double keep = STRIP_LIMIT / mScale;
+  entry->tiles.clear();
+  for (auto& [strip, stripWidth] : entry->strips) {
+    const double from = strip.x + strip.core.minX() / mScale, to = from + strip.core.width / mScale;
+    const bool wanted = !reach || (to >= reach->minX && from <= reach->maxX);
+    if (wanted && !strip.tex) makeStrip(*entry, strip, stripWidth, cb);
+    if (!wanted && strip.tex && (to < reach->minX - keep || from > reach->maxX + keep)) strip.tex.reset();
+    if (wanted && strip.tex) entry->tiles.push_back(strip);
+  }
+  return entry->tiles;
+}
+
+void TextTiles::trimBytes() {
+  mCache.trimWeight(TILE_BYTES, bytesOf);
+}
+
+TextTiles::Entry TextTiles::planTiles(const TextSprite& sprite, double sigma, double pitch) const {
   const double scale = mScale;
-  const std::shared_ptr<Shared>& shared = mShared;
+  Entry entry;
   // Room round the text for its glow and for the dots that sample it.
   const double grow = std::ceil(pitch + 3 * sigma);
-  const draw::Rect box = sprite.box.insetBy(-grow, -grow);
-  const double widthPx = std::ceil(box.width * scale);
-  const double heightPx = std::ceil(box.height * scale);
+  entry.box = sprite.box.insetBy(-grow, -grow);
+  entry.draw = sprite.draw;
+  const double widthPx = std::ceil(entry.box.width * scale);
+  const double heightPx = std::ceil(entry.box.height * scale);
   const double padPx = std::ceil(3 * sigma * scale) + 2;
-  std::vector<Tile> made;
   // Text taller than a strip, or wider than a pixel count can hold, cannot become a texture: it
   // draws no tiles (a block of an absurd size from a document must not ask for terabytes). Nor
   // does a glow whose margins leave no room in a strip.
-  if (widthPx >= 1 && heightPx >= 1 && heightPx <= STRIP_LIMIT && widthPx <= WIDTH_LIMIT &&
-      2 * padPx < STRIP_LIMIT) {
-    const int wpx = static_cast<int>(widthPx), hpx = static_cast<int>(heightPx);
-    const int pad = static_cast<int>(padPx);
-    const int limit = STRIP_LIMIT - 2 * pad;
-    const auto sigmaPx = static_cast<float>(std::max(sigma * scale, 0.01));
-    auto blur = gpu::GaussianBlur::make(shared->device, sigmaPx);
-    for (int x = 0; x < wpx;) {
-      const int extent = std::min(wpx - x, limit);
-      const int x0 = x - pad < 1 ? 0 : x - pad;
-      const int x1 = std::min(x + extent + pad, wpx);
-      const int stripWidth = x1 - x0;
-      // A strip of large text holds millions of pixels: the drawing lives only until it is
-      // uploaded, and the texture it goes into is blurred in place.
-      auto blurred = shared->device->makeTexture(stripWidth, hpx, gpu::PixelFormat::RGBA8);
-      if (!blurred) {
-        x += extent;
-        continue;
-      }
-      draw::Rect drawn;
-      {
-        draw::Bitmap bitmap(stripWidth, hpx);
-        {
-          draw::CairoCanvas canvas(bitmap);
-          canvas.scale(scale, scale);
-          canvas.translate(-box.minX() - x0 / scale, -box.minY());
-          sprite.draw(canvas);
-        }
-        blurred->replace(bitmap.data(), bitmap.stride());
-        drawn = bitmap.shownWithin(0, 0, stripWidth, hpx, (blur ? blur->reach() : 0) + 1);
-      }
-      if (blur) blur->encode(cb, blurred, blurred);
-      made.push_back(
-          {blurred, x0 / scale + box.minX(), box.minY(),
-           draw::Rect{static_cast<double>(x - x0), 0, static_cast<double>(extent), static_cast<double>(hpx)},
-           drawn});
-      x += extent;
-    }
+  if (!(widthPx >= 1 && heightPx >= 1 && heightPx <= STRIP_LIMIT && widthPx <= WIDTH_LIMIT &&
+        2 * padPx < STRIP_LIMIT)) {
+    return entry;
   }
-  return made;
+  const int wpx = static_cast<int>(widthPx);
+  const int pad = static_cast<int>(padPx);
+  const int limit = STRIP_LIMIT - 2 * pad;
+  entry.heightPx = static_cast<int>(heightPx);
+  // The pad keeps sigma below a strip's width, so the texel stays small.
+  const double sigmaPx = std::max(sigma * scale, 0.01);
+  entry.texel = sigmaPx > TILE_SIGMA_LIMIT ? static_cast<int>(std::ceil(sigmaPx / TILE_SIGMA_LIMIT)) : 1;
+  entry.blur = gpu::GaussianBlur::make(mShared->device, static_cast<float>(sigmaPx / entry.texel));
+  for (int x = 0; x < wpx;) {
+    const int extent = std::min(wpx - x, limit);
+    const int x0 = x - pad < 1 ? 0 : x - pad;
+    const int x1 = std::min(x + extent + pad, wpx);
+    Tile strip;
+    strip.x = x0 / scale + entry.box.minX();
+    strip.y = entry.box.minY();
+    strip.core = draw::Rect{static_cast<double>(x - x0), 0, static_cast<double>(extent), heightPx};
+    strip.texel = entry.texel;
+    entry.strips.emplace_back(std::move(strip), x1 - x0);
+    x += extent;
+  }
+  return entry;
+}
+
+void TextTiles::makeStrip(const Entry& entry, Tile& strip, int stripWidth, gpu::CommandBuffer& cb) const {
+  const int texel = entry.texel;
+  const int texWidth = (stripWidth + texel - 1) / texel, texHeight = (entry.heightPx + texel - 1) / texel;
+  // A strip of large text holds millions of pixels: the drawing lives only until it is
+  // uploaded, and the texture it goes into is blurred in place.
+  auto blurred = mShared->device->makeTexture(texWidth, texHeight, gpu::PixelFormat::RGBA8);
+  if (!blurred) return;
+  draw::Rect drawn;
+  {
+    draw::Bitmap bitmap(texWidth, texHeight);
+    {
+      draw::CairoCanvas canvas(bitmap);
+      canvas.scale(mScale / texel, mScale / texel);
+      canvas.translate(-strip.x, -entry.box.minY());
+      entry.draw(canvas);
+    }
+    blurred->replace(bitmap.data(), bitmap.stride());
+    drawn = bitmap.shownWithin(0, 0, texWidth, texHeight, (entry.blur ? entry.blur->reach() : 0) + 1);
+  }
+  if (entry.blur) entry.blur->encode(cb, blurred, blurred);
+  strip.tex = std::move(blurred);
+  strip.drawn = draw::Rect{drawn.x * texel, drawn.y * texel, drawn.width * texel, drawn.height * texel};
 }
 
 }  // namespace marquo

@@ -1,15 +1,21 @@
 #pragma once
-// The text tiles: a text sprite drawn once with Cairo, uploaded and blurred by the glow sigma
-// into strips of at most STRIP_LIMIT pixels, and kept in a cache of TILE_CACHE entries by the
+// The text tiles: a text sprite drawn with Cairo, uploaded and blurred by the glow sigma into
+// strips of at most STRIP_LIMIT pixels, each strip made only once some of it is wanted, and kept
+// in a cache of TILE_CACHE entries (and at most TILE_BYTES of texture between frames) by the
 // sprite's key and the sigma. The renderer of one view size owns one; engine's thread only.
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/lru_cache.h"
 #include "engine/core/shared.h"
 #include "engine/text/laid.h"
 #include "platform/draw/geometry.h"
+#include "platform/gpu/gaussian_blur.h"
 #include "platform/gpu/gpu.h"
 
 namespace marquo {
@@ -27,10 +33,39 @@ class TextTiles {
     // The part of the tile (its pixels) that holds anything: the drawing's pixels grown by the
     // blur's reach and a pixel for a bilinear read; empty when nothing shows.
     draw::Rect drawn;
+    // The strip's pixels a texel of `tex` spans: 1, or more for a glow wider than TILE_SIGMA_LIMIT
+    // (`core` and `drawn` stay in the strip's pixels).
+    int texel = 1;
+  };
+  // A sprite's strips: all of them planned when the sprite is first asked for, each drawn and
+  // blurred only once some of it is wanted, and let go again once it lies far from what is.
+  struct Entry {
+    std::vector<Tile> tiles;  // the strips made that the last look-up wanted, in order
+    // Every strip, its texture absent until made, with its width in pixels.
+    std::vector<std::pair<Tile, int>> strips;
+    std::function<void(draw::Canvas&)> draw;
+    draw::Rect box;  // the sprite's box grown by the glow and the dots, points
+    int heightPx = 0;
+    int texel = 1;  // strip pixels a texel spans
+    std::shared_ptr<gpu::GaussianBlur> blur;
+  };
+  // An x range of a sprite's own coordinates, in points.
+  struct Reach {
+    double minX = 0;
+    double maxX = 0;
   };
 
   static constexpr int TILE_CACHE = 32;
+  // The most the text tiles' textures may hold between frames, in bytes: at most 32 sprites, but
+  // not 32 sprites as large as a huge view makes them.
+  static constexpr std::size_t TILE_BYTES = std::size_t{256} << 20;
   static constexpr int STRIP_LIMIT = 8192;
+  // The widest glow, in pixels, that a text tile is blurred with at full resolution. The glow
+  // grows with the view (about 22 pixels on the largest displays, 6K at scale 2), and the cost of
+  // a tile's blur with its pixels times its reach; a wider one is drawn and blurred on a grid
+  // coarse enough to bring it back under this, which the text layer, drawn at half size, hardly
+  // shows.
+  static constexpr double TILE_SIGMA_LIMIT = 24;
   // The widest text, in pixels, that is cut into strips.
   static constexpr double WIDTH_LIMIT = 1 << 24;
 
@@ -39,23 +74,31 @@ class TextTiles {
 
   // The sprite's blurred tiles for a glow sigma and dot pitch in points, from the cache or drawn,
   // uploaded and blurred on `cb` (at most 8192 pixels a strip; none for text taller than a strip
-  // or wider than WIDTH_LIMIT pixels, or for a strip the device cannot hold). Counts as a use of
-  // the entry; inserting a 33rd entry drops the least recently used one. The list is the cache's
-  // own, valid until the next call.
+  // or wider than WIDTH_LIMIT pixels, or for a strip the device cannot hold). With a reach, only
+  // the strips whose core reaches into it are given (and made when they are not yet), and strips
+  // made earlier that lie more than a strip's width outside it are let go, so that a long text
+  // costs what of it shows; without one, every strip. Counts as a use of the entry; inserting a
+  // 33rd entry drops the least recently used one. The list is the cache's own, valid until the
+  // next call.
   const std::vector<Tile>& tilesFor(const TextSprite& sprite, double sigma, double pitch,
-                                    gpu::CommandBuffer& cb);
+                                    gpu::CommandBuffer& cb, const std::optional<Reach>& reach = std::nullopt);
+  // Drops the least recently used entries while their textures hold more than TILE_BYTES (the
+  // last one used stays); the renderer calls it as a frame starts.
+  void trimBytes();
 
-  // The cache, for its size, keys and counters.
-  const LruCache<std::vector<Tile>>& cache() const { return mCache; }
+  // The cache, for its size, keys, counters and the strips each entry holds.
+  const LruCache<Entry>& cache() const { return mCache; }
 
  private:
-  // The sprite drawn, uploaded and blurred into its strips.
-  std::vector<Tile> drawTiles(const TextSprite& sprite, double sigma, double pitch,
-                              gpu::CommandBuffer& cb) const;
+  // The strips of a sprite at a sigma and pitch, none of them made yet.
+  Entry planTiles(const TextSprite& sprite, double sigma, double pitch) const;
+  // Draws one planned strip, uploads it and blurs it on `cb`; it stays unmade when the device
+  // cannot hold it.
+  void makeStrip(const Entry& entry, Tile& strip, int stripWidth, gpu::CommandBuffer& cb) const;
 
   std::shared_ptr<Shared> mShared;
   double mScale;
-  LruCache<std::vector<Tile>> mCache{TILE_CACHE};
+  LruCache<Entry> mCache{TILE_CACHE};
   std::string mKeyNext;  // the key being looked up
 };
 

@@ -124,7 +124,8 @@ Laid clock(const Look& look, double pitch, double len, double now, const cal::Ca
   const std::string wide = clockEm(bold).wide;
   const double step = K::CLOCK_STEPS[sizeStep(block.size)];
 
-  int hour = cal.parts(now).hour;
+  // Held to a day's hours, so that the hour's digits are always one or two decimal digits.
+  int hour = std::clamp(cal.parts(now).hour, 0, 23);
   if (!look.h24) {
     hour %= 12;
     if (hour == 0) hour = 12;

@@ -32,6 +32,16 @@ double widest(const std::vector<Glyph>& glyphs) {
   return w;
 }
 
+// The hour digits a layout can place: at most the last two, each 0 … 9 (any other number is
+// read as 0), so that no digit ever indexes outside the ten hour glyphs.
+std::vector<int> placeableHour(const std::vector<int>& given) {
+  const std::size_t first = given.size() > 2 ? given.size() - 2 : 0;
+  std::vector<int> out;
+  for (std::size_t i = first; i < given.size(); ++i)
+    out.push_back(given[i] >= 0 && given[i] <= 9 ? given[i] : 0);
+  return out;
+}
+
 }  // namespace
 
 LineGlyphs lineGlyphs(const std::string& color, const Pen& bold, const Pen& thin, double size,
@@ -130,7 +140,9 @@ LineGlyphs lineGlyphs(const std::string& color, const Pen& bold, const Pen& thin
   return g;
 }
 
-LineLayout lineLayout(const LineGlyphs& g, const std::vector<int>& hour, bool h24, double pitch, int align) {
+LineLayout lineLayout(const LineGlyphs& g, const std::vector<int>& hourDigits, bool h24, double pitch,
+                      int align) {
+  const std::vector<int> hour = placeableHour(hourDigits);
   const Face boldFace = g.bold.face();
   const Face thinFace = g.thin.face();
   LineLayout out;

@@ -114,8 +114,8 @@ LineGlyphs lineGlyphs(const std::string& color, const Pen& bold, const Pen& thin
                       const std::optional<std::string>& date, const Shape& shape,
                       const std::optional<BatShow>& bat);
 
-// Places the glyphs: `hour` holds the shown hour's one or two digits; align −1 left, 0 centre,
-// 1 right.
+// Places the glyphs: `hour` holds the shown hour's one or two digits (of a longer list the last
+// two are placed, and a number outside 0 … 9 is placed as 0); align −1 left, 0 centre, 1 right.
 LineLayout lineLayout(const LineGlyphs& g, const std::vector<int>& hour, bool h24, double pitch, int align);
 
 // Draws the slots' picks at local wall time t (milliseconds) into a y-down canvas in points.

@@ -36,10 +36,10 @@ std::optional<std::vector<std::uint8_t>> decodeBase64(std::string_view text) {
 }
 
 Sets parse(std::string_view text) {
-  json::Value value = json::Value::parse(text, nullptr, false);
-  if (value.is_discarded() || !value.is_object()) return {};
+  const std::optional<json::Value> value = json::parseValue(text);
+  if (!value || !value->is_object()) return {};
   Sets sets;
-  for (const auto& [key, entry] : value.items()) {
+  for (const auto& [key, entry] : value->items()) {
     if (!entry.is_string()) return {};
     if (auto bytes = decodeBase64(entry.get<std::string>())) sets.emplace(key, std::move(*bytes));
   }

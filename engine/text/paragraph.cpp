@@ -168,7 +168,7 @@ std::pair<double, double> Para::sides() const {
   double lo = 0, hi = 0;
   for (const text::LineRun& run : mLine.runs()) {
     for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
-      auto box = run.face->glyphBounds(run.glyphs[i]);
+      const std::optional<draw::Rect>& box = run.boxes[i];
       if (!box) continue;
       double x0 = box->minX() + run.positions[i].x, x1 = box->maxX() + run.positions[i].x;
       lo = any ? std::min(lo, x0) : x0;

@@ -21,6 +21,13 @@ std::int32_t held(std::int64_t value, std::int64_t limit) {
   return static_cast<std::int32_t>(std::clamp(value, -limit, limit));
 }
 
+// Sets the calendar to a moment. A moment that is not a number reads as 1970-01-01 00:00 UTC
+// (ICU would compute its fields from NaN); the lenient calendar holds moments beyond its
+// range, infinities included, at its edges.
+void setMoment(icu::Calendar& calendar, double moment, UErrorCode& status) {
+  calendar.setTime(std::isnan(moment) ? 0.0 : moment, status);
+}
+
 }  // namespace
 
 struct Calendar::Impl {
@@ -31,9 +38,11 @@ Calendar::Calendar(std::string_view zone) : mZone(zone), mImpl(std::make_unique<
   const icu::UnicodeString id =
       icu::UnicodeString::fromUTF8(icu::StringPiece(zone.data(), static_cast<std::int32_t>(zone.size())));
   std::unique_ptr<icu::TimeZone> timeZone(icu::TimeZone::createTimeZone(id));
-  if (*timeZone == icu::TimeZone::getUnknown()) timeZone.reset(icu::TimeZone::getGMT()->clone());
+  if (!timeZone || *timeZone == icu::TimeZone::getUnknown()) timeZone.reset(icu::TimeZone::getGMT()->clone());
   UErrorCode status = U_ZERO_ERROR;
-  auto gregorian = std::make_unique<icu::GregorianCalendar>(timeZone.release(), status);
+  // Without a zone object at all (ICU out of memory) the calendar takes ICU's default zone.
+  auto gregorian = timeZone ? std::make_unique<icu::GregorianCalendar>(timeZone.release(), status)
+                            : std::make_unique<icu::GregorianCalendar>(status);
   if (U_FAILURE(status)) {
     // Only when ICU's data is missing; the calendar then works in UTC without zone rules.
     logFailure("GregorianCalendar", status);
@@ -65,7 +74,7 @@ Calendar::~Calendar() = default;
 Parts Calendar::parts(double moment) const {
   icu::Calendar& c = *mImpl->calendar;
   UErrorCode status = U_ZERO_ERROR;
-  c.setTime(moment, status);
+  setMoment(c, moment, status);
   Parts p;
   p.year = c.get(UCAL_EXTENDED_YEAR, status);
   p.month = c.get(UCAL_MONTH, status) + 1;
@@ -94,7 +103,7 @@ std::optional<double> Calendar::date(std::int64_t year, std::int64_t month, std:
 double Calendar::startOfDay(double moment) const {
   icu::Calendar& c = *mImpl->calendar;
   UErrorCode status = U_ZERO_ERROR;
-  c.setTime(moment, status);
+  setMoment(c, moment, status);
   const std::int32_t year = c.get(UCAL_EXTENDED_YEAR, status);
   const std::int32_t dayOfYear = c.get(UCAL_DAY_OF_YEAR, status);
   c.clear();
@@ -112,7 +121,7 @@ double Calendar::startOfDay(double moment) const {
 std::optional<double> Calendar::addDays(double moment, std::int64_t days) const {
   icu::Calendar& c = *mImpl->calendar;
   UErrorCode status = U_ZERO_ERROR;
-  c.setTime(moment, status);
+  setMoment(c, moment, status);
   c.add(UCAL_DATE, held(days, YEAR_LIMIT * 366), status);
   const double result = c.getTime(status);
   if (U_FAILURE(status)) return std::nullopt;
@@ -131,7 +140,8 @@ std::optional<double> Calendar::addMinutes(double moment, std::int64_t minutes) 
 std::optional<std::int64_t> Calendar::daysBetween(double from, double to) const {
   icu::Calendar& c = *mImpl->calendar;
   UErrorCode status = U_ZERO_ERROR;
-  c.setTime(from, status);
+  setMoment(c, from, status);
+  if (std::isnan(to)) return std::nullopt;
   const std::int32_t days = c.fieldDifference(to, UCAL_DATE, status);
   if (U_FAILURE(status)) return std::nullopt;
   return days;

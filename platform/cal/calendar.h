@@ -6,6 +6,8 @@
 // midnight that the zone skips is read as the first moment of that day that exists. Dates
 // are lenient: month 13 is January of the next year, day 32 of January is 1 February, and so
 // on for zeros and negatives. Years are proleptic and signed (0 is the year before 1).
+// A moment that is not a number reads as 1970-01-01 00:00 UTC, and moments beyond the
+// calendar's range (infinities included) as its first or last moment.
 //
 // A Calendar is a value (copies are independent) but not safe to share between threads:
 // each call moves an internal ICU calendar. An unknown zone identifier behaves as UTC.

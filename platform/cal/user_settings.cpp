@@ -41,14 +41,19 @@ std::string bareName(std::string_view name) {
   return std::string(name.substr(0, cut));
 }
 
-icu::Locale localeFor(std::string_view identifier) {
+// The ICU locale of a locale identifier or language tag; nothing when ICU cannot make a usable
+// locale of it (a language subtag of more than eight letters, for instance), since ICU's
+// formatters must never be handed a bogus locale.
+std::optional<icu::Locale> localeFor(std::string_view identifier) {
   const std::string text(identifier);
   if (text.find('-') != std::string::npos) {
     UErrorCode status = U_ZERO_ERROR;
     icu::Locale tagged = icu::Locale::forLanguageTag(text, status);
     if (U_SUCCESS(status) && !tagged.isBogus()) return tagged;
   }
-  return icu::Locale(text.c_str());
+  icu::Locale named(text.c_str());
+  if (named.isBogus()) return std::nullopt;
+  return named;
 }
 
 std::string hostZone() {
@@ -97,8 +102,10 @@ std::optional<std::string> regionOf(std::string_view localeName) {
 std::optional<std::string> languageTag(std::string_view localeName) {
   const std::string bare = bareName(localeName);
   if (bare.empty() || bare == "C" || bare == "POSIX") return std::nullopt;
+  const icu::Locale locale(bare.c_str());
+  if (locale.isBogus()) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
-  const std::string tag = icu::Locale(bare.c_str()).toLanguageTag<std::string>(status);
+  const std::string tag = locale.toLanguageTag<std::string>(status);
   if (U_FAILURE(status) || tag.empty() || tag == "und") return std::nullopt;
   return tag;
 }
@@ -154,14 +161,20 @@ std::optional<std::string> bestPattern(std::string_view skeleton, std::string_vi
   thread_local std::map<std::string, std::unique_ptr<icu::DateTimePatternGenerator>, std::less<>> generators;
   auto found = generators.find(locale);
   if (found == generators.end()) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateTimePatternGenerator> made(
-        icu::DateTimePatternGenerator::createInstance(localeFor(locale), status));
-    if (U_FAILURE(status)) {
-      log::systemLog(std::string("[MarquoEngine] DateTimePatternGenerator::createInstance failed: ") +
-                         u_errorName(status),
+    std::unique_ptr<icu::DateTimePatternGenerator> made;
+    const std::optional<icu::Locale> icuLocale = localeFor(locale);
+    if (!icuLocale) {
+      log::systemLog("[MarquoEngine] no usable locale \"" + std::string(locale) + "\" for date patterns",
                      log::Level::Error);
-      made.reset();
+    } else {
+      UErrorCode status = U_ZERO_ERROR;
+      made.reset(icu::DateTimePatternGenerator::createInstance(*icuLocale, status));
+      if (U_FAILURE(status) || !made) {
+        log::systemLog(std::string("[MarquoEngine] DateTimePatternGenerator::createInstance failed: ") +
+                           u_errorName(status),
+                       log::Level::Error);
+        made.reset();
+      }
     }
     found = generators.emplace(std::string(locale), std::move(made)).first;
   }

@@ -37,6 +37,9 @@ bool writePng(const draw::Bitmap& bitmap, const std::filesystem::path& file) {
   image.width = static_cast<png_uint_32>(bitmap.width());
   image.height = static_cast<png_uint_32>(bitmap.height());
   image.format = PNG_FORMAT_RGBA;
+  // Compressed for speed: a still of a large view holds hundreds of megabytes of pixels, which
+  // the default compression takes many times longer to write than the engine takes to draw.
+  image.flags = PNG_IMAGE_FLAG_FAST;
   const std::string path = file.string();
   if (!png_image_write_to_file(&image, path.c_str(), 0, pixels.data(),
                                static_cast<png_int_32>(bitmap.stride()), nullptr)) {

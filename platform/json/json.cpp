@@ -8,6 +8,40 @@ namespace {
 
 thread_local std::string tFailure;
 
+// Why a text cannot be handed to the JSON reader, or nothing. The reader ends its input at a NUL
+// byte (so whatever follows one would go unread) and builds nested values on the stack of every
+// later copy, so a NUL anywhere, or lists and objects nested deeper than MAX_DEPTH, are refused
+// before it runs. Brackets inside strings do not nest; for text that is not JSON at all the
+// reader gives the failure.
+std::optional<std::string> refusal(std::string_view text) {
+  std::size_t depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\0') return "a NUL byte at offset " + std::to_string(i);
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > MAX_DEPTH) {
+        return "lists and objects nested deeper than " + std::to_string(MAX_DEPTH) + " levels at offset " +
+               std::to_string(i);
+      }
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 const std::string& lastFailure() {
@@ -104,6 +138,10 @@ void Fields::failField(std::string_view key, std::string reason) {
 }
 
 std::optional<Value> parseValue(std::string_view text, std::string* failure) {
+  if (const std::optional<std::string> why = refusal(text)) {
+    if (failure) *failure = "not JSON: " + *why;
+    return std::nullopt;
+  }
   Value value = Value::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) {
     if (failure) *failure = "not JSON";

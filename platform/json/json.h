@@ -217,7 +217,12 @@ std::optional<T> decode(const Value& value, std::string* failure = nullptr) {
   return out;
 }
 
-// Parses JSON text; nothing when the text is not JSON (the failure says where).
+// Lists and objects nest at most this deep in parsed text.
+constexpr std::size_t MAX_DEPTH = 256;
+
+// Parses the whole of a JSON text; nothing when it is not JSON (the failure says why). Text
+// holding a NUL byte, or lists and objects nested deeper than MAX_DEPTH, is refused, so that
+// every value parsed can be copied, compared and written without exhausting the stack.
 std::optional<Value> parseValue(std::string_view text, std::string* failure = nullptr);
 
 template <class T>

@@ -5,7 +5,11 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "platform/log/log.h"
 #include "platform/text/font_config.h"
@@ -81,6 +85,42 @@ std::shared_ptr<const SizedFace> chooseFace(const Font& font, const char32_t* be
       return std::make_shared<const SizedFace>(fallback, font.size());
   }
   return faces.empty() ? nullptr : faces.front();
+}
+
+// Whether two rectangles share a point, edges included.
+bool overlaps(const draw::Rect& a, const draw::Rect& b) {
+  return a.minX() <= b.maxX() && b.minX() <= a.maxX() && a.minY() <= b.maxY() && b.minY() <= a.maxY();
+}
+
+// The part of user space that lands on the canvas, as a box: the canvas's pixels, grown by two
+// for antialiasing, carried back through the inverse of its transform. Nothing when the canvas
+// has no known size or its transform cannot be inverted (then every glyph is drawn).
+std::optional<draw::Rect> visibleTextSpace(const draw::Canvas& canvas) {
+  if (canvas.width() <= 0 || canvas.height() <= 0) return std::nullopt;
+  const draw::Affine m = canvas.transform();
+  const double det = m.a * m.d - m.b * m.c;
+  if (!std::isfinite(det) || det == 0) return std::nullopt;
+  const draw::Affine inverse{m.d / det,
+                             -m.b / det,
+                             -m.c / det,
+                             m.a / det,
+                             (m.c * m.ty - m.d * m.tx) / det,
+                             (m.b * m.tx - m.a * m.ty) / det};
+  constexpr double GROW = 2;
+  const double x0 = -GROW, y0 = -GROW, x1 = canvas.width() + GROW, y1 = canvas.height() + GROW;
+  constexpr double FAR = std::numeric_limits<double>::infinity();
+  double minX = FAR, minY = FAR, maxX = -FAR, maxY = -FAR;
+  for (const draw::Point corner :
+       {draw::Point{x0, y0}, draw::Point{x1, y0}, draw::Point{x0, y1}, draw::Point{x1, y1}}) {
+    const draw::Point p = inverse.apply(corner);
+    minX = std::min(minX, p.x);
+    minY = std::min(minY, p.y);
+    maxX = std::max(maxX, p.x);
+    maxY = std::max(maxY, p.y);
+  }
+  if (!(std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY)))
+    return std::nullopt;
+  return draw::Rect{minX, minY, maxX - minX, maxY - minY};
 }
 
 }  // namespace
@@ -176,9 +216,15 @@ Line Line::shape(const AttributedText& text) {
     line.mTrailingWhitespace = line.mWidth - from;
   }
 
-  for (const LineRun& run : line.mRuns) {
+  // Each glyph's box is found once per face: a long line repeats few glyphs many times.
+  std::map<std::pair<const SizedFace*, std::uint32_t>, std::optional<draw::Rect>> boxes;
+  for (LineRun& run : line.mRuns) {
+    run.boxes.reserve(run.glyphs.size());
     for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
-      auto box = run.face->glyphBounds(run.glyphs[i]);
+      auto [known, made] = boxes.try_emplace({run.face.get(), run.glyphs[i]});
+      if (made) known->second = run.face->glyphBounds(run.glyphs[i]);
+      const std::optional<draw::Rect>& box = known->second;
+      run.boxes.push_back(box);
       if (!box || (box->width <= 0 && box->height <= 0)) continue;
       draw::Rect moved{box->x + run.positions[i].x, box->y + run.positions[i].y, box->width, box->height};
       line.mInk = line.mInk ? line.mInk->united(moved) : moved;
@@ -188,8 +234,29 @@ Line Line::shape(const AttributedText& text) {
 }
 
 void Line::draw(draw::Canvas& canvas) const {
+  const std::optional<draw::Rect> view = visibleTextSpace(canvas);
   for (const LineRun& run : mRuns) {
-    canvas.drawGlyphs({run.face, run.glyphs, run.positions, run.color});
+    if (!view) {
+      canvas.drawGlyphs({run.face, run.glyphs, run.positions, run.color});
+      continue;
+    }
+    draw::GlyphRun shown{run.face, {}, {}, run.color};
+    for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
+      const std::optional<draw::Rect>& box = run.boxes[i];
+      const draw::Point at = run.positions[i];
+      // A glyph without ink draws nothing; it is kept where its pen position shows.
+      const draw::Rect ink = box ? draw::Rect{box->x + at.x, box->y + at.y, box->width, box->height}
+                                 : draw::Rect{at.x, at.y, 0, 0};
+      const bool reaches = overlaps(ink, *view);
+      if (!reaches) continue;
+      shown.glyphs.push_back(run.glyphs[i]);
+      shown.positions.push_back(at);
+    }
+    if (shown.glyphs.size() == run.glyphs.size()) {
+      canvas.drawGlyphs({run.face, run.glyphs, run.positions, run.color});
+    } else if (!shown.glyphs.empty()) {
+      canvas.drawGlyphs(shown);
+    }
   }
 }
 

@@ -29,6 +29,9 @@ struct LineRun {
   std::vector<std::uint32_t> glyphs;
   std::vector<draw::Point> positions;  // one a glyph, text space
   std::vector<std::size_t> clusters;   // one a glyph: the character index its cluster starts at
+  // One a glyph: the exact box of its outline in the glyph's own space (`SizedFace::glyphBounds`),
+  // absent without an outline; placed at the glyph's position it is the glyph's ink.
+  std::vector<std::optional<draw::Rect>> boxes;
 };
 
 class Line {
@@ -48,7 +51,10 @@ class Line {
   const std::vector<LineRun>& runs() const { return mRuns; }
 
   // Draws the glyph runs into the canvas's current user space, taken as text space (y up):
-  // a caller drawing into a y-down canvas translates to the baseline and flips y first.
+  // a caller drawing into a y-down canvas translates to the baseline and flips y first. On a
+  // canvas of a known size only the glyphs whose ink reaches into it are handed over (a run
+  // that lies wholly inside goes as it is), so drawing a small part of a long line costs that
+  // part; what shows is the same.
   void draw(draw::Canvas& canvas) const;
 
  private:

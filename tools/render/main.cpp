@@ -9,9 +9,10 @@
 // at engine time 0, so --t is how long it has been showing. --temp is the outside temperature
 // the options carry, which a sky sign shows on its thermometer. Files are named
 // "<index>-<block id>.png" in the output folder ("renders" unless given; a "/" in an id is
-// written "_").
+// written "_", and an id too long for a file name is shortened and ends in a hash of it).
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -95,6 +96,10 @@ Args parse(int argc, char** argv) {
     usage("size must be 1 to 8192 points a side");
   if (!(args.scale > 0 && args.scale <= 4)) usage("scale must be above 0 and at most 4");
   if (args.W * args.scale > 16384 || args.H * args.scale > 16384) usage("at most 16384 pixels a side");
+  // The engine draws round(points × scale) pixels a side; a picture without a pixel is a bad flag,
+  // not a block that could not be drawn.
+  if (std::round(args.W * args.scale) < 1 || std::round(args.H * args.scale) < 1)
+    usage("scale too small: no pixel at that size");
   return args;
 }
 
@@ -131,12 +136,25 @@ std::optional<Library> readDocument(const std::filesystem::path& file) {
   return library;
 }
 
+// The longest block id written whole into a file name, in bytes; file names hold at most 255.
+constexpr std::size_t ID_NAME_MAX = 200;
+
 // A block id as part of a file name: the document is outside input, so a path separator (or a
-// NUL) in an id becomes "_" and the file stays in the output folder.
+// NUL) in an id becomes "_" and the file stays in the output folder. An id too long for a file
+// name keeps its first bytes (whole UTF-8 characters) followed by "~" and the hexadecimal FNV-1a
+// hash of the whole id, so that different long ids still get different names.
 std::string fileSafe(std::string id) {
   for (char& c : id)
     if (c == '/' || c == '\0') c = '_';
-  return id;
+  if (id.size() <= ID_NAME_MAX) return id;
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (const char c : id) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+  std::size_t keep = ID_NAME_MAX - 17;
+  while (keep > 0 && (static_cast<unsigned char>(id[keep]) & 0xC0) == 0x80)
+    --keep;  // no cut inside a character
+  char tail[18];
+  std::snprintf(tail, sizeof tail, "~%016llx", static_cast<unsigned long long>(hash));
+  return id.substr(0, keep) + tail;
 }
 
 }  // namespace

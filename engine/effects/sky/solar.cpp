@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <numbers>
+#include <sstream>
 
 #include "engine/text/font_files.h"
 #include "platform/cal/calendar.h"
@@ -44,20 +45,17 @@ LocalDay localDay(double atMs, std::string_view zone) {
 
 }  // namespace
 
-ZoneTable readZones(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    log::systemLog("[MarquoEngine] zones: cannot read " + file.string(), log::Level::Error);
-    return {};
-  }
-  const json::Value root = json::Value::parse(in, nullptr, false);
-  if (root.is_discarded() || !root.is_object()) {
-    log::systemLog("[MarquoEngine] zones: not a JSON object", log::Level::Error);
+ZoneTable parseZones(std::string_view text) {
+  std::string failure;
+  const std::optional<json::Value> root = json::parseValue(text, &failure);
+  if (!root || !root->is_object()) {
+    log::systemLog("[MarquoEngine] zones: not a JSON object" + (failure.empty() ? "" : " (" + failure + ")"),
+                   log::Level::Error);
     return {};
   }
   ZoneTable table;
-  table.reserve(root.size());
-  for (const auto& [name, value] : root.items()) {
+  table.reserve(root->size());
+  for (const auto& [name, value] : root->items()) {
     const bool numbers = value.is_array() && std::all_of(value.begin(), value.end(),
                                                          [](const json::Value& v) { return v.is_number(); });
     if (!numbers) {
@@ -69,6 +67,17 @@ ZoneTable readZones(const std::filesystem::path& file) {
     for (const json::Value& number : value) entry.push_back(number.get<double>());
   }
   return table;
+}
+
+ZoneTable readZones(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  if (!in || in.bad()) {
+    log::systemLog("[MarquoEngine] zones: cannot read " + file.string(), log::Level::Error);
+    return {};
+  }
+  return parseZones(text.str());
 }
 
 ZoneTable zonesOf(const Bundle& bundle) {

@@ -34,6 +34,8 @@ const ZoneTable& zones();
 
 // The table read from one file, with the same all-or-nothing rule (what `zones` loads).
 ZoneTable readZones(const std::filesystem::path& file);
+// The table of a file's text, by the same rule.
+ZoneTable parseZones(std::string_view text);
 // The table of a resource bundle, by the same rules; the engine reads its own once, when it
 // makes its renderers' shared resources.
 ZoneTable zonesOf(const Bundle& bundle);
