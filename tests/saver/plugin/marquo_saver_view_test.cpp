@@ -25,7 +25,15 @@ QApplication& application() {
   return *app;
 }
 
+// The process's bundle (its sounds, its city table) is found once, at first use: a view made here
+// may be the first, so it finds the built bundle as every other test of the program does.
+void useTheBuiltBundle(testing::ScopedEnvironment& environment) {
+  environment.set("MARQUO_RESOURCES", std::string(MARQUO_BUNDLE_RESOURCES));
+}
+
 TEST(UiMarquoSaverView, IsMadeByItsClassNameOnlyAndNeverFromAnArchive) {
+  testing::ScopedEnvironment environment;
+  useTheBuiltBundle(environment);
   application();
   const MarquoSaverEntry* entry = marquo_saver_entry();
   ASSERT_EQ(entry->version, MARQUO_SAVER_ENTRY_VERSION);
@@ -48,6 +56,7 @@ TEST(UiMarquoSaverView, GivesANewOptionsWindowOnEveryCallAndLogsIt) {
   testing::ScopedEnvironment environment;
   environment.set("HOME", home.path().string());
   environment.set("XDG_CONFIG_HOME", (home.path() / "config").string());
+  useTheBuiltBundle(environment);
   application();
   auto view = MarquoSaverView::make(640, 400, Preview::Yes);
   ASSERT_NE(view, nullptr);
