@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "bench/process_cpu.h"
+#include "platform/json/base64.h"
 
 // Xlib last: its macros clash with C++ names.
 #include "tests/fakes/x_server.h"
@@ -83,21 +85,8 @@ bool lit(Display* display, int x) {
   return count >= 200;
 }
 
-// Base64 (RFC 4648, padded), as the defaults store keeps data.
-std::string base64(const std::string& bytes) {
-  static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const unsigned n =
-        (static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << 16) |
-        (i + 1 < bytes.size() ? static_cast<unsigned>(static_cast<unsigned char>(bytes[i + 1])) << 8 : 0u) |
-        (i + 2 < bytes.size() ? static_cast<unsigned>(static_cast<unsigned char>(bytes[i + 2])) : 0u);
-    out += kAlphabet[(n >> 18) & 63];
-    out += kAlphabet[(n >> 12) & 63];
-    out += i + 1 < bytes.size() ? kAlphabet[(n >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? kAlphabet[n & 63] : '=';
-  }
-  return out;
+std::string base64(const std::string& text) {
+  return json::encodeBase64(std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
 // A link state as the link keeps it among the defaults: paired, with one synced sign that
