@@ -221,7 +221,7 @@ double Player::duration(const Item& item, const Library& library, const PassTime
   const Block& block = *library.block(item.block);
   const bool countdownOn = block.dday && block.dday->on;
   double seconds = item.sec;
-  if (block.motion == "slide" && !countdownOn && !block.clock.on) {
+  if (block.motion == TextMotion::Slide && !countdownOn && !block.clock.on) {
     seconds = static_cast<double>(std::max<std::int64_t>(item.passes, 1)) * passTime(block);
   }
   if (mSeq.size() >= 2 && !(seconds >= MIN_SLOT_SECONDS)) seconds = MIN_SLOT_SECONDS;  // NaN too

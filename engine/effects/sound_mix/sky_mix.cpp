@@ -50,7 +50,7 @@ std::vector<SkyVoice> SkyMix::step(const SkyMixInput& input) {
   const double volume = input.volume * input.volume;
   std::vector<SkyVoice> voices;
   music(input, w, night, volume, voices);
-  if (input.ambience && input.effect.value_or("sky") == "sky") {
+  if (input.ambience && input.effect.value_or(EffectKey::Sky) == EffectKey::Sky) {
     ambience(input, w, night, volume, voices);
     thunder(input, volume, voices);
   }
@@ -67,9 +67,9 @@ void SkyMix::music(const SkyMixInput& input, const std::array<double, 8>& w, dou
     }
     return;
   }
-  const std::string effect = input.effect.value_or("sky");
+  const EffectKey effect = input.effect.value_or(EffectKey::Sky);
   std::string mood(dayOrNight(night));
-  if (effect == "sky") {
+  if (effect == EffectKey::Sky) {
     if (w[RAIN] >= 0.5) {
       mood = "rain";
     } else if (w[SNOW] >= 0.5) {
