@@ -132,7 +132,7 @@ Laid strip(const Look& look, double pitch, double now, const cal::Calendar& cal)
       penMarks += text->pen == bold ? 'b' : text->pen == thin ? 't' : 'f';
       if (text->lift) penMarks += "^" + *text->lift;
       const std::string wideText = std::regex_replace(keep(text->text), digitPattern, em.wide);
-      wM += glyphOf(wideText, "#FFFFFF", text->pen, 100, false).para->w() / 100;
+      wM += glyphOf(wideText, "#FFFFFF", text->pen, 100, Setting::Running).para->w() / 100;
     } else {
       measure += "0";
       penMarks += '#';
@@ -151,7 +151,7 @@ Laid strip(const Look& look, double pitch, double now, const cal::Calendar& cal)
 
   auto state = std::make_shared<StripState>();
   for (const auto& digit : DIGIT_CHARS()) {
-    state->digits.push_back(glyphOf(digit, color, bold, std::max(1.0, size), true));
+    state->digits.push_back(glyphOf(digit, color, bold, std::max(1.0, size), Setting::InCell));
   }
   for (const auto& g : state->digits) state->cellW = std::max(state->cellW, g.para->w());
   const Para& zero = *state->digits[0].para;
@@ -162,7 +162,7 @@ Laid strip(const Look& look, double pitch, double now, const cal::Calendar& cal)
     Item item;
     double lift = 0;
     if (const auto* text = std::get_if<PieceText>(&piece)) {
-      item.glyph = glyphOf(keep(text->text), color, text->pen, std::max(1.0, size), false);
+      item.glyph = glyphOf(keep(text->text), color, text->pen, std::max(1.0, size), Setting::Running);
       const std::string raise = text->lift.value_or("");
       const double metric = raise == ":"   ? boldFace.colon
                             : raise == "-" ? boldFace.minus

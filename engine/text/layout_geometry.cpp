@@ -53,7 +53,7 @@ Laid phrases(const Block& block, double size) {
   const double drawn = size * pen.scale(full);
   std::vector<Paragraph::Run> shaped;
   for (const auto& run : runs) shaped.push_back(Paragraph::Run{run.text, run.color});
-  auto para = Paragraph::make(shaped, pen, drawn, false);
+  auto para = Paragraph::make(shaped, pen, drawn, Setting::Running);
   const draw::Rect box = draw::Rect{0, 0, para->w(), para->h()}.united(para->ink());
 
   std::string key = "t|" + block.font + "|";

@@ -58,6 +58,10 @@ struct Glyph {
   double dx = 0;
 };
 
+// How a text is set: as running text, or centred in a fixed-width cell (clock and countdown
+// digits), which turns the narrowing before "1" off.
+enum class Setting { Running, InCell };
+
 namespace Paragraph {
 
 // A coloured run of text: the colour a text "#RRGGBB".
@@ -83,11 +87,10 @@ struct Plan {
 };
 
 // The pieces `make` shapes, without shaping them.
-Plan plan(const std::vector<Run>& runs, const Pen& pen, double size, bool cell);
+Plan plan(const std::vector<Run>& runs, const Pen& pen, double size, Setting setting);
 
-// Shapes the runs with the pen's face at `size` points. `cell` (text centred in a fixed-width
-// cell, such as clock digits) turns the narrowing before "1" off.
-std::shared_ptr<const Para> make(const std::vector<Run>& runs, const Pen& pen, double size, bool cell);
+// Shapes the runs with the pen's face at `size` points, set as `setting` says.
+std::shared_ptr<const Para> make(const std::vector<Run>& runs, const Pen& pen, double size, Setting setting);
 
 }  // namespace Paragraph
 

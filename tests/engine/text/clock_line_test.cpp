@@ -138,7 +138,7 @@ TEST(ClockLine, RowsAlignLeftCentreAndRight) {
 // A battery glyph with round numbers: cap 10, date size 10, space 3, stem 1.
 Layout::BatGlyph battery(double level, bool charging) {
   return Layout::BatGlyph{.show = BatShow{"50", level, charging, false, "#FF0000"},
-                          .num = Layout::glyphOf("50", "#FF0000", Pen::text("jost"), 10, false),
+                          .num = Layout::glyphOf("50", "#FF0000", Pen::text("jost"), 10, Setting::Running),
                           .cap = 10,
                           .em = 10,
                           .space = 3,
@@ -220,10 +220,11 @@ TEST(ClockLine, ChargingBoltIsCutClearInsideTheLayer) {
 TEST(ClockLine, WidestDigitOfAPen) {
   const auto em = Layout::clockEm(Pen::text("jost"));
   ASSERT_EQ(em.wide.size(), 1u);
-  const double widest = Layout::glyphOf(em.wide, "#FFFFFF", Pen::text("jost"), 100, false).para->w();
+  const double widest =
+      Layout::glyphOf(em.wide, "#FFFFFF", Pen::text("jost"), 100, Setting::Running).para->w();
   EXPECT_DOUBLE_EQ(em.cw, widest / 100);
   for (const auto& digit : DIGIT_CHARS()) {
-    EXPECT_LE(Layout::glyphOf(digit, "#FFFFFF", Pen::text("jost"), 100, false).para->w(), widest);
+    EXPECT_LE(Layout::glyphOf(digit, "#FFFFFF", Pen::text("jost"), 100, Setting::Running).para->w(), widest);
   }
 }
 
