@@ -1,5 +1,6 @@
 #include "engine/text/font_files.h"
 
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -15,23 +16,12 @@ std::mutex& lock() {
   return shared;
 }
 
-std::map<std::string, text::Descriptor, std::less<>>& cache() {
-  static std::map<std::string, text::Descriptor, std::less<>> shared;
+// The descriptors made, by bundle folder and key.
+using CacheKey = std::pair<std::filesystem::path, std::string>;
+std::map<CacheKey, text::Descriptor>& cache() {
+  static std::map<CacheKey, text::Descriptor> shared;
   return shared;
 }
-
-// The bundle is read and replaced apart from the descriptor lock.
-std::mutex& bundleLock() {
-  static std::mutex shared;
-  return shared;
-}
-
-std::optional<Bundle>& currentBundle() {
-  static std::optional<Bundle> shared;
-  return shared;
-}
-
-void anchor() {}
 
 }  // namespace
 
@@ -85,11 +75,11 @@ const std::map<std::string, std::string, std::less<>>& system() {
   return table;
 }
 
-text::Descriptor descriptor(std::string_view key) {
+text::Descriptor descriptor(const Bundle& resources, std::string_view key) {
   std::lock_guard guard(lock());
   auto& known = cache();
-  if (auto hit = known.find(key); hit != known.end()) return hit->second;
-  Bundle resources = bundle();
+  CacheKey cacheKey{resources.root(), std::string(key)};
+  if (auto hit = known.find(cacheKey); hit != known.end()) return hit->second;
   std::optional<text::Descriptor> made;
   if (auto entry = files().find(key); entry != files().end()) {
     if (auto path = resources.find(entry->second, "", "fonts")) made = text::Descriptor::fromFile(*path);
@@ -100,27 +90,15 @@ text::Descriptor descriptor(std::string_view key) {
     auto system = FontFiles::system().find(key);
     made = text::Descriptor::named(system != FontFiles::system().end() ? system->second : std::string(key));
   }
-  known.emplace(std::string(key), *made);
+  known.emplace(std::move(cacheKey), *made);
   return *made;
 }
 
-text::Font font(const std::vector<std::string>& keys, double size) {
-  text::Descriptor primary = descriptor(keys.front());
+text::Font font(const Bundle& resources, const std::vector<std::string>& keys, double size) {
+  text::Descriptor primary = descriptor(resources, keys.front());
   std::vector<text::Descriptor> cascade;
-  for (std::size_t i = 1; i < keys.size(); ++i) cascade.push_back(descriptor(keys[i]));
+  for (std::size_t i = 1; i < keys.size(); ++i) cascade.push_back(descriptor(resources, keys[i]));
   return text::Font::make(primary.withCascade(std::move(cascade)), size);
-}
-
-Bundle bundle() {
-  std::lock_guard guard(bundleLock());
-  auto& current = currentBundle();
-  if (!current) current = Bundle::containing(reinterpret_cast<const void*>(&anchor));
-  return *current;
-}
-
-void setBundle(Bundle replacement) {
-  std::lock_guard guard(bundleLock());
-  currentBundle() = std::move(replacement);
 }
 
 }  // namespace marquo::FontFiles

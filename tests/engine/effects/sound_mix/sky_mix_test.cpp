@@ -12,6 +12,7 @@
 
 #include "engine/effects/effects.h"
 #include "engine/effects/weather/flash.h"
+#include "tests/engine/text/bundled_resources.h"
 
 namespace marquo {
 namespace {
@@ -57,7 +58,7 @@ struct Timeline {
   std::optional<std::string> effect = "sky";
 
   explicit Timeline(double baseMs, Lengths lengths = {}, std::uint32_t seed = 7)
-      : mix(seed, lengths.lookup()), base(baseMs) {
+      : mix(seed, lengths.lookup(), builtResourcesHeld()), base(baseMs) {
     mix.log = [this](std::string_view line) { lines.emplace_back(line); };
   }
   std::vector<SkyVoice> at(double t) {
@@ -434,7 +435,7 @@ TEST(SkyMix, SeasonsTurnSouthOfTheEquator) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.zone << " at " << c.moment);
-    EXPECT_EQ(SkyMix::season(c.moment, c.zone), c.season);
+    EXPECT_EQ(SkyMix::season(c.moment, c.zone, builtResources().zones()), c.season);
   }
 }
 
