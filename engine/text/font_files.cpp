@@ -16,10 +16,10 @@ std::mutex& lock() {
   return shared;
 }
 
-// The descriptors made, by bundle folder and key.
-using CacheKey = std::pair<std::filesystem::path, std::string>;
-std::map<CacheKey, text::Descriptor>& cache() {
-  static std::map<CacheKey, text::Descriptor> shared;
+// The descriptors made, by bundle folder and then key: a lookup of a cached key makes no string.
+using Descriptors = std::map<std::string, text::Descriptor, std::less<>>;
+std::map<std::filesystem::path, Descriptors>& cache() {
+  static std::map<std::filesystem::path, Descriptors> shared;
   return shared;
 }
 
@@ -77,9 +77,8 @@ const std::map<std::string, std::string, std::less<>>& system() {
 
 text::Descriptor descriptor(const Bundle& resources, std::string_view key) {
   std::lock_guard guard(lock());
-  auto& known = cache();
-  CacheKey cacheKey{resources.root(), std::string(key)};
-  if (auto hit = known.find(cacheKey); hit != known.end()) return hit->second;
+  Descriptors& known = cache()[resources.root()];
+  if (auto hit = known.find(key); hit != known.end()) return hit->second;
   std::optional<text::Descriptor> made;
   if (auto entry = files().find(key); entry != files().end()) {
     if (auto path = resources.find(entry->second, "", "fonts")) made = text::Descriptor::fromFile(*path);
@@ -90,7 +89,7 @@ text::Descriptor descriptor(const Bundle& resources, std::string_view key) {
     auto system = FontFiles::system().find(key);
     made = text::Descriptor::named(system != FontFiles::system().end() ? system->second : std::string(key));
   }
-  known.emplace(std::move(cacheKey), *made);
+  known.emplace(std::string(key), *made);
   return *made;
 }
 
