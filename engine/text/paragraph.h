@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/text/pen.h"
+#include "engine/text/resources.h"
 #include "platform/draw/canvas.h"
 #include "platform/text/line.h"
 
@@ -82,12 +83,14 @@ struct Plan {
   double lead = 0;
 };
 
-// The pieces `make` shapes, without shaping them.
-Plan plan(const std::vector<Run>& runs, const Pen& pen, double size, bool cell);
+// The pieces `make` shapes, without shaping them (the Hangul sets of `resources` choose where
+// a decorative font's missing syllables fall back).
+Plan plan(const Resources& resources, const std::vector<Run>& runs, const Pen& pen, double size, bool cell);
 
-// Shapes the runs with the pen's face at `size` points. `cell` (text centred in a fixed-width
-// cell, such as clock digits) turns the narrowing before "1" off.
-std::shared_ptr<const Para> make(const std::vector<Run>& runs, const Pen& pen, double size, bool cell);
+// Shapes the runs with the pen's face at `size` points, in the fonts of `resources`. `cell` (text centred in
+// a fixed-width cell, such as clock digits) turns the narrowing before "1" off.
+std::shared_ptr<const Para> make(const Resources& resources, const std::vector<Run>& runs, const Pen& pen,
+                                 double size, bool cell);
 
 }  // namespace Paragraph
 
