@@ -10,6 +10,11 @@ using namespace marquo;
 
 constexpr double NOW = 1766620800000.0 + 10 * 3600000.0;
 
+const Resources& resources() {
+  static const auto held = Resources::of(Bundle(MARQUO_BUNDLE_RESOURCES));
+  return *held;
+}
+
 Look clockLook() {
   Look look;
   look.block.clock.on = true;
@@ -38,13 +43,13 @@ Look countdownLook() {
 void clockLayout(benchmark::State& state) {
   const Look look = clockLook();
   const cal::Calendar cal("Europe/Berlin");
-  for (auto _ : state) benchmark::DoNotOptimize(Layout::geometry(look, NOW, cal));
+  for (auto _ : state) benchmark::DoNotOptimize(Layout::geometry(resources(), look, NOW, cal));
 }
 BENCHMARK(clockLayout);
 
 void clockFrame(benchmark::State& state) {
   const cal::Calendar cal("Europe/Berlin");
-  const Geometry g = Layout::geometry(clockLook(), NOW, cal);
+  const Geometry g = Layout::geometry(resources(), clockLook(), NOW, cal);
   double t = NOW;
   for (auto _ : state) {
     benchmark::DoNotOptimize(g.laid.key(t));
@@ -56,7 +61,7 @@ BENCHMARK(clockFrame);
 
 void countdownFrame(benchmark::State& state) {
   const cal::Calendar cal("UTC");
-  const Geometry g = Layout::geometry(countdownLook(), NOW, cal);
+  const Geometry g = Layout::geometry(resources(), countdownLook(), NOW, cal);
   double t = NOW;
   for (auto _ : state) {
     benchmark::DoNotOptimize(g.laid.key(t));
@@ -73,7 +78,7 @@ void phraseLayout(benchmark::State& state) {
   look.W = 1920;
   look.H = 1080;
   const cal::Calendar cal("UTC");
-  for (auto _ : state) benchmark::DoNotOptimize(Layout::geometry(look, NOW, cal));
+  for (auto _ : state) benchmark::DoNotOptimize(Layout::geometry(resources(), look, NOW, cal));
 }
 BENCHMARK(phraseLayout);
 

@@ -10,7 +10,8 @@ namespace marquo {
 namespace {
 
 std::shared_ptr<Shared> shared() {
-  static auto made = Shared::make(gpu::Device::systemDefault(), Bundle(MARQUO_BUNDLE_RESOURCES));
+  static auto made =
+      Shared::make(gpu::Device::systemDefault(), Resources::of(Bundle(MARQUO_BUNDLE_RESOURCES)));
   return made;
 }
 

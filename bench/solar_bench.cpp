@@ -6,14 +6,16 @@
 
 #include "engine/effects/sky/solar.h"
 #include "engine/effects/sky/solar_phases.h"
+#include "engine/text/resources.h"
 
 namespace {
 
 void SkyDayOfAZone(benchmark::State& state) {
-  marquo::Sky::zones();           // loaded once, outside the loop
+  // The table is read once, outside the loop.
+  const auto resources = marquo::Resources::of(marquo::Bundle(MARQUO_BUNDLE_RESOURCES));
   double wallMs = 1718971200000;  // 2024-06-21 12:00 local
   for (auto _ : state) {
-    benchmark::DoNotOptimize(marquo::Sky::day(wallMs, 540, "Asia/Seoul"));
+    benchmark::DoNotOptimize(marquo::Sky::day(wallMs, 540, "Asia/Seoul", resources->zones()));
     wallMs += 16;
   }
 }

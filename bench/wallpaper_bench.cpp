@@ -15,7 +15,7 @@ namespace {
 
 SignEngine& engine() {
   static SignEngine& shared = [&]() -> SignEngine& {
-    SignEngine::setResources(Bundle(MARQUO_BUNDLE_RESOURCES));
+    SignEngine::setDefaultBundle(Bundle(MARQUO_BUNDLE_RESOURCES));
     return SignEngine::shared();
   }();
   return shared;

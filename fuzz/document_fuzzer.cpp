@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +76,12 @@ Board boardFor(std::string_view text) {
   return board;
 }
 
+// The resources of the process's default bundle, read once, as an engine made here would.
+const Resources& resources() {
+  static const std::shared_ptr<const Resources> held = Resources::of(Resources::defaultBundle());
+  return *held;
+}
+
 void layOut(const Block& block, const Board& board, const cal::Calendar& calendar) {
   Look look;
   look.block = block;
@@ -84,7 +91,7 @@ void layOut(const Block& block, const Board& board, const cal::Calendar& calenda
   look.h24 = board.h24;
   look.place = board.place;
   look.battery = board.battery;
-  const Geometry geometry = Layout::geometry(look, board.now, calendar);
+  const Geometry geometry = Layout::geometry(resources(), look, board.now, calendar);
   for (const TextSprite& sprite : geometry.laid.spritesAt(board.now)) {
     draw::RecordingCanvas canvas(320, 180);
     sprite.draw(canvas);

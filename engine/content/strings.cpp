@@ -45,9 +45,4 @@ Table load(const Bundle& bundle) {
   return table;
 }
 
-const Table& dday() {
-  static const Table table = load(Bundle::containing(reinterpret_cast<const void*>(&builtInEnglish)));
-  return table;
-}
-
 }  // namespace marquo::Strings

@@ -22,8 +22,4 @@ Table load(const Bundle& bundle);
 // value of another kind rejects the whole text). Without the "en" that `load` adds.
 std::optional<Table> parse(std::string_view text);
 
-// The table of the engine's resource bundle, loaded once on first use (safe from any
-// thread) and constant afterwards.
-const Table& dday();
-
 }  // namespace marquo::Strings

@@ -64,7 +64,7 @@ std::optional<EffectStage::Inputs> EffectStage::inputsOf(const Def& def, const G
     in.offset = std::round(cal::zoneOffset(st.cal, st.now) / 1000);
     const double wallMs = st.now + 1000 * in.offset;
     in.wall = Wall{wallMs - 1000 * st.t, 1};
-    in.day = Sky::day(wallMs, in.offset / 60, st.cal.zone(), mShared->zones);
+    in.day = Sky::day(wallMs, in.offset / 60, st.cal.zone(), mShared->resources->zones());
   }
   in.blur = isSky ? 0 : g.blur / u;
   return in;

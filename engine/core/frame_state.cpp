@@ -156,7 +156,7 @@ const FrameState& SignEngine::resolve(double t, double W, double H, double scale
 
   // 5. The player's block, cue and dimming.
   mPlayer.now(
-      mContent, now, t, cal, [W, H](const Block& block) { return passSeconds(block, W, H); }, mShown);
+      mContent, now, t, cal, [this, W, H](const Block& block) { return passSeconds(block, W, H); }, mShown);
   const Player::Now& shown = mShown;
 
   // 6. What shows.

@@ -20,7 +20,7 @@ const Geometry* GeometryCache::geometryOf(const FrameState& st, double W, double
     return &*mGeometry;
   }
   std::swap(mKey, mKeyNext);
-  mGeometry = Layout::geometry(*st.look, st.now, st.cal);
+  mGeometry = Layout::geometry(*mResources, *st.look, st.now, st.cal);
   return &*mGeometry;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The renderer's one-entry geometry cache: a frame is laid out again only when its geometry
 // key changes. Engine's thread only.
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/core/frame_records.h"
 #include "engine/text/layout_geometry.h"
@@ -11,6 +13,9 @@ namespace marquo {
 
 class GeometryCache {
  public:
+  // Lays out in the fonts and words of `resources` (the engine's; not null).
+  explicit GeometryCache(std::shared_ptr<const Resources> resources) : mResources(std::move(resources)) {}
+
   // The geometry of the frame for a W × H view, from the cache or laid out; nothing when the
   // frame has no look (the cache is then left as it was). Valid until the next call.
   const Geometry* geometryOf(const FrameState& st, double W, double H);
@@ -20,6 +25,7 @@ class GeometryCache {
   const std::optional<Geometry>& cached() const { return mGeometry; }
 
  private:
+  std::shared_ptr<const Resources> mResources;
   std::string mKey;
   std::optional<Geometry> mGeometry;
   // The block of the last geometry key and its encoded text, and the buffer the next key is

@@ -29,6 +29,7 @@ Renderer::Renderer(std::shared_ptr<Shared> sharedResources, double width, double
       mScale(pixelsPerPoint),
       mTargets(*mShared->device, {static_cast<int>(std::round(width * pixelsPerPoint)),
                                   static_cast<int>(std::round(height * pixelsPerPoint))}),
+      mGeometry(mShared->resources),
       mTiles(mShared, pixelsPerPoint),
       mText(mShared, mTargets, mLog, mTiles, width, height, pixelsPerPoint),
       mGlow(mShared, mTargets, mLog),

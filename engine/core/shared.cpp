@@ -142,7 +142,8 @@ std::vector<float> Shared::ditherNoise() {
   return pixels;
 }
 
-std::shared_ptr<Shared> Shared::make(std::shared_ptr<gpu::Device> device, const Bundle& resources) {
+std::shared_ptr<Shared> Shared::make(std::shared_ptr<gpu::Device> device,
+                                     std::shared_ptr<const Resources> resources) {
   if (!device) return nullptr;
   auto queue = device->makeQueue();
   if (!queue) return nullptr;
@@ -151,7 +152,7 @@ std::shared_ptr<Shared> Shared::make(std::shared_ptr<gpu::Device> device, const 
     log::systemLog("[MarquoEngine] shaders failed to compile", log::Level::Error);
     return nullptr;
   };
-  auto source = readShaders(resources);
+  auto source = readShaders(resources->bundle());
   if (!source) return failed();
   auto library = device->makeLibrary(std::move(*source));
   if (!library) return failed();
@@ -171,7 +172,7 @@ std::shared_ptr<Shared> Shared::make(std::shared_ptr<gpu::Device> device, const 
   if (!shared->blurC) return failed();
 
   makeFixedTextures(*shared, *device);
-  shared->zones = Sky::zonesOf(resources);
+  shared->resources = std::move(resources);
   return shared;
 }
 

@@ -2,26 +2,27 @@
 // What every renderer of one engine shares: the GPU device and its one queue, every pipeline
 // the passes use (built once, from the bundle's "Shaders" source compiled at run time), a 1 × 1
 // transparent texture and image bound wherever an optional input is missing, the 64 × 64
-// dither noise of the final composition, and the zones table that the sky's day is worked out
-// with, read from the same bundle.
+// dither noise of the final composition, and the engine's resources: the fonts, words and zones
+// table its layouts and sky read, from the same bundle as the shaders.
 //
 // Made once by the engine on its thread; nothing in it changes afterwards. The device and queue
 // are then used from the engine's thread; `texture` runs there too.
 #include <memory>
 #include <vector>
 
-#include "engine/effects/sky/solar.h"
+#include "engine/text/resources.h"
 #include "platform/draw/bitmap.h"
 #include "platform/gpu/gpu.h"
-#include "platform/resources/bundle.h"
 
 namespace marquo {
 
 struct Shared {
   // Nothing when there is no device (no message: the engine then runs without GPU), and nothing
   // with the system-log line "[MarquoEngine] shaders failed to compile" when "Shaders.glsl" is
-  // missing from `resources`, is not UTF-8 text, or does not build into every pipeline.
-  static std::shared_ptr<Shared> make(std::shared_ptr<gpu::Device> device, const Bundle& resources);
+  // missing from the bundle of `resources`, is not UTF-8 text, or does not build into every
+  // pipeline. `resources` is not null.
+  static std::shared_ptr<Shared> make(std::shared_ptr<gpu::Device> device,
+                                      std::shared_ptr<const Resources> resources);
 
   // An rgba8 texture of the image's size holding its pixels (sRGB, premultiplied); the `empty`
   // texture for an image without pixels.
@@ -75,8 +76,8 @@ struct Shared {
   std::shared_ptr<gpu::Texture> emptyField;        // 1 × 1 rgba16f, all bytes 0: a dot field of nothing
   std::shared_ptr<const draw::Bitmap> emptyImage;  // 1 × 1 transparent image
   std::shared_ptr<gpu::Texture> dither;            // 64 × 64 rgba32f noise
-  // The bundle's "zones" table (empty, with a log line, when it is missing or unreadable).
-  Sky::ZoneTable zones;
+  // The engine's resources; never null.
+  std::shared_ptr<const Resources> resources;
 };
 
 }  // namespace marquo

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "engine/content/samples.h"
-#include "engine/text/font_files.h"
 #include "engine/text/layout_geometry.h"
 
 namespace marquo {
@@ -57,10 +56,14 @@ SignEngine& SignEngine::shared() {
 SignEngine::SignEngine() : SignEngine(steadySeconds, systemMilliseconds) {}
 
 SignEngine::SignEngine(MediaClock mediaClock, WallClock wallClock)
-    : mMediaClock(mediaClock ? std::move(mediaClock) : MediaClock(steadySeconds)),
+    : SignEngine(Resources::of(defaultBundle()), std::move(mediaClock), std::move(wallClock)) {}
+
+SignEngine::SignEngine(std::shared_ptr<const Resources> resources, MediaClock mediaClock, WallClock wallClock)
+    : mResources(resources ? std::move(resources) : Resources::of(defaultBundle())),
+      mMediaClock(mediaClock ? std::move(mediaClock) : MediaClock(steadySeconds)),
       mWallClock(wallClock ? std::move(wallClock) : WallClock(systemMilliseconds)),
       mContent(SignContent::sample("en", mWallClock())) {
-  mGpu = Shared::make(gpu::Device::systemDefault(), resources());
+  mGpu = Shared::make(gpu::Device::systemDefault(), mResources);
 }
 
 SignEngine::~SignEngine() {
@@ -68,15 +71,15 @@ SignEngine::~SignEngine() {
     if (auto view = entry.view.lock(); view && view->delegate == this) view->delegate = nullptr;
 }
 
-Bundle SignEngine::resources() {
-  return FontFiles::bundle();
+Bundle SignEngine::defaultBundle() {
+  return Resources::defaultBundle();
 }
-void SignEngine::setResources(Bundle bundle) {
-  FontFiles::setBundle(std::move(bundle));
+void SignEngine::setDefaultBundle(Bundle bundle) {
+  Resources::setDefaultBundle(std::move(bundle));
 }
 
-double SignEngine::passSeconds(const Block& block, double W, double H) {
-  return Layout::passSeconds(block, W, H);
+double SignEngine::passSeconds(const Block& block, double W, double H) const {
+  return Layout::passSeconds(*mResources, block, W, H);
 }
 
 std::shared_ptr<gpu::Device> SignEngine::device() const {

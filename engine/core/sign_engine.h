@@ -24,6 +24,7 @@
 #include "engine/core/renderer.h"
 #include "engine/core/shared.h"
 #include "engine/effects/sky/sky_day.h"
+#include "engine/text/resources.h"
 #include "platform/cal/calendar.h"
 #include "platform/draw/bitmap.h"
 #include "platform/power/battery.h"
@@ -67,21 +68,27 @@ class SignEngine : public view::Delegate {
   // The process's engine, made on first use; lives as long as the process.
   static SignEngine& shared();
 
-  // Starts stopped, on the English samples of today, and builds the GPU resources from the
-  // current resources bundle (absent without a usable GPU or shader source). The clocks are the
-  // steady clock and the system clock unless given (tests).
+  // Starts stopped, on the English samples of today, on `resources` (those of the default bundle
+  // when not given), and builds the GPU resources from their bundle (absent without a usable GPU
+  // or shader source). The clocks are the steady clock and the system clock unless given (tests).
   SignEngine();
   SignEngine(MediaClock mediaClock, WallClock wallClock);
+  explicit SignEngine(std::shared_ptr<const Resources> resources, MediaClock mediaClock = {},
+                      WallClock wallClock = {});
   ~SignEngine() override;
   SignEngine(const SignEngine&) = delete;
   SignEngine& operator=(const SignEngine&) = delete;
 
-  // The bundle the engine's fonts, texts, tables and shaders come from.
-  static Bundle resources();
-  static void setResources(Bundle bundle);
+  // The bundle that engines made without resources of their own read their fonts, texts, tables
+  // and shaders from (Resources::defaultBundle); a replacement applies to engines made later.
+  static Bundle defaultBundle();
+  static void setDefaultBundle(Bundle bundle);
 
-  // Seconds one scroll pass of a block's text takes in a W × H view.
-  static double passSeconds(const Block& block, double W, double H);
+  // The resources this engine and its renderers read; never null.
+  const std::shared_ptr<const Resources>& resources() const { return mResources; }
+
+  // Seconds one scroll pass of a block's text takes in a W × H view, in the engine's fonts.
+  double passSeconds(const Block& block, double W, double H) const;
 
   // The internal battery now, or nothing.
   static std::optional<BatteryReading> readBattery();
@@ -176,6 +183,7 @@ class SignEngine : public view::Delegate {
   void cueAt(double t, const std::optional<Block>& block);
   const cal::Calendar& calendar();
 
+  std::shared_ptr<const Resources> mResources;
   MediaClock mMediaClock;
   WallClock mWallClock;
   std::optional<SignFigure> mFigure;

@@ -102,7 +102,8 @@ std::size_t sizeStep(double blockSize) {
   return static_cast<std::size_t>(std::clamp(std::isnan(i) ? 0.0 : i, 0.0, 4.0));
 }
 
-Laid clock(const Look& look, double pitch, double len, double now, const cal::Calendar& cal) {
+Laid clock(const Resources& resources, const Look& look, double pitch, double len, double now,
+           const cal::Calendar& cal) {
   const Block& block = look.block;
   const ClockSpec& c = block.clock;
 
@@ -121,7 +122,7 @@ Laid clock(const Look& look, double pitch, double len, double now, const cal::Ca
   const bool digitFace = block.digit && DIGITS().contains(*block.digit);
   const Pen bold = digitFace ? Pen::digit(*block.digit, false, block.font, look.lang) : Pen::text(block.font);
   const Pen thin = digitFace ? Pen::digit(*block.digit, true, block.font, look.lang) : Pen::text(block.font);
-  const std::string wide = clockEm(bold).wide;
+  const std::string wide = clockEm(resources, bold).wide;
   const double step = K::CLOCK_STEPS[sizeStep(block.size)];
 
   // Held to a day's hours, so that the hour's digits are always one or two decimal digits.
@@ -153,7 +154,7 @@ Laid clock(const Look& look, double pitch, double len, double now, const cal::Ca
   if (date) measuredDate = withWide(*date, wide);
   std::optional<BatShow> measuredBat = bat;
   if (measuredBat) measuredBat->text = withWide(measuredBat->text, wide);
-  const LineGlyphs g100 = lineGlyphs("#FFFFFF", bold, thin, 100, measuredDate, shape, measuredBat);
+  const LineGlyphs g100 = lineGlyphs(resources, "#FFFFFF", bold, thin, 100, measuredDate, shape, measuredBat);
   const std::vector<int> measuredHour(std::to_string(hour).size(), std::stoi(wide));
   const LineLayout m = lineLayout(g100, measuredHour, false, 0, 0);
 
@@ -162,7 +163,7 @@ Laid clock(const Look& look, double pitch, double len, double now, const cal::Ca
   const double size = step * look.clockScale * std::max(0.0, s);
   if (!(size > 0)) return Laid{};
 
-  const LineGlyphs g = lineGlyphs(c.color, bold, thin, size, date, shape, bat);
+  const LineGlyphs g = lineGlyphs(resources, c.color, bold, thin, size, date, shape, bat);
   const int align = look.place == 1 ? 1 : look.place == 2 ? -1 : 0;
   const LineLayout line = lineLayout(g, decimalDigits(hour), look.h24, pitch, align);
 

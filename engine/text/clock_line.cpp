@@ -15,15 +15,16 @@ namespace {
 constexpr double INF = std::numeric_limits<double>::infinity();
 
 // One shaped text at max(1, size).
-Glyph shaped(const std::string& text, const std::string& color, const Pen& pen, double size,
-             Setting setting) {
-  return glyphOf(text, color, pen, std::max(1.0, size), setting);
+Glyph shaped(const Resources& resources, const std::string& text, const std::string& color, const Pen& pen,
+             double size, Setting setting) {
+  return glyphOf(resources, text, color, pen, std::max(1.0, size), setting);
 }
 
-std::vector<Glyph> digits(const std::string& color, const Pen& pen, double size, Setting setting) {
+std::vector<Glyph> digits(const Resources& resources, const std::string& color, const Pen& pen, double size,
+                          Setting setting) {
   std::vector<Glyph> list;
   list.reserve(DIGIT_CHARS().size());
-  for (const auto& digit : DIGIT_CHARS()) list.push_back(shaped(digit, color, pen, size, setting));
+  for (const auto& digit : DIGIT_CHARS()) list.push_back(shaped(resources, digit, color, pen, size, setting));
   return list;
 }
 
@@ -45,8 +46,8 @@ std::vector<int> placeableHour(const std::vector<int>& given) {
 
 }  // namespace
 
-LineGlyphs lineGlyphs(const std::string& color, const Pen& bold, const Pen& thin, double size,
-                      const std::optional<std::string>& date, const Shape& shape,
+LineGlyphs lineGlyphs(const Resources& resources, const std::string& color, const Pen& bold, const Pen& thin,
+                      double size, const std::optional<std::string>& date, const Shape& shape,
                       const std::optional<BatShow>& bat) {
   const Face boldFace = bold.face();
   const Face thinFace = thin.face();
@@ -71,13 +72,13 @@ LineGlyphs lineGlyphs(const std::string& color, const Pen& bold, const Pen& thin
                .shape = shape,
                .bat = {}};
 
-  g.big = digits(color, bold, size, Setting::InCell);
+  g.big = digits(resources, color, bold, size, Setting::InCell);
   g.ssize = 0.45 * size;
-  g.sec = digits(color, bold, g.ssize, Setting::InCell);
+  g.sec = digits(resources, color, bold, g.ssize, Setting::InCell);
 
   // The am/pm mark is sized so that the ink of "pm" is as wide as one seconds cell plus the
   // ink of the seconds "0".
-  Glyph pm0 = shaped("pm", color, bold, g.ssize, Setting::Running);
+  Glyph pm0 = shaped(resources, "pm", color, bold, g.ssize, Setting::Running);
   double sw0 = widest(g.sec);
   double q = (g.sec[0].para->ink().width + sw0) / pm0.para->ink().width;
   if (shape.ampm) {
@@ -86,14 +87,14 @@ LineGlyphs lineGlyphs(const std::string& color, const Pen& bold, const Pen& thin
     double k = (2 * inkL * size - 0.04 * size) / (2 * inkL * g.ssize + pm0.para->ink().height * q);
     if (k < 1) {
       g.ssize *= k;
-      g.sec = digits(color, bold, g.ssize, Setting::InCell);
+      g.sec = digits(resources, color, bold, g.ssize, Setting::InCell);
     }
   }
 
-  g.hour = boldFace.one ? digits(color, bold, size, Setting::Running) : g.big;
+  g.hour = boldFace.one ? digits(resources, color, bold, size, Setting::Running) : g.big;
   g.cw = widest(g.big);
 
-  Glyph colon = shaped(":", color, bold, size, Setting::Running);
+  Glyph colon = shaped(resources, ":", color, bold, size, Setting::Running);
   auto [cmin, cmax] = colon.para->sides();
   g.dsize = size / shape.ratio;
   g.colon.reserve(60);
@@ -118,21 +119,21 @@ LineGlyphs lineGlyphs(const std::string& color, const Pen& bold, const Pen& thin
   }
 
   g.sw = widest(g.sec);
-  g.am = shaped("am", color, bold, q * g.ssize, Setting::Running);
-  g.pm = shaped("pm", color, bold, q * g.ssize, Setting::Running);
+  g.am = shaped(resources, "am", color, bold, q * g.ssize, Setting::Running);
+  g.pm = shaped(resources, "pm", color, bold, q * g.ssize, Setting::Running);
 
   if (bat && date && shape.date) {
-    Glyph space2 = shaped("x x", color, thin, g.dsize, Setting::Running);
-    Glyph space1 = shaped("xx", color, thin, g.dsize, Setting::Running);
-    Glyph stem = shaped("I", color, thin, g.dsize, Setting::Running);
+    Glyph space2 = shaped(resources, "x x", color, thin, g.dsize, Setting::Running);
+    Glyph space1 = shaped(resources, "xx", color, thin, g.dsize, Setting::Running);
+    Glyph stem = shaped(resources, "I", color, thin, g.dsize, Setting::Running);
     g.bat = BatGlyph{.show = *bat,
-                     .num = shaped(bat->text, bat->color, thin, g.dsize, Setting::Running),
+                     .num = shaped(resources, bat->text, bat->color, thin, g.dsize, Setting::Running),
                      .cap = 2 * thinFace.inkLatin * g.dsize,
                      .em = g.dsize,
                      .space = space2.para->w() - space1.para->w(),
                      .stem = stem.para->ink().width};
   }
-  if (date && shape.date) g.date.push_back(shaped(*date, color, thin, g.dsize, Setting::Running));
+  if (date && shape.date) g.date.push_back(shaped(resources, *date, color, thin, g.dsize, Setting::Running));
 
   g.lift = boldFace.colon * 0.9 * size;
   g.secL = (g.sw - g.sec[0].para->w()) / 2 + g.sec[0].para->ink().minX();
@@ -303,11 +304,11 @@ void batteryMark(const BatGlyph& g, double x, double base, draw::Canvas& canvas)
   canvas.restore();
 }
 
-ClockEm clockEm(const Pen& pen) {
+ClockEm clockEm(const Resources& resources, const Pen& pen) {
   ClockEm em;
   std::vector<double> widths;
   for (const auto& digit : DIGIT_CHARS()) {
-    widths.push_back(glyphOf(digit, "#FFFFFF", pen, 100, Setting::Running).para->w() / 100);
+    widths.push_back(glyphOf(resources, digit, "#FFFFFF", pen, 100, Setting::Running).para->w() / 100);
   }
   for (double w : widths) em.cw = std::max(em.cw, w);
   for (std::size_t i = 0; i < widths.size(); ++i) {

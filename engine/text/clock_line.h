@@ -110,8 +110,8 @@ struct LineLayout {
 // Shapes every glyph of one clock: colour "#" and six hexadecimal digits, the time row's and
 // the date row's pens, the main size, the date text (may be absent), the shape and the battery
 // (may be absent; shaped only together with a shown date text).
-LineGlyphs lineGlyphs(const std::string& color, const Pen& bold, const Pen& thin, double size,
-                      const std::optional<std::string>& date, const Shape& shape,
+LineGlyphs lineGlyphs(const Resources& resources, const std::string& color, const Pen& bold, const Pen& thin,
+                      double size, const std::optional<std::string>& date, const Shape& shape,
                       const std::optional<BatShow>& bat);
 
 // Places the glyphs: `hour` holds the shown hour's one or two digits (of a longer list the last
@@ -133,6 +133,6 @@ struct ClockEm {
   double cw = 0;
   std::string wide;
 };
-ClockEm clockEm(const Pen& pen);
+ClockEm clockEm(const Resources& resources, const Pen& pen);
 
 }  // namespace marquo::Layout

@@ -1,6 +1,5 @@
 #include "engine/text/countdown_parts.h"
 
-#include "engine/content/strings.h"
 #include "engine/text/countdown_split.h"
 #include "platform/unicode/text.h"
 
@@ -54,10 +53,6 @@ int decimalCount(std::int64_t value) {
   return count;
 }
 
-Words words(const std::string& lang) {
-  return words(lang, Strings::dday());
-}
-
 Words words(const std::string& lang,
             const std::map<std::string, std::map<std::string, std::string>>& tables) {
   const std::string code = lang.substr(0, 2);
@@ -89,7 +84,8 @@ Words words(const std::string& lang,
   return out;
 }
 
-std::vector<Part> parts(const Dday& dday, const DdayNow& state, double at, const std::string& lang) {
+std::vector<Part> parts(const Dday& dday, const DdayNow& state, double at, const std::string& lang,
+                        const Strings::Table& strings) {
   std::vector<Part> out;
   if (state.phase == "day") {
     if (dday.arrive.on && !unicode::trim(dday.arrive.text, unicode::Trim::WhitespaceAndNewlines).empty()) {
@@ -99,7 +95,7 @@ std::vector<Part> parts(const Dday& dday, const DdayNow& state, double at, const
     }
     return out;
   }
-  const Words w = words(lang);
+  const Words w = words(lang, strings);
   if (dday.form == "d") {
     const std::string sign = state.phase == "before" ? "-" : "+";
     out = {plain("D"), raised(sign), plain(std::to_string(state.days))};

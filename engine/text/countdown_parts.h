@@ -12,6 +12,7 @@
 
 #include "engine/content/dday_rule.h"
 #include "engine/content/document.h"
+#include "engine/content/strings.h"
 
 namespace marquo::Layout {
 
@@ -44,15 +45,14 @@ struct Words {
   std::pair<std::string, std::string> unit;
 };
 
-// The words of a language code, from the day-count templates: the full code, else its first
-// two characters, else "en".
-Words words(const std::string& lang);
-// The same from a given template table (language code → template key → template).
+// The words of a language code, from a day-count template table (language code → template key →
+// template): the full code, else its first two characters, else "en".
 Words words(const std::string& lang, const std::map<std::string, std::map<std::string, std::string>>& tables);
 
 // The parts of a countdown's line at the moment `at` (milliseconds since 1970), given its
-// state there and the language. Never empty.
-std::vector<Part> parts(const Dday& dday, const DdayNow& state, double at, const std::string& lang);
+// state there, the language and the day-count templates. Never empty.
+std::vector<Part> parts(const Dday& dday, const DdayNow& state, double at, const std::string& lang,
+                        const Strings::Table& strings);
 
 // The number of decimal digits of a non-negative value (1 for 0).
 int decimalCount(std::int64_t value);

@@ -10,6 +10,7 @@
 #include "engine/text/look.h"
 #include "engine/text/paragraph.h"
 #include "engine/text/pen.h"
+#include "engine/text/resources.h"
 #include "platform/cal/calendar.h"
 
 namespace marquo::Layout {
@@ -24,10 +25,10 @@ struct PieceText {
 // A piece: a text with its pen, or a live digit field (drawn with the bold pen).
 using Piece = std::variant<PieceText, PartField>;
 
-// Lays out the countdown of `look.block` for the dot pitch at the wall time `now`
-// (milliseconds since 1970) in the calendar's zone. The returned sprites and key take a wall
+// Lays out the countdown of `look.block` in the fonts and day words of `resources` for the dot pitch at the
+// wall time `now` (milliseconds since 1970) in the calendar's zone. The returned sprites and key take a wall
 // time in milliseconds since 1970. No countdown, or one that does not fit, gives the empty
 // `Laid`.
-Laid strip(const Look& look, double pitch, double now, const cal::Calendar& cal);
+Laid strip(const Resources& resources, const Look& look, double pitch, double now, const cal::Calendar& cal);
 
 }  // namespace marquo::Layout

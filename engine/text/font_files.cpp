@@ -1,5 +1,6 @@
 #include "engine/text/font_files.h"
 
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -15,23 +16,12 @@ std::mutex& lock() {
   return shared;
 }
 
-std::map<std::string, text::Descriptor, std::less<>>& cache() {
-  static std::map<std::string, text::Descriptor, std::less<>> shared;
+// The descriptors made, by bundle folder and then key: a lookup of a cached key makes no string.
+using Descriptors = std::map<std::string, text::Descriptor, std::less<>>;
+std::map<std::filesystem::path, Descriptors>& cache() {
+  static std::map<std::filesystem::path, Descriptors> shared;
   return shared;
 }
-
-// The bundle is read and replaced apart from the descriptor lock.
-std::mutex& bundleLock() {
-  static std::mutex shared;
-  return shared;
-}
-
-std::optional<Bundle>& currentBundle() {
-  static std::optional<Bundle> shared;
-  return shared;
-}
-
-void anchor() {}
 
 }  // namespace
 
@@ -85,11 +75,10 @@ const std::map<std::string, std::string, std::less<>>& system() {
   return table;
 }
 
-text::Descriptor descriptor(std::string_view key) {
+text::Descriptor descriptor(const Bundle& resources, std::string_view key) {
   std::lock_guard guard(lock());
-  auto& known = cache();
+  Descriptors& known = cache()[resources.root()];
   if (auto hit = known.find(key); hit != known.end()) return hit->second;
-  Bundle resources = bundle();
   std::optional<text::Descriptor> made;
   if (auto entry = files().find(key); entry != files().end()) {
     if (auto path = resources.find(entry->second, "", "fonts")) made = text::Descriptor::fromFile(*path);
@@ -104,23 +93,11 @@ text::Descriptor descriptor(std::string_view key) {
   return *made;
 }
 
-text::Font font(const std::vector<std::string>& keys, double size) {
-  text::Descriptor primary = descriptor(keys.front());
+text::Font font(const Bundle& resources, const std::vector<std::string>& keys, double size) {
+  text::Descriptor primary = descriptor(resources, keys.front());
   std::vector<text::Descriptor> cascade;
-  for (std::size_t i = 1; i < keys.size(); ++i) cascade.push_back(descriptor(keys[i]));
+  for (std::size_t i = 1; i < keys.size(); ++i) cascade.push_back(descriptor(resources, keys[i]));
   return text::Font::make(primary.withCascade(std::move(cascade)), size);
-}
-
-Bundle bundle() {
-  std::lock_guard guard(bundleLock());
-  auto& current = currentBundle();
-  if (!current) current = Bundle::containing(reinterpret_cast<const void*>(&anchor));
-  return *current;
-}
-
-void setBundle(Bundle replacement) {
-  std::lock_guard guard(bundleLock());
-  currentBundle() = std::move(replacement);
 }
 
 }  // namespace marquo::FontFiles

@@ -1,7 +1,7 @@
 #pragma once
 // Font keys ("Jost", "SairaB", "CJK") to font descriptors, and fonts with cascade lists made
-// from lists of keys: the only place where the engine touches font files. Also the engine's
-// resource bundle, where every resource the engine carries is looked up.
+// from lists of keys: the only place where the engine touches font files. The bundle is the
+// one the caller's resources came from (Resources).
 //
 // A key of the font table reads its file from the bundle's "fonts" folder (or the top of the
 // resources) without registering it; any other key, or a key whose file is missing or no
@@ -9,8 +9,7 @@
 // through the system's fonts and the bundle's "fonts.conf" aliases. Nothing fails.
 //
 // Any thread may call. One lock guards the descriptor cache for the whole of a lookup, font
-// file reading included, so each key's descriptor is made once per process; a cached key
-// keeps its descriptor when the bundle changes later.
+// file reading included, so each key's descriptor is made once per process and bundle folder.
 #include <map>
 #include <string>
 #include <string_view>
@@ -27,17 +26,13 @@ const std::map<std::string, std::string, std::less<>>& files();
 // Font key to the name of a font installed with the system (3 entries).
 const std::map<std::string, std::string, std::less<>>& system();
 
-// The descriptor for a key; cached for the life of the process.
-text::Descriptor descriptor(std::string_view key);
+// The descriptor for a key of `bundle`; cached for the life of the process by the bundle's
+// folder and the key.
+text::Descriptor descriptor(const Bundle& bundle, std::string_view key);
 
 // A font at `size` points whose primary face is the first key's descriptor and whose cascade
 // list is the descriptors of the other keys, in order (empty for one key). `keys` holds at
 // least one key. A new font each call.
-text::Font font(const std::vector<std::string>& keys, double size);
-
-// The engine's resource bundle: by default the bundle holding the engine library; replaced
-// by the engine's owner (the installer points it at the plug-in bundle).
-Bundle bundle();
-void setBundle(Bundle bundle);
+text::Font font(const Bundle& bundle, const std::vector<std::string>& keys, double size);
 
 }  // namespace marquo::FontFiles

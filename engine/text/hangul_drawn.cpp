@@ -3,17 +3,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/text/font_files.h"
 #include "platform/json/base64.h"
 #include "platform/json/json.h"
 #include "platform/log/log.h"
 
 namespace marquo::HangulDrawn {
 
-namespace {
-
-Sets load() {
-  auto path = FontFiles::bundle().find("hangulDrawn", "json");
+Sets load(const Bundle& bundle) {
+  auto path = bundle.find("hangulDrawn", "json");
   if (!path) {
     log::systemLog("[MarquoEngine] hangulDrawn.json is missing: every syllable counts as drawn",
                    log::Level::Error);
@@ -29,8 +26,6 @@ Sets load() {
   return parse(text.str());
 }
 
-}  // namespace
-
 std::optional<std::vector<std::uint8_t>> decodeBase64(std::string_view text) {
   return json::decodeBase64(text);
 }
@@ -44,11 +39,6 @@ Sets parse(std::string_view text) {
     if (auto bytes = decodeBase64(entry.get<std::string>())) sets.emplace(key, std::move(*bytes));
   }
   return sets;
-}
-
-const Sets& sets() {
-  static const Sets loaded = load();
-  return loaded;
 }
 
 bool draws(const std::vector<std::uint8_t>& set, char32_t syllable) {

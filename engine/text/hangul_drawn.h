@@ -10,13 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/resources/bundle.h"
+
 namespace marquo::HangulDrawn {
 
 using Sets = std::map<std::string, std::vector<std::uint8_t>, std::less<>>;
 
-// The sets of the bundle's "hangulDrawn.json", loaded on first use and kept for the process;
-// empty when the resource is missing, unreadable or not one object of texts.
-const Sets& sets();
+// The sets of the bundle's "hangulDrawn.json"; empty, with a log line, when the resource is
+// missing or unreadable, and empty when it is not one object of texts. Resources keeps them.
+Sets load(const Bundle& bundle);
 
 // Reads the resource's text: one JSON object from font key to standard Base64. An entry that
 // does not decode is dropped; anything else wrong gives no sets at all.

@@ -44,7 +44,7 @@ double referenceLength(double W, double H) {
   return std::min(std::max(W, H) / 2.16, std::min(W, H));
 }
 
-Laid phrases(const Block& block, double size) {
+Laid phrases(const Resources& resources, const Block& block, double size) {
   const std::vector<Run> runs = block.runs();
   if (runs.empty()) return Laid{};
   std::string full;
@@ -53,7 +53,7 @@ Laid phrases(const Block& block, double size) {
   const double drawn = size * pen.scale(full);
   std::vector<Paragraph::Run> shaped;
   for (const auto& run : runs) shaped.push_back(Paragraph::Run{run.text, run.color});
-  auto para = Paragraph::make(shaped, pen, drawn, Setting::Running);
+  auto para = Paragraph::make(resources, shaped, pen, drawn, Setting::Running);
   const draw::Rect box = draw::Rect{0, 0, para->w(), para->h()}.united(para->ink());
 
   std::string key = "t|" + block.font + "|";
@@ -92,29 +92,30 @@ Laid phrases(const Block& block, double size) {
   return laid;
 }
 
-std::pair<Laid, TextMotion> ownWords(const Look& look, double size, double pitch) {
+std::pair<Laid, TextMotion> ownWords(const Resources& resources, const Look& look, double size,
+                                     double pitch) {
   const double s1 = size * look.clockScale;
-  Laid laid1 = phrases(look.block, s1);
+  Laid laid1 = phrases(resources, look.block, s1);
   const TextMotion m = look.block.motion.value();
   const double avail = look.clockScale * look.W * (m == TextMotion::Swing ? 0.75 : 0.9);
   if (m == TextMotion::Slide) return {laid1, TextMotion::Slide};
   if (laid1.w <= avail) return {laid1, m};
-  Laid laid2 = phrases(look.block, s1 * avail / laid1.w);
+  Laid laid2 = phrases(resources, look.block, s1 * avail / laid1.w);
   // Text that would shrink below ten dot pitches keeps its size and slides instead.
   if (m == TextMotion::None && laid2.drawn < 10 * pitch) return {laid1, TextMotion::Slide};
   return {laid2, m};
 }
 
-double passSeconds(const Block& block, double W, double H) {
+double passSeconds(const Resources& resources, const Block& block, double W, double H) {
   const double size = block.size * referenceLength(W, H);
   if (!(size > 0)) return 1;
-  const double w = phrases(block, size).w;
+  const double w = phrases(resources, block, size).w;
   if (w == 0) return 1;
   const double pass = (W >= w ? 2 * W : W + w) / (size * SLIDE_RATE);
   return std::isfinite(pass) ? pass : 1;
 }
 
-Geometry geometry(const Look& look, double now, const cal::Calendar& cal) {
+Geometry geometry(const Resources& resources, const Look& look, double now, const cal::Calendar& cal) {
   const Block& block = look.block;
   Geometry g;
   g.len = referenceLength(look.W, look.H);
@@ -124,20 +125,20 @@ Geometry geometry(const Look& look, double now, const cal::Calendar& cal) {
   bool own = false;
   TextMotion m = block.motion.value();
   if (block.dday && block.dday->on) {
-    g.laid = strip(look, g.pitch, now, cal);
+    g.laid = strip(resources, look, g.pitch, now, cal);
     g.timed = true;
   } else if (block.clock.on) {
-    g.laid = clock(look, g.pitch, g.len, now, cal);
+    g.laid = clock(resources, look, g.pitch, g.len, now, cal);
     g.timed = true;
   } else {
     g.timed = block.effect == EffectKey::Sky;
     if (block.id == Samples::saverId()) {
       own = true;
-      auto [laid, motion] = ownWords(look, g.size, g.pitch);
+      auto [laid, motion] = ownWords(resources, look, g.size, g.pitch);
       g.laid = std::move(laid);
       m = motion;
     } else {
-      g.laid = phrases(block, g.size);
+      g.laid = phrases(resources, block, g.size);
     }
   }
 

@@ -9,6 +9,7 @@
 
 #include "engine/text/laid.h"
 #include "engine/text/look.h"
+#include "engine/text/resources.h"
 #include "platform/cal/calendar.h"
 
 namespace marquo {
@@ -37,18 +38,19 @@ struct Geometry {
 
 namespace Layout {
 
-// The geometry of `look` at the wall time `now` (milliseconds since 1970) in the calendar.
-Geometry geometry(const Look& look, double now, const cal::Calendar& cal);
+// The geometry of `look` at the wall time `now` (milliseconds since 1970) in the calendar, laid
+// out in the fonts and words of `resources` (the engine's).
+Geometry geometry(const Resources& resources, const Look& look, double now, const cal::Calendar& cal);
 
 // Seconds one sliding pass of the block's text takes in a view of W × H points, at motion
 // speed 1; 1 when the block shows no text or its size gives no finite pass.
-double passSeconds(const Block& block, double W, double H);
+double passSeconds(const Resources& resources, const Block& block, double W, double H);
 
 // A plain text sign laid as one line at `size` points.
-Laid phrases(const Block& block, double size);
+Laid phrases(const Resources& resources, const Block& block, double size);
 
 // The saver's own words at `size` points, with the motion to use in place of the block's.
-std::pair<Laid, TextMotion> ownWords(const Look& look, double size, double pitch);
+std::pair<Laid, TextMotion> ownWords(const Resources& resources, const Look& look, double size, double pitch);
 
 // The board's reference length of a W × H view.
 double referenceLength(double W, double H);

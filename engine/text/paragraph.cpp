@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/content/colors.h"
-#include "engine/text/font_files.h"
 #include "engine/text/hangul_drawn.h"
 #include "engine/text/scripts.h"
 #include "platform/text/utf8.h"
@@ -24,11 +23,10 @@ bool isHan(char32_t c) {
          (c >= 0xFF01 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20) || (c >= 0x3000 && c <= 0x303F);
 }
 
-Class classify(char32_t c, const Face& face) {
+Class classify(char32_t c, const Face& face, const HangulDrawn::Sets& sets) {
   if (face.alt && face.alt->chars.holds(c)) return Class::Alternate;
   if (isLatin(c)) return Class::Latin;
   if (Scripts::isHangul(c)) {
-    const auto& sets = HangulDrawn::sets();
     if (!sets.empty() && c >= 0xAC00) {
       auto set = sets.find(face.hangul);
       if (set != sets.end() && !HangulDrawn::draws(set->second, c)) return Class::HangulFallback;
@@ -65,7 +63,8 @@ std::vector<std::string> prefixed(std::string first, const std::vector<std::stri
 
 namespace Paragraph {
 
-Plan plan(const std::vector<Run>& runs, const Pen& pen, double size, Setting setting) {
+Plan plan(const Resources& resources, const std::vector<Run>& runs, const Pen& pen, double size,
+          Setting setting) {
   Face face = pen.face();
   std::string full;
   for (const Run& run : runs) full += run.text;
@@ -117,7 +116,7 @@ Plan plan(const std::vector<Run>& runs, const Pen& pen, double size, Setting set
     Class pendingClass = Class::None;
     for (std::size_t i = 0; i < scalars.size(); ++i) {
       char32_t c = scalars[i];
-      Class kind = classify(c, face);
+      Class kind = classify(c, face, resources.hangulDrawn());
       bool joins = kind == Class::Unclassed || kind == pendingClass ||
                    (kind == Class::Kana && pendingClass == Class::Han) ||
                    (kind == Class::Han && pendingClass == Class::Kana);
@@ -138,11 +137,12 @@ Plan plan(const std::vector<Run>& runs, const Pen& pen, double size, Setting set
   return result;
 }
 
-std::shared_ptr<const Para> make(const std::vector<Run>& runs, const Pen& pen, double size, Setting setting) {
-  Plan planned = plan(runs, pen, size, setting);
+std::shared_ptr<const Para> make(const Resources& resources, const std::vector<Run>& runs, const Pen& pen,
+                                 double size, Setting setting) {
+  Plan planned = plan(resources, runs, pen, size, setting);
   text::AttributedText attributed;
   for (const Piece& piece : planned.pieces) {
-    attributed.append(piece.text, FontFiles::font(piece.cascade, piece.size),
+    attributed.append(piece.text, resources.font(piece.cascade, piece.size),
                       draw::Color{piece.rgb[0], piece.rgb[1], piece.rgb[2], 1});
     if (piece.kern) attributed.kernLast(*piece.kern);
   }

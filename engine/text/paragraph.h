@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/text/pen.h"
+#include "engine/text/resources.h"
 #include "platform/draw/canvas.h"
 #include "platform/text/line.h"
 
@@ -86,11 +87,15 @@ struct Plan {
   double lead = 0;
 };
 
-// The pieces `make` shapes, without shaping them.
-Plan plan(const std::vector<Run>& runs, const Pen& pen, double size, Setting setting);
+// The pieces `make` shapes, without shaping them (the Hangul sets of `resources` choose where
+// a decorative font's missing syllables fall back).
+Plan plan(const Resources& resources, const std::vector<Run>& runs, const Pen& pen, double size,
+          Setting setting);
 
-// Shapes the runs with the pen's face at `size` points, set as `setting` says.
-std::shared_ptr<const Para> make(const std::vector<Run>& runs, const Pen& pen, double size, Setting setting);
+// Shapes the runs with the pen's face at `size` points, in the fonts of `resources`, set as
+// `setting` says.
+std::shared_ptr<const Para> make(const Resources& resources, const std::vector<Run>& runs, const Pen& pen,
+                                 double size, Setting setting);
 
 }  // namespace Paragraph
 

@@ -11,7 +11,7 @@ std::optional<std::map<std::string, std::filesystem::path>> files(
     const std::vector<std::string>& sizes, const std::filesystem::path& saver, std::optional<double> latitude,
     const std::function<void(double)>& progress) {
   // Fonts, shaders and the zone table come from the screen saver's own bundle.
-  SignEngine::setResources(Bundle(saver / "Contents" / "Resources"));
+  SignEngine::setDefaultBundle(Bundle(saver / "Contents" / "Resources"));
   std::map<std::string, std::filesystem::path> written;
   if (sizes.empty()) return written;
   if (folder().empty()) {

@@ -25,9 +25,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json/ordered_object.h"
+
 namespace marquo::json {
 
-using Value = nlohmann::ordered_json;
+// A parsed or built JSON value; objects keep their keys in insertion order.
+using Value = nlohmann::basic_json<OrderedObject>;
+
+// Values and object members move without copying, so that an object growing, or a value handed
+// on, never copies what is nested inside.
+static_assert(std::is_nothrow_move_constructible_v<Value>);
+static_assert(std::is_nothrow_move_constructible_v<Value::object_t::value_type>);
 
 // Where and why the last decoding on this thread failed ("segments[1].color: missing").
 const std::string& lastFailure();

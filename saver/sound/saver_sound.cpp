@@ -69,7 +69,8 @@ void SaverSound::tick() {
     return;
   }
   if (!mMix) {
-    mMix.emplace(mParts.seed(), [this](std::string_view name) { return length(name); });
+    mMix.emplace(
+        mParts.seed(), [this](std::string_view name) { return length(name); }, scene.resources);
     mMix->log = [](std::string_view message) { say(message); };
     say("play");
   }

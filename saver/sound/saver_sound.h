@@ -31,6 +31,7 @@
 #include "engine/content/saver_look.h"
 #include "engine/content/weather.h"
 #include "engine/effects/sound_mix/sky_mix.h"
+#include "engine/text/resources.h"
 #include "platform/audio/player.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/notification_centre.h"
@@ -49,6 +50,9 @@ class SaverSound {
     double now = 0;                      // wall time, ms since 1970
     std::string zone;                    // the options' time zone
     std::optional<WeatherPlan> weather;  // the options' weather
+    // The engine's resources, whose zones table places the sky that is heard; read when a
+    // scheduler is made. None counts every zone as one without coordinates.
+    std::shared_ptr<const Resources> resources;
   };
 
   // What the sound runs on. References must outlive the sound.

@@ -28,7 +28,8 @@ SaverSound::Parts SaverSound::standardParts() {
                          .t = clock.t,
                          .now = clock.now,
                          .zone = engine.options().timeZone,
-                         .weather = engine.options().weather};
+                         .weather = engine.options().weather,
+                         .resources = engine.resources()};
           },
       .engineRuns = &SaverSound::hostRunsEngine,
       .sounds = Link::bundle(),

@@ -11,10 +11,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/json/json.h"
 
 extern char** environ;
 
@@ -68,10 +69,10 @@ with open(sys.argv[1], "rb") as f:
 )";
 
 // The file's tree as plistlib reads it; null JSON when plistlib cannot read it.
-inline nlohmann::ordered_json readWithPlistlib(const std::filesystem::path& file) {
+inline json::Value readWithPlistlib(const std::filesystem::path& file) {
   const auto output = runPython(PLISTLIB_DUMP, {file.string()});
   if (!output) return nullptr;
-  return nlohmann::ordered_json::parse(*output, nullptr, false);
+  return json::Value::parse(*output, nullptr, false);
 }
 
 }  // namespace marquo::testing

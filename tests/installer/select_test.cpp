@@ -7,8 +7,6 @@
 namespace marquo::installer {
 namespace {
 
-using nlohmann::ordered_json;
-
 std::vector<std::uint8_t> fromHex(std::string_view hex) {
   std::vector<std::uint8_t> bytes;
   for (std::size_t index = 0; index + 1 < hex.size(); index += 2) {
@@ -20,10 +18,10 @@ std::vector<std::uint8_t> fromHex(std::string_view hex) {
 class InstallSelect : public InstallFixture {
  protected:
   // The choice record plistlib finds in an idle entry, with its configuration decoded too.
-  ordered_json choiceIn(const ordered_json& entry) {
-    const ordered_json& choices = entry["Idle"]["Content"]["Choices"];
+  json::Value choiceIn(const json::Value& entry) {
+    const json::Value& choices = entry["Idle"]["Content"]["Choices"];
     EXPECT_EQ(choices.size(), 1u);
-    ordered_json choice = choices.at(0);
+    json::Value choice = choices.at(0);
     const std::string configuration = choice["Configuration"].get<std::string>();
     const fs::path decoded = mRoot / "configuration.plist";
     writeBytes(decoded, fromHex(configuration.substr(std::string("data:").size())));
@@ -32,11 +30,11 @@ class InstallSelect : public InstallFixture {
     return choice;
   }
 
-  ordered_json expectedChoice() const {
+  json::Value expectedChoice() const {
     const std::string module =
         "file://" + mRoot.string() + "/home%20of%20x/Library/Screen%20Savers/Marquo.saver";
     return {{"Configuration", {{"module", {{"relative", "string:" + module}}}}},
-            {"Files", ordered_json::array()},
+            {"Files", json::Value::array()},
             {"Provider", "string:com.apple.wallpaper.choice.screen-saver"},
             {"binary", true}};
   }
@@ -51,25 +49,25 @@ TEST_F(InstallSelect, TheFixtureStoreGetsTheChoiceEverywhereAndKeepsEverythingEl
   EXPECT_EQ(std::string(written.begin(), written.begin() + 8), "bplist00");
   EXPECT_EQ(fileBytes(backupFile()), fileBytes(fixtureStore()));
 
-  const ordered_json before = testing::readWithPlistlib(fixtureStore());
-  ordered_json after = testing::readWithPlistlib(store());
+  const json::Value before = testing::readWithPlistlib(fixtureStore());
+  json::Value after = testing::readWithPlistlib(store());
   ASSERT_TRUE(after.is_object());
   EXPECT_EQ(after["Telemetry"], before["Telemetry"]);
   EXPECT_EQ(after["Telemetry"]["Offset"], "integer:-3600");
   EXPECT_EQ(after["SystemDefault"], "string:$null");
 
-  const ordered_json& all = after["AllSpacesAndDisplays"];
+  const json::Value& all = after["AllSpacesAndDisplays"];
   EXPECT_EQ(all["Desktop"], before["AllSpacesAndDisplays"]["Desktop"]);
   EXPECT_EQ(all["Type"], "string:linked");
   EXPECT_EQ(all["Idle"]["Content"]["Shuffle"], "string:$shuffle");
   EXPECT_EQ(all["Idle"]["LastSet"], "date:2024-01-01T00:00:00") << "the loop's wall clock";
   EXPECT_EQ(choiceIn(all), expectedChoice());
 
-  const ordered_json& display = after["Displays"]["37D8832A-2D66-02CA-B9F7-8F30A301B230"];
+  const json::Value& display = after["Displays"]["37D8832A-2D66-02CA-B9F7-8F30A301B230"];
   EXPECT_EQ(display["Type"], "string:individual");
   EXPECT_EQ(display["Idle"]["Content"]["Shuffle"], "string:$null");
   EXPECT_EQ(choiceIn(display), expectedChoice());
-  const ordered_json& space = after["Spaces"]["6D2C1F0A-7B4E-4C39-9E61-0F3A2B5C8D71"];
+  const json::Value& space = after["Spaces"]["6D2C1F0A-7B4E-4C39-9E61-0F3A2B5C8D71"];
   EXPECT_EQ(choiceIn(space["Default"]), expectedChoice());
   EXPECT_EQ(space["Displays"], before["Spaces"]["6D2C1F0A-7B4E-4C39-9E61-0F3A2B5C8D71"]["Displays"]);
 
@@ -128,7 +126,7 @@ TEST_F(InstallSelectWithSettingsOpen, WhatTheSettingsWriteAsTheyQuitIsKept) {
   ASSERT_TRUE(Install::select());
   EXPECT_EQ(mSettings.terminated(), std::vector<int>{4242});
 
-  ordered_json after = testing::readWithPlistlib(store());
+  json::Value after = testing::readWithPlistlib(store());
   EXPECT_EQ(after["WrittenBySettings"], "bool:true");
   EXPECT_EQ(after["AllSpacesAndDisplays"]["Type"], "string:idle");
   EXPECT_EQ(choiceIn(after["AllSpacesAndDisplays"]), expectedChoice());
@@ -201,7 +199,7 @@ TEST_F(InstallSelect, RewriteWithoutBackupWritesTheChangeAndDeclinedChangesWrite
     return true;
   }));
   EXPECT_FALSE(fs::exists(backupFile()));
-  const ordered_json after = testing::readWithPlistlib(store());
+  const json::Value after = testing::readWithPlistlib(store());
   EXPECT_EQ(after["Added"], "integer:-1");
   EXPECT_EQ(after["Telemetry"], testing::readWithPlistlib(fixtureStore())["Telemetry"]);
   EXPECT_EQ(started(), std::vector<process::Command>{host({"--reload"})});

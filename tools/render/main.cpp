@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
   SignEngine& engine = SignEngine::shared();
   if (!engine.gpu()) {
     std::cerr << "marquo-render: no usable GPU (EGL with OpenGL 4.5) or no shader source in "
-              << SignEngine::resources().root() << "\n";
+              << engine.resources()->bundle().root() << "\n";
     return 1;
   }
   SignOptions options = engine.options();

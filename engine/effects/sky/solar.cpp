@@ -7,7 +7,6 @@
 #include <numbers>
 #include <sstream>
 
-#include "engine/text/font_files.h"
 #include "platform/cal/calendar.h"
 #include "platform/cal/zone_offset.h"
 #include "platform/json/json.h"
@@ -37,10 +36,10 @@ struct LocalDay {
   double seconds = 0;
 };
 
-LocalDay localDay(double atMs, std::string_view zone) {
+LocalDay localDay(double atMs, std::string_view zone, const ZoneTable& table) {
   const double offMin = std::trunc(cal::zoneOffset(cal::Calendar(zone), atMs) / 60000);
   const double localMs = atMs + offMin * 60000;
-  return {Sky::day(localMs, offMin, zone), std::fmod(localMs / 1000, 86400)};
+  return {Sky::day(localMs, offMin, zone, table), std::fmod(localMs / 1000, 86400)};
 }
 
 }  // namespace
@@ -89,11 +88,6 @@ ZoneTable zonesOf(const Bundle& bundle) {
   return readZones(*file);
 }
 
-const ZoneTable& zones() {
-  static const ZoneTable table = zonesOf(FontFiles::bundle());
-  return table;
-}
-
 SolarPosition solar(double jd) {
   const double t = (jd - 2451545) / 36525;
   const double l0 = std::fmod(280.46646 + t * (36000.76983 + 0.0003032 * t), 360);
@@ -138,10 +132,6 @@ SunTimes sunTimes(double day, double off, double lat, double lon) {
   return {rise, set, noon, 0};
 }
 
-SkyDay day(double wallMs, double offMin, std::optional<std::string_view> zone) {
-  return day(wallMs, offMin, zone, zones());
-}
-
 SkyDay day(double wallMs, double offMin, std::optional<std::string_view> zone, const ZoneTable& table) {
   const double dayNum = std::floor(wallMs / 86400000);
   const std::vector<double>* entry = nullptr;
@@ -175,8 +165,8 @@ SkyDay day(double wallMs, double offMin, std::optional<std::string_view> zone, c
   return result;
 }
 
-double nightShare(double atMs, std::string_view zone) {
-  const LocalDay local = localDay(atMs, zone);
+double nightShare(double atMs, std::string_view zone, const ZoneTable& table) {
+  const LocalDay local = localDay(atMs, zone, table);
   const SkyDay& d = local.day;
   if (d.polar < 0) return 1;
   if (d.polar > 0) return 0;
@@ -186,8 +176,8 @@ double nightShare(double atMs, std::string_view zone) {
   return std::clamp((x / 60 - 10) * 60 / 12 + 0.5, 0.0, 1.0);
 }
 
-std::optional<std::string_view> twilight(double atMs, std::string_view zone) {
-  const LocalDay local = localDay(atMs, zone);
+std::optional<std::string_view> twilight(double atMs, std::string_view zone, const ZoneTable& table) {
+  const LocalDay local = localDay(atMs, zone, table);
   const SkyDay& d = local.day;
   if (d.polar != 0) return std::nullopt;
   const double fromRise = (local.seconds - d.rise) / 60;
@@ -201,8 +191,8 @@ std::optional<std::string_view> twilight(double atMs, std::string_view zone) {
 
 namespace marquo {
 
-double skyNightShare(double atMs, std::string_view zone) {
-  return Sky::nightShare(atMs, zone);
+double skyNightShare(double atMs, std::string_view zone, const Sky::ZoneTable& table) {
+  return Sky::nightShare(atMs, zone, table);
 }
 
 }  // namespace marquo

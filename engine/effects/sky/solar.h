@@ -3,8 +3,8 @@
 // sunrise, solar noon and sunset, whether the sun stays down or up all day, and the moon's lit
 // fraction and lit side. A zone is placed on the earth only through the bundle's "zones"
 // table (identifier -> [latitude, longitude]); a zone that is not in it gets a fixed 06:00
-// sunrise and 18:00 sunset. Everything but the table's one-time load is a pure function and
-// may run on any thread.
+// sunrise and 18:00 sunset. The table is the caller's (its Resources'); everything else is a
+// pure function and may run on any thread.
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -25,19 +25,13 @@ struct ZoneNameHash {
 };
 using ZoneTable = std::unordered_map<std::string, std::vector<double>, ZoneNameHash, std::equal_to<>>;
 
-// The zones table of the process's resource bundle (FontFiles::bundle), loaded once, on first
-// use, safely from any thread, and kept for the life of the process: for callers without an
-// engine (the sound mix). The engine's renderers read the table of its own resources
-// (Shared::zones). Empty when the resource is missing, unreadable or malformed, or when any
+// The table read from one file: empty when the file is unreadable or malformed, or when any
 // member is not a list of numbers.
-const ZoneTable& zones();
-
-// The table read from one file, with the same all-or-nothing rule (what `zones` loads).
 ZoneTable readZones(const std::filesystem::path& file);
 // The table of a file's text, by the same rule.
 ZoneTable parseZones(std::string_view text);
-// The table of a resource bundle, by the same rules; the engine reads its own once, when it
-// makes its renderers' shared resources.
+// The table of a resource bundle's "zones" file, by the same rules, and empty when it is missing
+// (each with a log line); read once for each bundle's Resources.
 ZoneTable zonesOf(const Bundle& bundle);
 
 struct SolarPosition {
@@ -59,25 +53,24 @@ SunTimes sunTimes(double day, double off, double lat, double lon);
 // `wallMs`: local wall-clock milliseconds since 1970 (true time plus the zone's offset);
 // `offMin`: that offset in minutes; `zone`: the zone identifier (none counts as a zone without
 // coordinates).
-// `table` gives the zones' coordinates (the process's `zones` unless given).
+// `table` gives the zones' coordinates.
 SkyDay day(double wallMs, double offMin, std::optional<std::string_view> zone, const ZoneTable& table);
-SkyDay day(double wallMs, double offMin, std::optional<std::string_view> zone);
 
 // For the sound-mix scheduler: `atMs` is a moment in milliseconds since 1970, `zone` a time-zone
-// identifier (an unknown one counts as GMT without coordinates).
+// identifier (an unknown one counts as GMT without coordinates), `table` the zones' coordinates.
 //
 // 0 in daylight to 1 at night, a 12-second step centred 10 minutes after sunset and 10 minutes
 // before sunrise; 1 all through a polar night and 0 through a polar day.
-double nightShare(double atMs, std::string_view zone);
+double nightShare(double atMs, std::string_view zone, const ZoneTable& table);
 // "morning" from 10 minutes before to 30 minutes after sunrise, else "dusk" from 25 minutes
 // before to 15 minutes after sunset, else none; none on a polar day or night.
-std::optional<std::string_view> twilight(double atMs, std::string_view zone);
+std::optional<std::string_view> twilight(double atMs, std::string_view zone, const ZoneTable& table);
 
 }  // namespace marquo::Sky
 
 namespace marquo {
 
 // The engine's public form of `Sky::nightShare`.
-double skyNightShare(double atMs, std::string_view zone);
+double skyNightShare(double atMs, std::string_view zone, const Sky::ZoneTable& table);
 
 }  // namespace marquo

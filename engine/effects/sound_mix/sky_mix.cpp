@@ -37,8 +37,13 @@ std::string_view dayOrNight(double night) {
 
 }  // namespace
 
-SkyMix::SkyMix(std::uint32_t seed, Duration duration)
-    : mDuration(std::move(duration)), mSeed(static_cast<double>(seed)) {}
+SkyMix::SkyMix(std::uint32_t seed, Duration duration, std::shared_ptr<const Resources> resources)
+    : mDuration(std::move(duration)), mResources(std::move(resources)), mSeed(static_cast<double>(seed)) {}
+
+const Sky::ZoneTable& SkyMix::zones() const {
+  static const Sky::ZoneTable none;
+  return mResources ? mResources->zones() : none;
+}
 
 void SkyMix::say(const std::string& line) const {
   if (log) log(line);
@@ -46,7 +51,7 @@ void SkyMix::say(const std::string& line) const {
 
 std::vector<SkyVoice> SkyMix::step(const SkyMixInput& input) {
   const std::array<double, 8> w = shares(input.weather, input.t);
-  const double night = Sky::nightShare(input.now, input.zone);
+  const double night = Sky::nightShare(input.now, input.zone, zones());
   const double volume = input.volume * input.volume;
   std::vector<SkyVoice> voices;
   music(input, w, night, volume, voices);
@@ -74,7 +79,7 @@ void SkyMix::music(const SkyMixInput& input, const std::array<double, 8>& w, dou
       mood = "rain";
     } else if (w[SNOW] >= 0.5) {
       mood = "snow";
-    } else if (std::optional<std::string_view> twilight = Sky::twilight(input.now, input.zone)) {
+    } else if (std::optional<std::string_view> twilight = Sky::twilight(input.now, input.zone, zones())) {
       mood = std::string(*twilight);
     }
   } else if (std::optional<std::string_view> brought = SkyMixTables::effectMood(effect)) {
@@ -160,7 +165,7 @@ std::string SkyMix::pick(const std::string& key, const std::vector<std::string_v
 
 void SkyMix::ambience(const SkyMixInput& input, const std::array<double, 8>& w, double night, double volume,
                       std::vector<SkyVoice>& voices) const {
-  const Season s = season(input.now, input.zone);
+  const Season s = season(input.now, input.zone, zones());
   const double duck = input.music ? DUCK : 1;
   const double c = w[CLEAR] + 0.8 * w[PARTLY];
   const double r = w[RAIN];
@@ -225,9 +230,8 @@ void SkyMix::thunder(const SkyMixInput& input, double volume, std::vector<SkyVoi
   }
 }
 
-SkyMix::Season SkyMix::season(double nowMs, std::string_view zone) {
+SkyMix::Season SkyMix::season(double nowMs, std::string_view zone, const Sky::ZoneTable& table) {
   int month = cal::Calendar(zone).parts(nowMs).month;
-  const Sky::ZoneTable& table = Sky::zones();
   if (auto entry = table.find(zone); entry != table.end() && !entry->second.empty() && entry->second[0] < 0)
     month = (month + 5) % 12 + 1;  // south of the equator the seasons run half a year on
   if (month == 12 || month <= 2) return Season::winter;

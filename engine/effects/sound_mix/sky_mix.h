@@ -7,11 +7,12 @@
 //
 // One instance per process, used on the main thread only. `step` depends only on its input,
 // the mixer's own state (music decks, shuffle bags, the deck id counter, the claps already
-// logged), its seed and the injected file-length lookup, so equal seeds and inputs give equal
-// voices. It reads no clock.
+// logged), its seed, the injected file-length lookup and the zones table of the resources it is
+// given, so equal seeds, resources and inputs give equal voices. It reads no clock.
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,7 +21,9 @@
 
 #include "engine/content/block_choices.h"
 #include "engine/content/weather.h"
+#include "engine/effects/sky/solar.h"
 #include "engine/effects/sound_mix/sky_mix_tables.h"
+#include "engine/text/resources.h"
 
 namespace marquo {
 
@@ -80,7 +83,9 @@ class SkyMix {
   static constexpr double DELAY_MIN = 1;    // flash-to-thunder delay range, seconds
   static constexpr double DELAY_MAX = 4;
 
-  SkyMix(std::uint32_t seed, Duration duration);
+  // `resources` places the zones on the earth for the sun's times and the seasons (the engine's
+  // whose sky is heard); none counts every zone as one without coordinates.
+  SkyMix(std::uint32_t seed, Duration duration, std::shared_ptr<const Resources> resources);
 
   // Receives one line per music start, music stop and new thunder clap; none means no lines.
   std::function<void(std::string_view)> log;
@@ -89,8 +94,9 @@ class SkyMix {
   // order), then beds (id order), then thunder (flash order).
   std::vector<SkyVoice> step(const SkyMixInput& input);
 
-  // The season of a moment in a zone; half a year on in zones south of the equator.
-  static Season season(double nowMs, std::string_view zone);
+  // The season of a moment in a zone; half a year on in zones south of the equator (by the
+  // zone's latitude in `table`).
+  static Season season(double nowMs, std::string_view zone, const Sky::ZoneTable& table);
 
   // Every sound name the scheduler can ask for.
   static std::vector<std::string_view> files() { return SkyMixTables::files(); }
@@ -112,8 +118,10 @@ class SkyMix {
   Choice pool(std::string_view mood, double night) const;
   std::string pick(const std::string& key, const std::vector<std::string_view>& tracks);
   void say(const std::string& line) const;
+  const Sky::ZoneTable& zones() const;
 
   Duration mDuration;
+  std::shared_ptr<const Resources> mResources;
   std::vector<Deck> mDecks;
   std::map<std::string, std::vector<std::string>> mBags;
   int mShuffles = 0;

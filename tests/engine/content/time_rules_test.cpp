@@ -9,6 +9,7 @@
 #include "engine/content/shuffle.h"
 #include "engine/content/strings.h"
 #include "engine/content/week.h"
+#include "tests/engine/text/bundled_resources.h"
 
 namespace marquo {
 namespace {
@@ -282,7 +283,7 @@ TEST(Strings, TheBundledTableHoldsEveryLanguage) {
     EXPECT_NE(table.at(lang).at("days_other").find("{{count}}"), std::string::npos);
     EXPECT_NE(table.at(lang).at("unit").find("{{n}}"), std::string::npos);
   }
-  EXPECT_EQ(Strings::dday(), table);
+  EXPECT_EQ(builtResources().strings(), table);
 }
 
 }  // namespace

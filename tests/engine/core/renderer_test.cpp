@@ -16,7 +16,7 @@ namespace {
 class GpuRenderer : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    sShared = Shared::make(gpu::Device::systemDefault(), Bundle(MARQUO_BUNDLE_RESOURCES));
+    sShared = Shared::make(gpu::Device::systemDefault(), Resources::of(Bundle(MARQUO_BUNDLE_RESOURCES)));
   }
   static void TearDownTestSuite() { sShared.reset(); }
   void SetUp() override { ASSERT_TRUE(sShared) << "EGL with OpenGL 4.5 and the Shaders resource are needed"; }

@@ -7,12 +7,13 @@
 
 #include "platform/draw/cairo_canvas.h"
 #include "platform/log/log.h"
+#include "tests/temporary_folder.h"
 
 namespace marquo {
 namespace {
 
-Bundle bundle() {
-  return Bundle(MARQUO_BUNDLE_RESOURCES);
+std::shared_ptr<const Resources> bundle() {
+  return Resources::of(Bundle(MARQUO_BUNDLE_RESOURCES));
 }
 
 TEST(GpuShared, BuildsEveryPipelineAndFixedTexture) {
@@ -42,26 +43,19 @@ TEST(GpuShared, WithoutADeviceThereIsNothingAndNoLine) {
   EXPECT_TRUE(capture.messages().empty());
 }
 
-// The renderers read the zones of the engine's own bundle, not of the process's.
-TEST(GpuShared, CarriesTheZonesOfItsOwnBundle) {
-  const auto folder = std::filesystem::temp_directory_path() / ("marquo-zones-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
+// The renderers read the resources of the engine's own bundle, not of the process's.
+TEST(GpuShared, CarriesTheResourcesOfItsOwnBundle) {
+  testing::TemporaryFolder folder;
+  ASSERT_FALSE(folder.path().empty());
   std::filesystem::copy_file(std::filesystem::path(MARQUO_BUNDLE_RESOURCES) / "Shaders.glsl",
-                             folder / "Shaders.glsl");
-  std::ofstream(folder / "zones.json", std::ios::binary) << R"({"Test/Here": [10.5, 20.25]})";
-  const auto own = Shared::make(gpu::Device::systemDefault(), Bundle(folder));
+                             folder.path() / "Shaders.glsl");
+  std::ofstream(folder.path() / "zones.json", std::ios::binary) << R"({"Test/Here": [10.5, 20.25]})";
+  const auto resources = Resources::of(Bundle(folder.path()));
+  const auto own = Shared::make(gpu::Device::systemDefault(), resources);
   ASSERT_TRUE(own);
-  ASSERT_EQ(own->zones.size(), 1u);
-  EXPECT_EQ(own->zones.at("Test/Here"), (std::vector<double>{10.5, 20.25}));
-
-  std::filesystem::remove(folder / "zones.json");
-  log::Capture capture;
-  const auto none = Shared::make(gpu::Device::systemDefault(), Bundle(folder));
-  ASSERT_TRUE(none);
-  EXPECT_TRUE(none->zones.empty());
-  EXPECT_EQ(capture.messages(), std::vector<std::string>{"[MarquoEngine] zones: no zones resource"});
-  std::filesystem::remove_all(folder);
+  EXPECT_EQ(own->resources, resources);
+  ASSERT_EQ(own->resources->zones().size(), 1u);
+  EXPECT_EQ(own->resources->zones().at("Test/Here"), (std::vector<double>{10.5, 20.25}));
 }
 
 TEST(GpuShared, UnusableShaderSourceGivesNothingAndOneLine) {
@@ -83,8 +77,9 @@ TEST(GpuShared, UnusableShaderSourceGivesNothingAndOneLine) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     if (c.source) std::ofstream(folder / "Shaders.glsl", std::ios::binary) << *c.source;
+    const auto resources = std::make_shared<const Resources>(Bundle(folder));
     log::Capture capture;
-    EXPECT_FALSE(Shared::make(device, Bundle(folder)));
+    EXPECT_FALSE(Shared::make(device, resources));
     EXPECT_EQ(capture.messages(), std::vector<std::string>{"[MarquoEngine] shaders failed to compile"});
   }
   std::filesystem::remove_all(folder);

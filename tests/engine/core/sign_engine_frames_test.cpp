@@ -51,7 +51,7 @@ TEST_F(GpuSignEngineFrames, EverySampleSignLightsDotsWhereItsTextStands) {
     mEngine->setContent(SignContent{library, Source::block(block.id), std::nullopt});
     // Sliding text enters from the edge at its cue and crosses the board: look at moments
     // spread over one pass until the text is in view.
-    const double pass = SignEngine::passSeconds(block, 1280, 720);
+    const double pass = mEngine->passSeconds(block, 1280, 720);
     double best = 0;
     mEngine->restart();
     for (int k = 0; k < 4 && best <= 0.02; ++k) {

@@ -218,14 +218,14 @@ TEST(GpuSignEngineViews, TwoViewsOfDifferentSizesDrawTheSkyAsEachAlone) {
 }
 
 TEST(GpuSignEngineResources, WithoutShadersNothingDrawsAndSnapshotsHaveNoImage) {
-  const Bundle saved = SignEngine::resources();
+  const Bundle saved = SignEngine::defaultBundle();
   const auto folder =
       std::filesystem::temp_directory_path() / ("engine-no-shaders-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
-  SignEngine::setResources(Bundle(folder));
+  SignEngine::setDefaultBundle(Bundle(folder));
   auto clocks = std::make_shared<ManualClocks>();
   auto engine = makeEngine(clocks);
-  SignEngine::setResources(saved);
+  SignEngine::setDefaultBundle(saved);
   std::filesystem::remove_all(folder);
 
   EXPECT_FALSE(engine->gpu());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/text/laid_constants.h"
+#include "tests/engine/text/bundled_resources.h"
 
 namespace marquo {
 namespace {
@@ -22,7 +23,7 @@ Look clockLook(std::optional<std::string> show, bool h24 = false) {
 }
 
 Laid layOut(const Look& look, double now = CHRISTMAS + 10 * HOUR + 1234567, const std::string& zone = "UTC") {
-  return Layout::clock(look, 10, 888.8, now, cal::Calendar(zone));
+  return Layout::clock(builtResources(), look, 10, 888.8, now, cal::Calendar(zone));
 }
 
 std::vector<std::string> prefixes(const std::vector<TextSprite>& sprites) {

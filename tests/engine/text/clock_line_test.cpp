@@ -4,6 +4,7 @@
 
 #include "engine/text/layout_draw.h"
 #include "platform/draw/recording_canvas.h"
+#include "tests/engine/text/bundled_resources.h"
 
 namespace marquo {
 namespace {
@@ -22,7 +23,7 @@ std::vector<int> digitsOf(int v) {
 Layout::LineGlyphs glyphs(const Pen& bold, const Pen& thin, const Shape& shape,
                           std::optional<std::string> date = std::nullopt,
                           std::optional<BatShow> bat = std::nullopt) {
-  return Layout::lineGlyphs("#FFFFFF", bold, thin, 100, date, shape, bat);
+  return Layout::lineGlyphs(builtResources(), "#FFFFFF", bold, thin, 100, date, shape, bat);
 }
 
 TEST(ClockLine, SlotKeysFollowTheClockOverADay) {
@@ -137,12 +138,13 @@ TEST(ClockLine, RowsAlignLeftCentreAndRight) {
 
 // A battery glyph with round numbers: cap 10, date size 10, space 3, stem 1.
 Layout::BatGlyph battery(double level, bool charging) {
-  return Layout::BatGlyph{.show = BatShow{"50", level, charging, false, "#FF0000"},
-                          .num = Layout::glyphOf("50", "#FF0000", Pen::text("jost"), 10, Setting::Running),
-                          .cap = 10,
-                          .em = 10,
-                          .space = 3,
-                          .stem = 1};
+  return Layout::BatGlyph{
+      .show = BatShow{"50", level, charging, false, "#FF0000"},
+      .num = Layout::glyphOf(builtResources(), "50", "#FF0000", Pen::text("jost"), 10, Setting::Running),
+      .cap = 10,
+      .em = 10,
+      .space = 3,
+      .stem = 1};
 }
 
 void expectBounds(const draw::Path& path, draw::Rect rect) {
@@ -218,13 +220,16 @@ TEST(ClockLine, ChargingBoltIsCutClearInsideTheLayer) {
 }
 
 TEST(ClockLine, WidestDigitOfAPen) {
-  const auto em = Layout::clockEm(Pen::text("jost"));
+  const auto em = Layout::clockEm(builtResources(), Pen::text("jost"));
   ASSERT_EQ(em.wide.size(), 1u);
   const double widest =
-      Layout::glyphOf(em.wide, "#FFFFFF", Pen::text("jost"), 100, Setting::Running).para->w();
+      Layout::glyphOf(builtResources(), em.wide, "#FFFFFF", Pen::text("jost"), 100, Setting::Running)
+          .para->w();
   EXPECT_DOUBLE_EQ(em.cw, widest / 100);
   for (const auto& digit : DIGIT_CHARS()) {
-    EXPECT_LE(Layout::glyphOf(digit, "#FFFFFF", Pen::text("jost"), 100, Setting::Running).para->w(), widest);
+    EXPECT_LE(Layout::glyphOf(builtResources(), digit, "#FFFFFF", Pen::text("jost"), 100, Setting::Running)
+                  .para->w(),
+              widest);
   }
 }
 

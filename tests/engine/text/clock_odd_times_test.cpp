@@ -10,6 +10,7 @@
 #include "engine/text/clock_line.h"
 #include "engine/text/layout_draw.h"
 #include "platform/draw/recording_canvas.h"
+#include "tests/engine/text/bundled_resources.h"
 
 namespace marquo {
 namespace {
@@ -34,7 +35,7 @@ TEST(ClockAtOddTimes, NonFiniteAndOutOfRangeWallTimesGiveASaneClock) {
       look.W = 640;
       look.H = 360;
       look.h24 = h24;
-      const Laid laid = Layout::clock(look, 4, 300, now, cal::Calendar("Europe/Berlin"));
+      const Laid laid = Layout::clock(builtResources(), look, 4, 300, now, cal::Calendar("Europe/Berlin"));
       ASSERT_GT(laid.drawn, 0);
       // Hour digits, colon, minutes, seconds and (12-hour) the am/pm mark, each a valid pick.
       const std::vector<int> picks = picksOf(laid.key(now));
@@ -59,15 +60,15 @@ TEST(ClockAtOddTimes, NotANumberShowsMidnightAsThePicksDo) {
   look.block.clock.on = true;
   look.W = 640;
   look.H = 360;
-  const Laid laid = Layout::clock(look, 4, 300, std::nan(""), cal::Calendar("UTC"));
+  const Laid laid = Layout::clock(builtResources(), look, 4, 300, std::nan(""), cal::Calendar("UTC"));
   // 12:00:00 am: hour tens 1 and units 2, colon 2 × 6 + 0, minutes and seconds 0, "am".
   EXPECT_EQ(laid.key(std::nan("")), "1,2,12,0,0,0,0,0");
 }
 
 TEST(ClockAtOddTimes, HourDigitsOutsideTheGlyphsArePlacedAsZero) {
   const Pen pen = Pen::text("jost");
-  const Layout::LineGlyphs g =
-      Layout::lineGlyphs("#FFFFFF", pen, pen, 100, std::nullopt, Layout::Shape{}, std::nullopt);
+  const Layout::LineGlyphs g = Layout::lineGlyphs(builtResources(), "#FFFFFF", pen, pen, 100, std::nullopt,
+                                                  Layout::Shape{}, std::nullopt);
   // "-3" or a three-digit number are not an hour's digits: the last two are placed, 14 as 0.
   const Layout::LineLayout line = Layout::lineLayout(g, {-3, 14, 7}, true, 0, 0);
   ASSERT_EQ(line.time.size(), 5u);  // two hour digits, the colon, two minute digits

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/text/countdown_parts.h"
+#include "tests/engine/text/bundled_resources.h"
 
 namespace marquo {
 namespace {
@@ -74,25 +75,27 @@ TEST(CountdownParts, FormsAndPhases) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.parts);
-    EXPECT_EQ(written(Layout::parts(c.dday, c.state, c.at, "en")), c.parts);
+    EXPECT_EQ(written(Layout::parts(c.dday, c.state, c.at, "en", builtResources().strings())), c.parts);
   }
 
   Dday arriving = countdown("d");
   arriving.arrive.on = true;
   arriving.arrive.text = " Merry Christmas ";
-  EXPECT_EQ(written(Layout::parts(arriving, stateOf("day", 0), CHRISTMAS, "en")), "< Merry Christmas >");
+  EXPECT_EQ(written(Layout::parts(arriving, stateOf("day", 0), CHRISTMAS, "en", builtResources().strings())),
+            "< Merry Christmas >");
   arriving.arrive.text = " \t";
-  EXPECT_EQ(written(Layout::parts(arriving, stateOf("day", 0), CHRISTMAS, "en")), "D[-]DAY");
+  EXPECT_EQ(written(Layout::parts(arriving, stateOf("day", 0), CHRISTMAS, "en", builtResources().strings())),
+            "D[-]DAY");
 }
 
 TEST(CountdownParts, DayWordsByLanguage) {
-  const auto en = Layout::words("en");
+  const auto en = Layout::words("en", builtResources().strings());
   EXPECT_EQ(en.day(1), "1 day");
   EXPECT_EQ(en.day(12), "12 days");
   EXPECT_EQ(en.unit, (std::pair<std::string, std::string>{"", "d "}));
   // An unknown region falls back to its language, then to English, with the language's plural.
-  EXPECT_EQ(Layout::words("en-GB").day(2), en.day(2));
-  EXPECT_EQ(Layout::words("xx-YY").day(7), en.day(7));
+  EXPECT_EQ(Layout::words("en-GB", builtResources().strings()).day(2), en.day(2));
+  EXPECT_EQ(Layout::words("xx-YY", builtResources().strings()).day(7), en.day(7));
   // Plural categories: "one" for 1; for ru and pl "few" and "many"; "other" elsewhere.
   const std::map<std::string, std::map<std::string, std::string>> table{
       {"en", {{"days_one", "{{count}} day"}, {"days_other", "{{count}} days"}}},
@@ -129,7 +132,7 @@ Look stripLook(const Dday& dday, std::optional<std::string> digit = std::nullopt
 }
 
 Laid layOut(const Look& look, double now) {
-  return Layout::strip(look, 10, now, cal::Calendar("UTC"));
+  return Layout::strip(builtResources(), look, 10, now, cal::Calendar("UTC"));
 }
 
 TEST(CountdownStrip, LiveFieldsFollowTheTimeLeft) {
@@ -231,7 +234,8 @@ TEST(CountdownStrip, HeightTakesNinetyPercentOfTheViewLessTwoPitches) {
     Look look = stripLook(countdown("d"));
     look.H = c.H;
     look.block.size = c.blockSize;
-    const Laid laid = Layout::strip(look, c.pitch, CHRISTMAS - 12 * DAY, cal::Calendar("UTC"));
+    const Laid laid =
+        Layout::strip(builtResources(), look, c.pitch, CHRISTMAS - 12 * DAY, cal::Calendar("UTC"));
     EXPECT_NEAR(laid.drawn, c.size, 1e-9);
     EXPECT_LT(laid.w, 1920 - c.pitch);  // the width is not what limits it
   }

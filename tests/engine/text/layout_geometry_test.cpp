@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/content/samples.h"
+#include "tests/engine/text/bundled_resources.h"
 
 namespace marquo {
 namespace {
@@ -28,7 +29,7 @@ Look lookOf(const Block& block, double W, double H) {
 }
 
 Geometry geometryOf(const Look& look) {
-  return Layout::geometry(look, 1.7e12, cal::Calendar("UTC"));
+  return Layout::geometry(builtResources(), look, 1.7e12, cal::Calendar("UTC"));
 }
 
 TEST(LayoutGeometry, BoardNumbersForViewSizesAndDotCounts) {
@@ -185,7 +186,7 @@ TEST(LayoutGeometry, OwnWordsKeepPlainMotionAndShrinkOrSlide) {
 
   // "slide" is kept whatever the width.
   own.motion = TextMotion::Slide;
-  auto [laid, motion] = Layout::ownWords(lookOf(own, 1000, 600), 300, 10);
+  auto [laid, motion] = Layout::ownWords(builtResources(), lookOf(own, 1000, 600), 300, 10);
   EXPECT_EQ(motion, TextMotion::Slide);
   EXPECT_EQ(laid.drawn, 300);
 }
@@ -209,7 +210,7 @@ TEST(LayoutGeometry, UnknownMotionsSlide) {
   // The saver's own words are shrunk to fit as for any motion but "slide", and keep the motion.
   Block own = textBlock("Good morning, everyone", "bounce");
   own.id = Samples::saverId();
-  auto [laid, motion] = Layout::ownWords(lookOf(own, 1000, 600), 300, 1);
+  auto [laid, motion] = Layout::ownWords(builtResources(), lookOf(own, 1000, 600), 300, 1);
   EXPECT_EQ(motion, TextMotion::Other);
   EXPECT_LT(laid.drawn, 300);
   const Geometry g = geometryOf(lookOf(own, 1000, 600));
@@ -220,7 +221,7 @@ TEST(LayoutGeometry, UnknownMotionsSlide) {
 TEST(LayoutGeometry, PhraseKeysNameFaceSizeColoursAndTexts) {
   Block block = textBlock("Hello", "none");
   block.segments.push_back(Segment("!", "#2AA8FF"));
-  Laid laid = Layout::phrases(block, 20);
+  Laid laid = Layout::phrases(builtResources(), block, 20);
   EXPECT_EQ(laid.key(0), "t|jost|20.0|#FFD60AHello\x01#2AA8FF!");
   EXPECT_EQ(laid.key(5e12), laid.key(0));
   auto sprites = laid.sprites(0);
@@ -232,27 +233,28 @@ TEST(LayoutGeometry, PhraseKeysNameFaceSizeColoursAndTexts) {
 
   Block recoloured = block;
   recoloured.segments[1].color = "#2AA8FE";
-  EXPECT_NE(Layout::phrases(recoloured, 20).key(0), laid.key(0));
+  EXPECT_NE(Layout::phrases(builtResources(), recoloured, 20).key(0), laid.key(0));
   Block same = block;
   same.id = "another";
-  EXPECT_EQ(Layout::phrases(same, 20).key(0), laid.key(0));
+  EXPECT_EQ(Layout::phrases(builtResources(), same, 20).key(0), laid.key(0));
   Block otherFace = block;
   otherFace.font = "brush";
-  EXPECT_NE(Layout::phrases(otherFace, 20).key(0), laid.key(0));
-  EXPECT_NE(Layout::phrases(block, 20.5).key(0), laid.key(0));
+  EXPECT_NE(Layout::phrases(builtResources(), otherFace, 20).key(0), laid.key(0));
+  EXPECT_NE(Layout::phrases(builtResources(), block, 20.5).key(0), laid.key(0));
 }
 
 TEST(LayoutGeometry, PassSecondsStayFinite) {
   Block none = textBlock("", "slide");
   none.segments.clear();
-  EXPECT_EQ(Layout::passSeconds(none, 1920, 1080), 1);
+  EXPECT_EQ(Layout::passSeconds(builtResources(), none, 1920, 1080), 1);
   Block hi = textBlock("Hi", "swing");
-  EXPECT_NEAR(Layout::passSeconds(hi, 1920, 1080), 8.1, 1e-9);  // 3840 points at 474.07 a second
+  EXPECT_NEAR(Layout::passSeconds(builtResources(), hi, 1920, 1080), 8.1,
+              1e-9);  // 3840 points at 474.07 a second
   // A block size of zero or a vanishing one never yields an endless pass.
   for (double blockSize : {0.0, -0.5, 1e-320}) {
     SCOPED_TRACE(blockSize);
     hi.size = blockSize;
-    double pass = Layout::passSeconds(hi, 1920, 1080);
+    double pass = Layout::passSeconds(builtResources(), hi, 1920, 1080);
     EXPECT_TRUE(std::isfinite(pass));
     Look look = lookOf(hi, 1920, 1080);
     look.block.motion = TextMotion::Slide;

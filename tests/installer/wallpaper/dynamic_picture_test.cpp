@@ -18,7 +18,6 @@ namespace marquo::installer {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::ordered_json;
 
 // Frame k is a flat colour of its own, so that the order can be read back.
 std::vector<draw::Bitmap> flatFrames(std::size_t count, int width = 64, int height = 48) {
@@ -107,7 +106,7 @@ class WallpaperPicture : public ::testing::Test {
   void TearDown() override { fs::remove_all(mFolder); }
 
   // The solar property list of a written file, as plistlib decodes it.
-  ordered_json solarList(const ReadBack& got) {
+  json::Value solarList(const ReadBack& got) {
     const auto bytes = json::decodeBase64(solarValue(got.xmp));
     if (!bytes) return nullptr;
     const fs::path file = mFolder / "solar.plist";
@@ -137,14 +136,14 @@ TEST_F(WallpaperPicture, EightImagesWithTheSolarTableOnThePrimaryOnly) {
   }
   EXPECT_NE(got.xmp.find("xmlns:apple_desktop=\"http://ns.apple.com/namespace/1.0/\""), std::string::npos);
 
-  const ordered_json list = solarList(got);
+  const json::Value list = solarList(got);
   ASSERT_TRUE(list.is_object());
   std::vector<std::string> keys;
   for (const auto& [key, value] : list.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"si", "ap"}));
-  EXPECT_EQ(list["ap"], (ordered_json{{"l", "integer:2"}, {"d", "integer:7"}}));
+  EXPECT_EQ(list["ap"], (json::Value{{"l", "integer:2"}, {"d", "integer:7"}}));
   ASSERT_EQ(list["si"].size(), 401u);
-  EXPECT_EQ(list["si"][0], (ordered_json{{"i", "integer:7"}, {"a", "real:-90.0"}, {"z", "real:0.0"}}));
+  EXPECT_EQ(list["si"][0], (json::Value{{"i", "integer:7"}, {"a", "real:-90.0"}, {"z", "real:0.0"}}));
   EXPECT_EQ(list["si"][1]["i"], "integer:2");
   EXPECT_TRUE(list["si"][1]["a"].get<std::string>().starts_with("real:"));
   EXPECT_FALSE(fs::exists(mFolder / ("Marquo-Sky-64x48.heic.partial-" + std::to_string(getpid()))));
@@ -153,7 +152,7 @@ TEST_F(WallpaperPicture, EightImagesWithTheSolarTableOnThePrimaryOnly) {
 TEST_F(WallpaperPicture, WithoutALatitudeTheTableCoversBothAssumedOnes) {
   const fs::path file = mFolder / "unknown.heic";
   ASSERT_TRUE(Wallpaper::write(flatFrames(8, 16, 16), file, std::nullopt));
-  const ordered_json list = solarList(readBack(file));
+  const json::Value list = solarList(readBack(file));
   ASSERT_TRUE(list.is_object());
   EXPECT_EQ(list["si"].size(), 801u);
 }

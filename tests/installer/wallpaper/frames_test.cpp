@@ -114,7 +114,7 @@ TEST_F(GpuWallpaper, TheSunShinesByDayAndTheMoonByNight) {
   };
   const Seen seen = onWallpaperThread([] {
     Seen got;
-    SignEngine::setResources(Bundle(MARQUO_BUNDLE_RESOURCES));
+    SignEngine::setDefaultBundle(Bundle(MARQUO_BUNDLE_RESOURCES));
     SignEngine& engine = SignEngine::shared();
     Wallpaper::sceneSnapshot(engine, "12:30", 320, 200);
     got.noon = engine.bodies();

@@ -12,7 +12,6 @@
 namespace marquo::installer {
 namespace {
 
-using nlohmann::ordered_json;
 using Wallpaper::Pair;
 
 constexpr const char* FIRST_SPACE = "6D2C1F0A-7B4E-4C39-9E61-0F3A2B5C8D71";
@@ -127,9 +126,9 @@ class WallpaperPlacement : public InstallFixture {
   }
 
   // A desktop entry as plistlib reads it, its choice's configuration decoded too.
-  ordered_json desktopOf(const ordered_json& entry) {
-    ordered_json desktop = entry["Desktop"];
-    ordered_json& choice = desktop["Content"]["Choices"][0];
+  json::Value desktopOf(const json::Value& entry) {
+    json::Value desktop = entry["Desktop"];
+    json::Value& choice = desktop["Content"]["Choices"][0];
     const std::string hex = choice["Configuration"].get<std::string>().substr(5);
     plist::Data bytes;
     for (std::size_t k = 0; k + 1 < hex.size(); k += 2)
@@ -139,13 +138,13 @@ class WallpaperPlacement : public InstallFixture {
     return desktop;
   }
 
-  ordered_json expectedDesktop() const {
+  json::Value expectedDesktop() const {
     const std::string address =
         "string:file://" + mRoot.string() +
         "/home%20of%20x/Library/Application%20Support/Marquo/Marquo-Sky-2880x1800.heic";
-    const ordered_json choice = {
+    const json::Value choice = {
         {"Configuration", {{"type", "string:imageFile"}, {"url", {{"relative", address}}}}},
-        {"Files", ordered_json::array()},
+        {"Files", json::Value::array()},
         {"Provider", "string:com.apple.wallpaper.choice.image"}};
     return {{"Content", {{"Choices", {choice}}, {"Shuffle", "string:$null"}}},
             {"LastSet", "date:2024-01-01T00:00:00"},
@@ -165,16 +164,16 @@ TEST_F(WallpaperPlacement, EverySpaceOfTheScreenGetsThePictureAndTheStoreKeepsTh
   ASSERT_TRUE(lines);
   EXPECT_EQ(*lines, (std::vector<std::string>{line(FIRST_SPACE), line(SECOND_SPACE)}));
 
-  const ordered_json before = testing::readWithPlistlib(fixtureStore());
-  ordered_json after = testing::readWithPlistlib(store());
+  const json::Value before = testing::readWithPlistlib(fixtureStore());
+  json::Value after = testing::readWithPlistlib(store());
   ASSERT_TRUE(after.is_object());
   EXPECT_EQ(after["Telemetry"], before["Telemetry"]) << "unknown keys are kept";
 
-  const ordered_json& first = after["Spaces"][FIRST_SPACE];
+  const json::Value& first = after["Spaces"][FIRST_SPACE];
   EXPECT_EQ(desktopOf(first["Displays"][SCREEN_ID]), expectedDesktop());
   EXPECT_EQ(first["Displays"]["Main"], before["Spaces"][FIRST_SPACE]["Displays"]["Main"]);
   EXPECT_EQ(desktopOf(first["Default"]), expectedDesktop());
-  EXPECT_EQ(first["Default"]["Idle"], ordered_json::object()) << "its own idle entry stays";
+  EXPECT_EQ(first["Default"]["Idle"], json::Value::object()) << "its own idle entry stays";
   EXPECT_EQ(first["Default"]["Type"], "string:individual");
   EXPECT_EQ(desktopOf(after["Spaces"][SECOND_SPACE]["Default"]), expectedDesktop());
   EXPECT_EQ(after["Spaces"][SECOND_SPACE]["Default"]["Idle"], before["AllSpacesAndDisplays"]["Idle"])
@@ -183,10 +182,10 @@ TEST_F(WallpaperPlacement, EverySpaceOfTheScreenGetsThePictureAndTheStoreKeepsTh
   EXPECT_FALSE(after["Spaces"].contains("")) << "no entry without an identifier";
 
   EXPECT_EQ(desktopOf(after["Displays"][SCREEN_ID]), expectedDesktop());
-  EXPECT_EQ(after["Displays"][SCREEN_ID]["Idle"], ordered_json::object());
+  EXPECT_EQ(after["Displays"][SCREEN_ID]["Idle"], json::Value::object());
   EXPECT_EQ(desktopOf(after["SystemDefault"]), expectedDesktop());
 
-  const ordered_json& all = after["AllSpacesAndDisplays"];
+  const json::Value& all = after["AllSpacesAndDisplays"];
   EXPECT_FALSE(all.contains("Desktop"));
   EXPECT_FALSE(all.contains("Linked"));
   EXPECT_EQ(all["Type"], "string:idle");
@@ -205,7 +204,7 @@ TEST_F(WallpaperPlacement, WithTwoScreensMainGoesToTheFirstAndTheOtherMonitorToI
                         line(FIRST_SPACE), line(SECOND_SPACE),
                         "Space 'B3B3B3B3-0000-4000-8000-000000000003' on HDMI-1 1920x1080 \u2192 " +
                             second.string()}));
-  const ordered_json after = testing::readWithPlistlib(store());
+  const json::Value after = testing::readWithPlistlib(store());
   EXPECT_FALSE(after["Spaces"][FIRST_SPACE]["Displays"].contains("EDID-SECOND"))
       << "Main is the first screen only";
   EXPECT_TRUE(after["Spaces"]["B3B3B3B3-0000-4000-8000-000000000003"]["Displays"].contains("EDID-SECOND"));

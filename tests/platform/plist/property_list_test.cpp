@@ -93,7 +93,7 @@ TEST_F(PropertyList, TreeBuiltInCodeIsWrittenAsPlistlibReadsIt) {
   const auto written = writeBinary(tree);
   ASSERT_TRUE(written);
   writeFile(mFolder / "tree.plist", *written);
-  const nlohmann::ordered_json expected = {
+  const json::Value expected = {
       {"b", {"integer:1", "integer:-7", "string:$null", "bool:true"}},
       {"a", {{"when", "date:2026-12-27T01:00:00.000250"}, {"bytes", "data:dead"}, {"real", "real:0.5"}}},
   };

@@ -287,6 +287,38 @@ TEST_F(SaverSoundTest, TheRealSchedulerSoundsTheSkyOnTheBundlesSounds) {
   }
 }
 
+// The scheduler places the zones with the engine's resources handed in with the scene: where they
+// put "UTC" south of the equator a clear January night has crickets; without, it has none.
+TEST_F(SaverSoundTest, TheSchedulerReadsTheZonesOfTheEnginesResources) {
+  for (std::string_view name : SkyMix::files()) {
+    std::ofstream(folder.path() / (std::string(name) + ".m4a")) << "sound";
+    players.add(std::string(name), 40);
+  }
+  std::ofstream(folder.path() / "zones.json") << R"({"UTC": [-40, 0]})";
+  look.music = false;
+  look.weatherSound = true;
+  scene.now = 1704927600000.0;  // 2024-01-10 23:00 UTC
+  WeatherPlan clear(WeatherKind::clear, std::nullopt, -1000000);
+  clear.bolt = false;
+  scene.weather = clear;
+  struct Case {
+    const char* what;
+    std::shared_ptr<const Resources> resources;
+    bool crickets;
+  };
+  const Case cases[] = {{"south", Resources::of(Bundle(folder.path())), true}, {"none", nullptr, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scene.resources = c.resources;
+    const std::size_t before = players.madeOf("crickets");
+    SaverSound::Parts real = parts();
+    real.step = nullptr;
+    SaverSound sound(std::move(real));
+    sound.start(Preview::No);
+    EXPECT_EQ(players.madeOf("crickets") > before, c.crickets);
+  }
+}
+
 TEST_F(SaverSoundTest, TheBundlesSoundsAreHeardThroughTheMixer) {
   auto output = std::make_shared<audio::NullOutput>(48000, 2);
   look.weatherSound = true;

@@ -8,6 +8,7 @@
 #include "engine/effects/sky/sky_colors.h"
 #include "engine/effects/sky/solar.h"
 #include "tests/engine/effects/field_gpu.h"
+#include "tests/engine/text/bundled_resources.h"
 
 namespace marquo {
 namespace {
@@ -39,7 +40,7 @@ Day midsummer() {
   using namespace std::chrono;
   const double days = static_cast<double>(sys_days{year{2026} / June / 21}.time_since_epoch().count());
   const double midnight = days * 86400000.0;
-  return {midnight, Sky::day(midnight + 43200000.0, 120, "Europe/Berlin")};
+  return {midnight, Sky::day(midnight + 43200000.0, 120, "Europe/Berlin", builtResources().zones())};
 }
 
 Picture skyAt(const Day& day, double seconds, const Effects::TextRoom* room = nullptr) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/effects/sky/solar_phases.h"
+#include "tests/engine/text/bundled_resources.h"
 
 namespace marquo {
 namespace {
@@ -47,10 +48,10 @@ const Almanac ALMANAC[] = {
 };
 
 TEST(SkySunTimes, MatchesTheAlmanacWithinAMinute) {
-  ASSERT_FALSE(Sky::zones().empty());
+  ASSERT_FALSE(builtResources().zones().empty());
   for (const Almanac& a : ALMANAC) {
     SCOPED_TRACE(std::string(a.zone) + " " + std::to_string(dayNumber(a.date)));
-    const SkyDay day = Sky::day(localNoonMs(a.date), a.off, a.zone);
+    const SkyDay day = Sky::day(localNoonMs(a.date), a.off, a.zone, builtResources().zones());
     EXPECT_EQ(day.polar, 0);
     EXPECT_NEAR(day.rise / 60, a.rise, 1.0);
     EXPECT_NEAR(day.set / 60, a.set, 1.0);
@@ -84,7 +85,8 @@ TEST(SkySunTimes, PolarDayAndNight) {
     EXPECT_GE(times.noon, 0);
     EXPECT_LT(times.noon, 1440);
   }
-  const SkyDay summer = Sky::day(localNoonMs(2024y / June / 21), 120, "Arctic/Longyearbyen");
+  const SkyDay summer =
+      Sky::day(localNoonMs(2024y / June / 21), 120, "Arctic/Longyearbyen", builtResources().zones());
   EXPECT_EQ(summer.polar, 1);
   EXPECT_DOUBLE_EQ(summer.rise, summer.noon - 43200);
   EXPECT_DOUBLE_EQ(summer.set, summer.noon + 43200);
@@ -95,7 +97,7 @@ TEST(SkyDay, ZoneWithoutCoordinatesGivesTheFixedDay) {
        {std::optional<std::string_view>{"Etc/UTC"}, std::optional<std::string_view>{"Nowhere/Atlantis"},
         std::optional<std::string_view>{}}) {
     for (const year_month_day date : {2024y / January / 18, 2024y / January / 30}) {
-      const SkyDay day = Sky::day(localNoonMs(date), 0, zone);
+      const SkyDay day = Sky::day(localNoonMs(date), 0, zone, builtResources().zones());
       EXPECT_EQ(day.rise, 21600);
       EXPECT_EQ(day.set, 64800);
       EXPECT_EQ(day.noon, 43200);
@@ -117,7 +119,7 @@ TEST(SkyDay, MoonPhasesOnKnownDays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(dayNumber(c.date));
-    const SkyDay day = Sky::day(localNoonMs(c.date), 0, "Europe/London");
+    const SkyDay day = Sky::day(localNoonMs(c.date), 0, "Europe/London", builtResources().zones());
     if (c.full) {
       EXPECT_GT(day.moon, 0.97);
     } else {
@@ -126,8 +128,8 @@ TEST(SkyDay, MoonPhasesOnKnownDays) {
   }
   // A first quarter: half lit, lit limb on the right in the north and on the left in the south.
   const double quarter = localNoonMs(2024y / January / 18);
-  const SkyDay north = Sky::day(quarter, 0, "Europe/London");
-  const SkyDay south = Sky::day(quarter, 660, "Australia/Sydney");
+  const SkyDay north = Sky::day(quarter, 0, "Europe/London", builtResources().zones());
+  const SkyDay south = Sky::day(quarter, 660, "Australia/Sydney", builtResources().zones());
   EXPECT_NEAR(north.moon, 0.5, 0.12);
   EXPECT_TRUE(north.right);
   EXPECT_FALSE(south.right);
@@ -148,9 +150,9 @@ TEST(SkyNightShare, StepsTenMinutesFromTheHorizons) {
   for (const Zone zone : {Zone{"Asia/Seoul", 540}, Zone{"Europe/London", 0}}) {
     SCOPED_TRACE(zone.name);
     const year_month_day date = 2024y / March / 20;
-    const SkyDay d = Sky::day(localNoonMs(date), zone.offMin, zone.name);
+    const SkyDay d = Sky::day(localNoonMs(date), zone.offMin, zone.name, builtResources().zones());
     const auto share = [&](double seconds) {
-      return Sky::nightShare(momentMs(date, zone.offMin, seconds), zone.name);
+      return Sky::nightShare(momentMs(date, zone.offMin, seconds), zone.name, builtResources().zones());
     };
     EXPECT_NEAR(share(d.set + 600), 0.5, 1e-6);
     EXPECT_EQ(share(d.set + 593), 0.0);
@@ -159,13 +161,14 @@ TEST(SkyNightShare, StepsTenMinutesFromTheHorizons) {
     EXPECT_EQ(share(d.rise - 593), 0.0);
     EXPECT_EQ(share(d.noon), 0.0);
     EXPECT_EQ(share(60), 1.0);
-    EXPECT_NEAR(skyNightShare(momentMs(date, zone.offMin, d.set + 600), zone.name), 0.5, 1e-6);
+    EXPECT_NEAR(skyNightShare(momentMs(date, zone.offMin, d.set + 600), zone.name, builtResources().zones()),
+                0.5, 1e-6);
   }
 }
 
 TEST(SkyTwilight, MorningAroundSunriseAndDuskAroundSunset) {
   const year_month_day date = 2024y / March / 20;
-  const SkyDay d = Sky::day(localNoonMs(date), 540, "Asia/Seoul");
+  const SkyDay d = Sky::day(localNoonMs(date), 540, "Asia/Seoul", builtResources().zones());
   struct Case {
     double seconds;
     std::optional<std::string_view> name;
@@ -177,7 +180,7 @@ TEST(SkyTwilight, MorningAroundSunriseAndDuskAroundSunset) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seconds);
-    EXPECT_EQ(Sky::twilight(momentMs(date, 540, c.seconds), "Asia/Seoul"), c.name);
+    EXPECT_EQ(Sky::twilight(momentMs(date, 540, c.seconds), "Asia/Seoul", builtResources().zones()), c.name);
   }
 }
 
@@ -187,13 +190,14 @@ TEST(SkyNightShare, PolarDaysAndNightsHoldAllDay) {
     // Svalbard: +01:00 in winter, +02:00 in summer.
     const double winter = momentMs(2024y / December / 21, 60, seconds);
     const double summer = momentMs(2024y / June / 21, 120, seconds);
-    EXPECT_EQ(Sky::nightShare(winter, "Arctic/Longyearbyen"), 1.0);
-    EXPECT_EQ(Sky::twilight(winter, "Arctic/Longyearbyen"), std::nullopt);
-    EXPECT_EQ(Sky::nightShare(summer, "Arctic/Longyearbyen"), 0.0);
-    EXPECT_EQ(Sky::twilight(summer, "Arctic/Longyearbyen"), std::nullopt);
+    EXPECT_EQ(Sky::nightShare(winter, "Arctic/Longyearbyen", builtResources().zones()), 1.0);
+    EXPECT_EQ(Sky::twilight(winter, "Arctic/Longyearbyen", builtResources().zones()), std::nullopt);
+    EXPECT_EQ(Sky::nightShare(summer, "Arctic/Longyearbyen", builtResources().zones()), 0.0);
+    EXPECT_EQ(Sky::twilight(summer, "Arctic/Longyearbyen", builtResources().zones()), std::nullopt);
   }
   // A zone without coordinates: the fixed day, sunset at 18:00 GMT.
-  EXPECT_DOUBLE_EQ(Sky::nightShare(momentMs(2024y / June / 21, 0, 64800 + 600), "Etc/UTC"), 0.5);
+  EXPECT_DOUBLE_EQ(
+      Sky::nightShare(momentMs(2024y / June / 21, 0, 64800 + 600), "Etc/UTC", builtResources().zones()), 0.5);
 }
 
 class SkyZonesFile : public ::testing::Test {
@@ -217,7 +221,7 @@ TEST_F(SkyZonesFile, OneBadMemberEmptiesTheWholeTable) {
 }
 
 TEST(SkyZones, HoldsZonesAndTheirOldNames) {
-  const Sky::ZoneTable& zones = Sky::zones();
+  const Sky::ZoneTable& zones = builtResources().zones();
   for (const char* name : {"Europe/Berlin", "Asia/Seoul", "Asia/Kolkata", "Asia/Calcutta", "US/Eastern",
                            "Europe/Kiev", "America/Buenos_Aires", "Pacific/Auckland"}) {
     SCOPED_TRACE(name);

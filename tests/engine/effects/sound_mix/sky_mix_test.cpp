@@ -6,12 +6,15 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
 
 #include "engine/effects/effects.h"
 #include "engine/effects/weather/flash.h"
+#include "tests/engine/text/bundled_resources.h"
+#include "tests/temporary_folder.h"
 
 namespace marquo {
 namespace {
@@ -56,8 +59,9 @@ struct Timeline {
   std::optional<WeatherPlan> weather;
   std::optional<EffectKey> effect = EffectKey::Sky;
 
-  explicit Timeline(double baseMs, Lengths lengths = {}, std::uint32_t seed = 7)
-      : mix(seed, lengths.lookup()), base(baseMs) {
+  explicit Timeline(double baseMs, Lengths lengths = {}, std::uint32_t seed = 7,
+                    std::shared_ptr<const Resources> resources = builtResourcesHeld())
+      : mix(seed, lengths.lookup(), std::move(resources)), base(baseMs) {
     mix.log = [this](std::string_view line) { lines.emplace_back(line); };
   }
   std::vector<SkyVoice> at(double t) {
@@ -435,7 +439,7 @@ TEST(SkyMix, SeasonsTurnSouthOfTheEquator) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.zone << " at " << c.moment);
-    EXPECT_EQ(SkyMix::season(c.moment, c.zone), c.season);
+    EXPECT_EQ(SkyMix::season(c.moment, c.zone, builtResources().zones()), c.season);
   }
 }
 
@@ -447,6 +451,29 @@ TEST(SkyMix, SameSeedAndInputsGiveTheSameSounds) {
   }
   for (double t = 0; t <= 400; ++t) ASSERT_EQ(a.at(t), b.at(t)) << t;
   EXPECT_EQ(a.lines, b.lines);
+}
+
+// The zones come from the resources the mix is given: where they put "UTC" south of the equator a
+// clear January night is a summer night with crickets; with the built ones ("UTC" has no
+// coordinates) it is a winter night without. Two mixes in one process each keep their own.
+TEST(SkyMix, TheResourcesItIsGivenPlaceTheZones) {
+  testing::TemporaryFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  std::ofstream(folder.path() / "zones.json") << R"({"UTC": [-40, 0]})";
+  Timeline south(JANUARY_NIGHT, {}, 7, Resources::of(Bundle(folder.path())));
+  Timeline north(JANUARY_NIGHT);
+  const auto crickets = [](Timeline& timeline) {
+    timeline.music = false;
+    timeline.ambience = true;
+    timeline.weather = steady(WeatherKind::clear, false);
+    const std::vector<SkyVoice> voices = timeline.at(0);
+    return std::any_of(voices.begin(), voices.end(), [](const SkyVoice& v) { return v.file == "crickets"; });
+  };
+  EXPECT_TRUE(crickets(south));
+  EXPECT_FALSE(crickets(north));
+  EXPECT_TRUE(crickets(south));
+  EXPECT_EQ(SkyMix::season(JANUARY_NIGHT, "UTC", Resources::of(Bundle(folder.path()))->zones()),
+            SkyMix::Season::summer);
 }
 
 }  // namespace
