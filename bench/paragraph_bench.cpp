@@ -13,7 +13,7 @@ const marquo::Resources& resources() {
 }
 
 void clockDigits(benchmark::State& state) {
-  marquo::Pen pen = marquo::Pen::digit("dseg7c", false, "jost", "en");
+  marquo::Pen pen = marquo::Pen::digit("dseg7c", marquo::Pen::Weight::Bold, "jost", "en");
   std::vector<Run> runs{{"12:41", "#FFFFFF"}};
   for (auto _ : state)
     benchmark::DoNotOptimize(marquo::Paragraph::make(resources(), runs, pen, 120, marquo::Setting::InCell));

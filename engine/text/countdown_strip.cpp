@@ -94,8 +94,8 @@ Laid strip(const Resources& resources, const Look& look, double pitch, double no
   const std::vector<Part> lineParts = parts(dday, dnow, now, look.lang, resources.strings());
 
   const bool digitFace = b.digit && DIGITS().contains(*b.digit);
-  const Pen bold = digitFace ? Pen::digit(*b.digit, false, b.font, look.lang) : Pen::text(b.font);
-  const Pen thin = digitFace ? Pen::digit(*b.digit, true, b.font, look.lang) : Pen::text(b.font);
+  const Pen bold = digitFace ? Pen::digit(*b.digit, Pen::Weight::Bold, b.font, look.lang) : Pen::text(b.font);
+  const Pen thin = digitFace ? Pen::digit(*b.digit, Pen::Weight::Thin, b.font, look.lang) : Pen::text(b.font);
   const Face boldFace = bold.face();
   const ClockEm em = clockEm(resources, bold);
 

@@ -67,7 +67,7 @@ TEST(ClockLine, ColonOffsetsOfTextAndSegmentFaces) {
   EXPECT_NE(between.dx, 0);
   for (const auto& entry : text.colon) EXPECT_EQ(entry.para, text.colon[0].para);
 
-  const Pen segments = Pen::digit("dseg7c", false, "jost", "en");
+  const Pen segments = Pen::digit("dseg7c", Pen::Weight::Bold, "jost", "en");
   const auto seg = glyphs(segments, segments, Shape{});
   EXPECT_NE(seg.hour[1].para, seg.big[1].para);
   for (const auto& entry : seg.colon) EXPECT_EQ(entry.dx, 0);

@@ -75,13 +75,13 @@ TEST(Paragraph, VietnamesePutsPretendardFirstExceptWhereItCannotHelp) {
                {{viet, {"Pretendard", "Jost", "Gmarket", "LineSeedJP"}, 10}});
   expectPieces(Paragraph::plan(builtResources(), white(viet), Pen::text("narrow"), 10, Setting::Running),
                {{viet, {"Anton", "Gmarket", "Jost", "LineSeedJP"}, 10}});
-  auto digits = Paragraph::plan(builtResources(), white("12"), Pen::digit("saira", false, "jost", "vi"), 10,
-                                Setting::Running);
+  auto digits = Paragraph::plan(builtResources(), white("12"),
+                                Pen::digit("saira", Pen::Weight::Bold, "jost", "vi"), 10, Setting::Running);
   EXPECT_EQ(digits.pieces[0].cascade.front(), "SairaB");
 }
 
 TEST(Paragraph, AlternateFontsTakeTheLettersOfDigitFaces) {
-  Pen thin = Pen::digit("dseg7c", true, "jost", "en");
+  Pen thin = Pen::digit("dseg7c", Pen::Weight::Thin, "jost", "en");
   Keys main{"DsegCL", "Gmarket", "Jost", "LineSeedJP"};
   double alt = 20 * 0.5 / 0.344;
   expectPieces(Paragraph::plan(builtResources(), white("12. Mon"), thin, 20, Setting::InCell),
@@ -89,7 +89,7 @@ TEST(Paragraph, AlternateFontsTakeTheLettersOfDigitFaces) {
 }
 
 TEST(Paragraph, NarrowsTheSpaceBeforeEachOne) {
-  Pen bold = Pen::digit("dseg7c", false, "jost", "en");
+  Pen bold = Pen::digit("dseg7c", Pen::Weight::Bold, "jost", "en");
   double kern = -0.494 * 20;
   auto narrowed = Paragraph::plan(builtResources(), white("11"), bold, 20, Setting::Running);
   ASSERT_EQ(narrowed.pieces.size(), 2u);
