@@ -21,9 +21,9 @@ std::shared_ptr<Shared> shared() {
 Block signBlock(const std::string& effect, bool clock) {
   Block block;
   block.segments = {Segment("Hello", "#FFD60A"), Segment("!", "#2AA8FF")};
-  block.motion = "none";
-  block.twinkle = "off";
-  block.effect = effect;
+  block.motion = TextMotion::None;
+  block.twinkle = Twinkle::Off;
+  block.effect = WireEnum<EffectKey>::read(effect);
   if (clock) {
     block.segments.clear();
     block.clock.on = true;
@@ -39,7 +39,7 @@ FrameState frameAt(const Block& block, double t) {
   look.block = block;
   look.W = 1920;
   look.H = 1080;
-  if (block.effect == "sky") {
+  if (block.effect == EffectKey::Sky) {
     look.weather = WeatherPlan(WeatherKind::partly, std::nullopt, -1000000);
     look.temp = TempReading(21);
   }

@@ -41,8 +41,8 @@ void BM_LongTextFirstFrame(benchmark::State& state) {
   text.resize(letters);
   Block block;
   block.segments = {Segment(text, "#FFD60A")};
-  block.motion = "slide";
-  block.effect = "none";
+  block.motion = TextMotion::Slide;
+  block.effect = EffectKey::None;
   double t = 30;
   for (auto _ : state) {
     // A new id each round: a new sign, laid out and drawn from nothing.
@@ -68,7 +68,7 @@ void BM_SampleFirstFrame8192(benchmark::State& state) {
     engine->dropOffscreen();
   }
   state.counters["peak_MB"] = peakMegabytes();
-  state.SetLabel(block.effect);
+  state.SetLabel(std::string(block.effect.text()));
 }
 BENCHMARK(BM_SampleFirstFrame8192)
     ->DenseRange(0, 2)

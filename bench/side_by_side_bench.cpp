@@ -154,7 +154,7 @@ class Ours {
     const Library library = Samples::library("en", 1.79e12);
     std::string rain;
     for (const Block& block : library.blocks)
-      if (block.effect == "rain" && rain.empty()) rain = block.id;
+      if (block.effect == EffectKey::Rain && rain.empty()) rain = block.id;
     mEngine->setContent(SignContent{library, Source::block(rain), std::nullopt});
     mView = view::WindowView::make(mEngine->device(), window, 1);
     if (!mView) return;

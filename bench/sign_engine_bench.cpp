@@ -40,8 +40,8 @@ Block stillBlock(const std::string& effect, bool clock) {
   Block block;
   block.id = "still";
   block.segments = {Segment("OPEN", "#FFD60A")};
-  block.motion = "none";
-  block.effect = effect;
+  block.motion = TextMotion::None;
+  block.effect = WireEnum<EffectKey>::read(effect);
   block.clock.on = clock;
   return block;
 }
@@ -64,8 +64,8 @@ void BM_FrameStateStillSign(benchmark::State& state) {
   Block block;
   block.id = "still";
   block.segments = {Segment("OPEN", "#FFD60A")};
-  block.motion = "none";
-  block.effect = "none";
+  block.motion = TextMotion::None;
+  block.effect = EffectKey::None;
   engine->setContent(SignContent::block(block));
   double t = 0;
   const long before = allocations();
@@ -196,7 +196,7 @@ void BM_SampleFrame1920x1080(benchmark::State& state) {
   state.counters["encode_cpu_ms"] = cpuMs / n;
   state.counters["gpu_ms"] = gpuMs / n;
   state.counters["peak_MB"] = peakMegabytes();
-  state.SetLabel(block.effect);
+  state.SetLabel(std::string(block.effect.text()));
 }
 BENCHMARK(BM_SampleFrame1920x1080)
     ->DenseRange(0, 11)
@@ -218,7 +218,7 @@ void BM_SampleMinutes1920x1080(benchmark::State& state) {
   for (auto _ : state)
     for (double t = 30; t < 210; t += 1) engine->snapshot(1920, 1080, 1, t, false);
   state.counters["peak_MB"] = peakMegabytes();
-  state.SetLabel(block.effect);
+  state.SetLabel(std::string(block.effect.text()));
 }
 BENCHMARK(BM_SampleMinutes1920x1080)->DenseRange(0, 11)->Iterations(1)->Unit(benchmark::kSecond);
 

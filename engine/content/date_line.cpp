@@ -6,7 +6,7 @@
 namespace marquo::DateLine {
 
 std::string count(std::string_view date, double at, const cal::Calendar& calendar) {
-  const Dday countdown{true, std::string(date), 0, "d", false, "", Arrive{false, "", "", "none"}};
+  const Dday countdown{true, std::string(date), 0, "d", false, "", Arrive{false, "", "", EffectKey::None}};
   const DdayNow state = DdayRule::now(countdown, at, calendar);
   if (state.phase == "day") return "D-DAY";
   return std::string(state.phase == "before" ? "D-" : "D+") + std::to_string(state.days);

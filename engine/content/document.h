@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/block_choices.h"
 #include "platform/json/json.h"
 
 namespace marquo {
@@ -46,7 +47,7 @@ struct Arrive {
   bool on = false;
   std::string text;
   std::string color;
-  std::string effect;
+  WireEnum<EffectKey> effect = EffectKey::Other;  // the empty text until one is read
 
   bool operator==(const Arrive&) const = default;
 };
@@ -81,9 +82,9 @@ struct Block {
   std::optional<std::int64_t> gap;
   std::string font = "jost";
   double size = 0.6;
-  std::string twinkle = "off";
-  std::string motion = "swing";
-  std::string effect = "rain";
+  WireEnum<Twinkle> twinkle = Twinkle::Off;
+  WireEnum<TextMotion> motion = TextMotion::Swing;
+  WireEnum<EffectKey> effect = EffectKey::Rain;
   ClockSpec clock;
   std::optional<Dday> dday;
   std::optional<std::string> digit;

@@ -70,9 +70,14 @@ struct BlockIds {
   Iterator end() const { return {blocks.end()}; }
 };
 
+// Where a random sequence's blocks come from: the source's own list with its seconds, or the
+// sample set.
+enum class RandomFrom { Own, Samples };
+
 // The text of a random sequence of `ids`: "a,b,c|seconds", made again only when they change.
 template <typename Ids>
-const std::string& randomKey(RandomKeyCache& cache, bool sample, const Ids& ids, double seconds) {
+const std::string& randomKey(RandomKeyCache& cache, RandomFrom from, const Ids& ids, double seconds) {
+  const bool sample = from == RandomFrom::Samples;
   const bool same = cache.text.size() > 0 && cache.sample == sample && cache.seconds == seconds &&
                     std::equal(ids.begin(), ids.end(), cache.ids.begin(), cache.ids.end());
   if (same) return cache.text;
@@ -95,9 +100,9 @@ Resolved resolve(const SignContent& content, double at, const cal::Calendar& cal
   if (const auto* block = std::get_if<Source::BlockId>(&source.value)) return {"block", &block->id};
   if (const auto* program = std::get_if<Source::ProgramId>(&source.value)) return {"program", &program->id};
   if (const auto* random = std::get_if<Source::Random>(&source.value))
-    return {"random", &randomKey(cache, false, random->ids, random->seconds)};
+    return {"random", &randomKey(cache, RandomFrom::Own, random->ids, random->seconds)};
   if (std::holds_alternative<Source::Sample>(source.value)) {
-    return {"random", &randomKey(cache, true, BlockIds{library.blocks}, 10)};
+    return {"random", &randomKey(cache, RandomFrom::Samples, BlockIds{library.blocks}, 10)};
   }
   const Play& own = std::get<Source::Scheduled>(source.value).own;
   if (!library.schedule) return {own.kind, own.id ? &*own.id : nullptr};
@@ -221,7 +226,7 @@ double Player::duration(const Item& item, const Library& library, const PassTime
   const Block& block = *library.block(item.block);
   const bool countdownOn = block.dday && block.dday->on;
   double seconds = item.sec;
-  if (block.motion == "slide" && !countdownOn && !block.clock.on) {
+  if (block.motion == TextMotion::Slide && !countdownOn && !block.clock.on) {
     seconds = static_cast<double>(std::max<std::int64_t>(item.passes, 1)) * passTime(block);
   }
   if (mSeq.size() >= 2 && !(seconds >= MIN_SLOT_SECONDS)) seconds = MIN_SLOT_SECONDS;  // NaN too

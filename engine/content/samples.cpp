@@ -15,9 +15,9 @@ struct Look {
   std::optional<std::int64_t> gap;
   std::string font;
   double size = 0.5;
-  std::string twinkle = "off";
-  std::string motion = "slide";
-  std::string effect;
+  Twinkle twinkle = Twinkle::Off;
+  TextMotion motion = TextMotion::Slide;
+  EffectKey effect = EffectKey::None;
 };
 
 Block sampleBlock(unsigned n, Look look) {
@@ -28,9 +28,9 @@ Block sampleBlock(unsigned n, Look look) {
   block.gap = look.gap;
   block.font = std::move(look.font);
   block.size = look.size;
-  block.twinkle = std::move(look.twinkle);
-  block.motion = std::move(look.motion);
-  block.effect = std::move(look.effect);
+  block.twinkle = look.twinkle;
+  block.motion = look.motion;
+  block.effect = look.effect;
   block.clock = ClockSpec{false, "#FFFFFF", std::nullopt, std::nullopt, std::nullopt, std::nullopt};
   return block;
 }
@@ -62,64 +62,100 @@ Library library(const std::string& lang, double today) {
                                    {},
                                    "narrow",
                                    0.5,
-                                   "off",
-                                   unicode::graphemeCount(w.open) < 5 ? "none" : "slide",
-                                   "marquee"}));
-  blocks.push_back(
-      sampleBlock(2, {{Segment(w.closed, "#FF4438")}, false, {}, "outfit", 0.5, "pulse", "slide", "none"}));
-  blocks.push_back(
-      sampleBlock(3, {{Segment(w.welcome, "#FFD60A")}, false, {}, "sign", 0.6, "sparkle", "slide", "star"}));
-  blocks.push_back(
-      sampleBlock(4, {{Segment(w.away, "#8FD3FF")}, false, {}, "gothic", 0.5, "off", "slide", "aurora"}));
+                                   Twinkle::Off,
+                                   unicode::graphemeCount(w.open) < 5 ? TextMotion::None : TextMotion::Slide,
+                                   EffectKey::Marquee}));
+  blocks.push_back(sampleBlock(2, {{Segment(w.closed, "#FF4438")},
+                                   false,
+                                   {},
+                                   "outfit",
+                                   0.5,
+                                   Twinkle::Pulse,
+                                   TextMotion::Slide,
+                                   EffectKey::None}));
+  blocks.push_back(sampleBlock(3, {{Segment(w.welcome, "#FFD60A")},
+                                   false,
+                                   {},
+                                   "sign",
+                                   0.6,
+                                   Twinkle::Sparkle,
+                                   TextMotion::Slide,
+                                   EffectKey::Star}));
+  blocks.push_back(sampleBlock(4, {{Segment(w.away, "#8FD3FF")},
+                                   false,
+                                   {},
+                                   "gothic",
+                                   0.5,
+                                   Twinkle::Off,
+                                   TextMotion::Slide,
+                                   EffectKey::Aurora}));
   blocks.push_back(sampleBlock(5, {{Segment(w.coffee[0], "#FFF1D0"), Segment(w.coffee[1], "#FF9234")},
                                    true,
                                    1,
                                    spanish ? "round" : "pixel",
                                    0.6,
-                                   "off",
-                                   "slide",
-                                   "rain"}));
+                                   Twinkle::Off,
+                                   TextMotion::Slide,
+                                   EffectKey::Rain}));
   blocks.push_back(sampleBlock(6, {{Segment(w.menu[0], "#FFD60A"), Segment(w.menu[1], "#FFFFFF")},
                                    true,
                                    {},
                                    "square",
                                    0.5,
-                                   "off",
-                                   "slide",
-                                   "none"}));
+                                   Twinkle::Off,
+                                   TextMotion::Slide,
+                                   EffectKey::None}));
   blocks.push_back(sampleBlock(7, {{Segment(w.sale[0], "#FF4FE0"), Segment(w.sale[1], "#FFD60A")},
                                    true,
                                    1,
                                    "heavy",
                                    0.7,
-                                   "off",
-                                   "slide",
-                                   "fireworks"}));
-  blocks.push_back(
-      sampleBlock(8, {{Segment(w.quiet, "#B9A7FF")}, false, {}, "myeongjo", 0.5, "off", "slide", "snow"}));
+                                   Twinkle::Off,
+                                   TextMotion::Slide,
+                                   EffectKey::Fireworks}));
+  blocks.push_back(sampleBlock(8, {{Segment(w.quiet, "#B9A7FF")},
+                                   false,
+                                   {},
+                                   "myeongjo",
+                                   0.5,
+                                   Twinkle::Off,
+                                   TextMotion::Slide,
+                                   EffectKey::Snow}));
   blocks.push_back(sampleBlock(9, {{Segment(w.happy[0], "#FF5FA2"), Segment(w.happy[1], "#FFD60A")},
                                    true,
                                    1,
                                    "round",
                                    0.6,
-                                   "off",
-                                   "slide",
-                                   "confetti"}));
+                                   Twinkle::Off,
+                                   TextMotion::Slide,
+                                   EffectKey::Confetti}));
   blocks.push_back(sampleBlock(10, {{Segment(w.cheers[0], "#FFD60A"), Segment(w.cheers[1], "#FF9234")},
                                     false,
                                     {},
                                     "brush",
                                     0.7,
-                                    "sparkle",
-                                    "slide",
-                                    "eq"}));
-  Block clock =
-      sampleBlock(11, {{Segment(w.open, "#FFFFFF")}, false, {}, "outfit", 0.5, "off", "none", "sky"});
+                                    Twinkle::Sparkle,
+                                    TextMotion::Slide,
+                                    EffectKey::Eq}));
+  Block clock = sampleBlock(11, {{Segment(w.open, "#FFFFFF")},
+                                 false,
+                                 {},
+                                 "outfit",
+                                 0.5,
+                                 Twinkle::Off,
+                                 TextMotion::None,
+                                 EffectKey::Sky});
   clock.clock = ClockSpec{true, "#FFFFFF", "both", true, std::nullopt, std::nullopt};
   clock.digit = "exo2";
   blocks.push_back(std::move(clock));
-  Block countdown =
-      sampleBlock(12, {{Segment(w.countdown, "#6F8CFF")}, false, {}, "outfit", 0.6, "off", "none", "snow"});
+  Block countdown = sampleBlock(12, {{Segment(w.countdown, "#6F8CFF")},
+                                     false,
+                                     {},
+                                     "outfit",
+                                     0.6,
+                                     Twinkle::Off,
+                                     TextMotion::None,
+                                     EffectKey::Snow});
   countdown.digit = "exo2";
   countdown.dday = Dday{true,
                         std::to_string(year + 1) + "-01-01",
@@ -127,7 +163,7 @@ Library library(const std::string& lang, double today) {
                         "d",
                         false,
                         "#6F8CFF",
-                        Arrive{true, w.newYear, "#FFD60A", "fireworks"}};
+                        Arrive{true, w.newYear, "#FFD60A", EffectKey::Fireworks}};
   blocks.push_back(std::move(countdown));
 
   std::vector<Program> programs{
@@ -150,13 +186,13 @@ Block saver(const SaverLook& look) {
   block.gap.reset();
   block.font = "outfit";
   block.size = 0.5;
-  block.twinkle = "sparkle";
-  if (look.motion == "swing") {
-    block.motion = "swing";
-  } else if (look.motion == "flow") {
-    block.motion = words ? "slide" : "none";
+  block.twinkle = Twinkle::Sparkle;
+  if (look.motion == LookMotion::Swing) {
+    block.motion = TextMotion::Swing;
+  } else if (look.motion == LookMotion::Flow) {
+    block.motion = words ? TextMotion::Slide : TextMotion::None;
   } else {
-    block.motion = "none";
+    block.motion = TextMotion::None;
   }
   block.effect = look.effect;
   std::optional<std::string> countdownDate;

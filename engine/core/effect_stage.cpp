@@ -70,7 +70,7 @@ std::optional<EffectStage::Inputs> EffectStage::inputsOf(const Def& def, const G
   return in;
 }
 
-void EffectStage::resolve(const std::string& name, const Geometry& g, const FrameState& st) {
+void EffectStage::resolve(std::string_view name, const Geometry& g, const FrameState& st) {
   const Def* def = Effects::find(name);
   const std::optional<Inputs> in = def ? inputsOf(*def, g, st) : std::nullopt;
   if (!in) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/board_targets.h"
@@ -46,7 +47,7 @@ class EffectStage {
               double H, double scale);
 
   // Resolves the effect `name` for the frame into `fx` (absent when it cannot draw yet).
-  void resolve(const std::string& name, const Geometry& g, const FrameState& st);
+  void resolve(std::string_view name, const Geometry& g, const FrameState& st);
   const std::optional<Fx>& fx() const { return mFx; }
 
   // The resolved effect's passes "field", "sprites" and, for an effect that lights the board,

@@ -122,7 +122,7 @@ void SignEngine::readBatteryAt(double t) {
 void SignEngine::noteShowing(const std::optional<Block>& block) {
   if (block) {
     mShowing = block->id;
-    mShowingEffect = block->effect;
+    mShowingEffect = block->effect.value();
   } else {
     mShowing.reset();
     mShowingEffect.reset();

@@ -34,7 +34,7 @@ void moveAndFade(Placement& at, const FrameState& st, const Geometry& g) {
   const double fadeIn = std::min(1.0, st.t / 1.2);
   if (amp == 0) {
     at.motion = 0;
-    at.fade = block.twinkle == "off" && block.effect == "none" ? 1 : fadeIn;
+    at.fade = block.twinkle == Twinkle::Off && block.effect == EffectKey::None ? 1 : fadeIn;
   } else if (g.motion.swing) {
     at.motion = amp * std::cos(std::numbers::pi * el / dur);
     at.fade = fadeIn;

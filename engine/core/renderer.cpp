@@ -59,7 +59,7 @@ const std::string& Renderer::signatureOf(const FrameState& st) {
   const Geometry* g = mGeometry.geometryOf(st, mWidth, mHeight);
   if (!g) return key;
   const Block& block = *st.block;
-  if (g->motion.amp != 0 || block.twinkle != "off" || block.effect != "none") return key;
+  if (g->motion.amp != 0 || block.twinkle != Twinkle::Off || block.effect != EffectKey::None) return key;
 
   key = mGeometry.key();
   key += '|';
@@ -121,8 +121,8 @@ void Renderer::boardFrame(const FrameState& st, const Geometry& g, const Placeme
   frame.t = static_cast<float>(st.t);
   frame.motion = static_cast<float>(mScale * at.motion * (mirrored ? -1 : 1));
   frame.layer = mTargets.textLeft;
-  if (block.twinkle == "sparkle") frame.sparkle = 1;
-  if (block.twinkle == "pulse") {
+  if (block.twinkle == Twinkle::Sparkle) frame.sparkle = 1;
+  if (block.twinkle == Twinkle::Pulse) {
     const double f = st.t - std::trunc(st.t);
     frame.pulse = static_cast<float>(f < 0.6 ? 1 - 0.3 * std::sin(std::numbers::pi * f / 0.6) : 1);
   }
@@ -205,7 +205,7 @@ void Renderer::encode(const FrameState& st, const std::shared_ptr<gpu::Texture>&
     return;
   }
   const Look& look = *st.look;
-  const Def* def = Effects::find(st.block->effect);
+  const Def* def = Effects::find(st.block->effect.text());
   if (def && def->role.skyScene)
     mEffect.textRoom() = textRoomOf(g->laid, st.place, mWidth, mHeight, at->margin, g->motion.amp,
                                     3 * g->blur + 0.014 * mHeight,
@@ -218,7 +218,7 @@ void Renderer::encode(const FrameState& st, const std::shared_ptr<gpu::Texture>&
 
   bool drawn = false, lit = false;
   if (def) {
-    mEffect.resolve(st.block->effect, *g, st);
+    mEffect.resolve(st.block->effect.text(), *g, st);
     if (mEffect.fx()) {
       lit = mEffect.encode(st, *g, *at, frame, cb);
       drawn = true;

@@ -123,7 +123,7 @@ class SignEngine : public view::Delegate {
   Clock clock() const;
   bool running() const { return mRunning; }
   const std::optional<std::string>& showing() const { return mShowing; }
-  const std::optional<std::string>& showingEffect() const { return mShowingEffect; }
+  const std::optional<EffectKey>& showingEffect() const { return mShowingEffect; }
   double lastCPU() const { return mLastCPU; }
   double lastGPU() const { return *mLastGPU; }
 
@@ -192,7 +192,7 @@ class SignEngine : public view::Delegate {
   SignOptions mOptions;
   bool mRunning = false;
   std::optional<std::string> mShowing;
-  std::optional<std::string> mShowingEffect;
+  std::optional<EffectKey> mShowingEffect;
   Player mPlayer{1};
   double mStartedAt = 0;
   std::map<const view::View*, Entry> mViews;

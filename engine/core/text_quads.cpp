@@ -154,7 +154,7 @@ void TextQuads::addSprites(Quads& list, const FrameState& st, const Geometry& g,
 void TextQuads::addThermometer(Quads& list, const FrameState& st, const Geometry& g, const Placement& at,
                                gpu::CommandBuffer& cb) {
   const Look& look = *st.look;
-  const Def* def = Effects::find(st.block->effect);
+  const Def* def = Effects::find(st.block->effect.text());
   if (!(def && def->role.skyScene && look.temp)) return;
   const double u = g.pitch * 1.075;
   const TextSprite sprite = Thermo::sprite(*look.temp, st.t, static_cast<int>(st.place.now), mWidth, mHeight,

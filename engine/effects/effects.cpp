@@ -1,6 +1,22 @@
 #include "engine/effects/effects.h"
 
+#include "engine/content/block_choices.h"
+
 namespace marquo {
+
+namespace {
+
+// A sign names its effect by these keys: the catalogue and the sign's table of effect texts
+// ("none" first) hold the same keys in the same order.
+constexpr bool keysMatchSignEffects() {
+  if (EFFECT_KEYS.size() != Effects::KEYS.size() + 1 || EFFECT_KEYS[0].text != "none") return false;
+  for (std::size_t i = 0; i < Effects::KEYS.size(); ++i)
+    if (EFFECT_KEYS[i + 1].text != Effects::KEYS[i]) return false;
+  return true;
+}
+static_assert(keysMatchSignEffects(), "the effect catalogue's keys are the sign's effect texts");
+
+}  // namespace
 
 const Inst EMPTY{
     .n = 0,

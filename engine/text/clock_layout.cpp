@@ -120,8 +120,10 @@ Laid clock(const Resources& resources, const Look& look, double pitch, double le
   }
 
   const bool digitFace = block.digit && DIGITS().contains(*block.digit);
-  const Pen bold = digitFace ? Pen::digit(*block.digit, false, block.font, look.lang) : Pen::text(block.font);
-  const Pen thin = digitFace ? Pen::digit(*block.digit, true, block.font, look.lang) : Pen::text(block.font);
+  const Pen bold =
+      digitFace ? Pen::digit(*block.digit, Pen::Weight::Bold, block.font, look.lang) : Pen::text(block.font);
+  const Pen thin =
+      digitFace ? Pen::digit(*block.digit, Pen::Weight::Thin, block.font, look.lang) : Pen::text(block.font);
   const std::string wide = clockEm(resources, bold).wide;
   const double step = K::CLOCK_STEPS[sizeStep(block.size)];
 

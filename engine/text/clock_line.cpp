@@ -16,15 +16,15 @@ constexpr double INF = std::numeric_limits<double>::infinity();
 
 // One shaped text at max(1, size).
 Glyph shaped(const Resources& resources, const std::string& text, const std::string& color, const Pen& pen,
-             double size, bool cell) {
-  return glyphOf(resources, text, color, pen, std::max(1.0, size), cell);
+             double size, Setting setting) {
+  return glyphOf(resources, text, color, pen, std::max(1.0, size), setting);
 }
 
 std::vector<Glyph> digits(const Resources& resources, const std::string& color, const Pen& pen, double size,
-                          bool cell) {
+                          Setting setting) {
   std::vector<Glyph> list;
   list.reserve(DIGIT_CHARS().size());
-  for (const auto& digit : DIGIT_CHARS()) list.push_back(shaped(resources, digit, color, pen, size, cell));
+  for (const auto& digit : DIGIT_CHARS()) list.push_back(shaped(resources, digit, color, pen, size, setting));
   return list;
 }
 
@@ -72,13 +72,13 @@ LineGlyphs lineGlyphs(const Resources& resources, const std::string& color, cons
                .shape = shape,
                .bat = {}};
 
-  g.big = digits(resources, color, bold, size, true);
+  g.big = digits(resources, color, bold, size, Setting::InCell);
   g.ssize = 0.45 * size;
-  g.sec = digits(resources, color, bold, g.ssize, true);
+  g.sec = digits(resources, color, bold, g.ssize, Setting::InCell);
 
   // The am/pm mark is sized so that the ink of "pm" is as wide as one seconds cell plus the
   // ink of the seconds "0".
-  Glyph pm0 = shaped(resources, "pm", color, bold, g.ssize, false);
+  Glyph pm0 = shaped(resources, "pm", color, bold, g.ssize, Setting::Running);
   double sw0 = widest(g.sec);
   double q = (g.sec[0].para->ink().width + sw0) / pm0.para->ink().width;
   if (shape.ampm) {
@@ -87,14 +87,14 @@ LineGlyphs lineGlyphs(const Resources& resources, const std::string& color, cons
     double k = (2 * inkL * size - 0.04 * size) / (2 * inkL * g.ssize + pm0.para->ink().height * q);
     if (k < 1) {
       g.ssize *= k;
-      g.sec = digits(resources, color, bold, g.ssize, true);
+      g.sec = digits(resources, color, bold, g.ssize, Setting::InCell);
     }
   }
 
-  g.hour = boldFace.one ? digits(resources, color, bold, size, false) : g.big;
+  g.hour = boldFace.one ? digits(resources, color, bold, size, Setting::Running) : g.big;
   g.cw = widest(g.big);
 
-  Glyph colon = shaped(resources, ":", color, bold, size, false);
+  Glyph colon = shaped(resources, ":", color, bold, size, Setting::Running);
   auto [cmin, cmax] = colon.para->sides();
   g.dsize = size / shape.ratio;
   g.colon.reserve(60);
@@ -119,21 +119,21 @@ LineGlyphs lineGlyphs(const Resources& resources, const std::string& color, cons
   }
 
   g.sw = widest(g.sec);
-  g.am = shaped(resources, "am", color, bold, q * g.ssize, false);
-  g.pm = shaped(resources, "pm", color, bold, q * g.ssize, false);
+  g.am = shaped(resources, "am", color, bold, q * g.ssize, Setting::Running);
+  g.pm = shaped(resources, "pm", color, bold, q * g.ssize, Setting::Running);
 
   if (bat && date && shape.date) {
-    Glyph space2 = shaped(resources, "x x", color, thin, g.dsize, false);
-    Glyph space1 = shaped(resources, "xx", color, thin, g.dsize, false);
-    Glyph stem = shaped(resources, "I", color, thin, g.dsize, false);
+    Glyph space2 = shaped(resources, "x x", color, thin, g.dsize, Setting::Running);
+    Glyph space1 = shaped(resources, "xx", color, thin, g.dsize, Setting::Running);
+    Glyph stem = shaped(resources, "I", color, thin, g.dsize, Setting::Running);
     g.bat = BatGlyph{.show = *bat,
-                     .num = shaped(resources, bat->text, bat->color, thin, g.dsize, false),
+                     .num = shaped(resources, bat->text, bat->color, thin, g.dsize, Setting::Running),
                      .cap = 2 * thinFace.inkLatin * g.dsize,
                      .em = g.dsize,
                      .space = space2.para->w() - space1.para->w(),
                      .stem = stem.para->ink().width};
   }
-  if (date && shape.date) g.date.push_back(shaped(resources, *date, color, thin, g.dsize, false));
+  if (date && shape.date) g.date.push_back(shaped(resources, *date, color, thin, g.dsize, Setting::Running));
 
   g.lift = boldFace.colon * 0.9 * size;
   g.secL = (g.sw - g.sec[0].para->w()) / 2 + g.sec[0].para->ink().minX();
@@ -308,7 +308,7 @@ ClockEm clockEm(const Resources& resources, const Pen& pen) {
   ClockEm em;
   std::vector<double> widths;
   for (const auto& digit : DIGIT_CHARS()) {
-    widths.push_back(glyphOf(resources, digit, "#FFFFFF", pen, 100, false).para->w() / 100);
+    widths.push_back(glyphOf(resources, digit, "#FFFFFF", pen, 100, Setting::Running).para->w() / 100);
   }
   for (double w : widths) em.cw = std::max(em.cw, w);
   for (std::size_t i = 0; i < widths.size(); ++i) {

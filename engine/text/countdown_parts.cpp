@@ -32,13 +32,13 @@ std::string plural(const std::string& code, std::int64_t n) {
 }
 
 PartText plain(std::string text) {
-  return PartText{std::move(text), std::nullopt, false, false};
+  return PartText{.text = std::move(text), .lift = std::nullopt, .word = false, .typed = false};
 }
 PartText raised(const std::string& mark) {
-  return PartText{mark, mark, false, false};
+  return PartText{.text = mark, .lift = mark, .word = false, .typed = false};
 }
 PartText word(std::string text) {
-  return PartText{std::move(text), std::nullopt, true, false};
+  return PartText{.text = std::move(text), .lift = std::nullopt, .word = true, .typed = false};
 }
 
 void addFields(std::vector<Part>& parts, const std::string& key, int k) {
@@ -89,7 +89,7 @@ std::vector<Part> parts(const Dday& dday, const DdayNow& state, double at, const
   std::vector<Part> out;
   if (state.phase == "day") {
     if (dday.arrive.on && !unicode::trim(dday.arrive.text, unicode::Trim::WhitespaceAndNewlines).empty()) {
-      out.push_back(PartText{dday.arrive.text, std::nullopt, false, true});
+      out.push_back(PartText{.text = dday.arrive.text, .lift = std::nullopt, .word = false, .typed = true});
     } else {
       out = {plain("D"), raised("-"), plain("DAY")};
     }

@@ -94,8 +94,8 @@ Laid strip(const Resources& resources, const Look& look, double pitch, double no
   const std::vector<Part> lineParts = parts(dday, dnow, now, look.lang, resources.strings());
 
   const bool digitFace = b.digit && DIGITS().contains(*b.digit);
-  const Pen bold = digitFace ? Pen::digit(*b.digit, false, b.font, look.lang) : Pen::text(b.font);
-  const Pen thin = digitFace ? Pen::digit(*b.digit, true, b.font, look.lang) : Pen::text(b.font);
+  const Pen bold = digitFace ? Pen::digit(*b.digit, Pen::Weight::Bold, b.font, look.lang) : Pen::text(b.font);
+  const Pen thin = digitFace ? Pen::digit(*b.digit, Pen::Weight::Thin, b.font, look.lang) : Pen::text(b.font);
   const Face boldFace = bold.face();
   const ClockEm em = clockEm(resources, bold);
 
@@ -132,7 +132,7 @@ Laid strip(const Resources& resources, const Look& look, double pitch, double no
       penMarks += text->pen == bold ? 'b' : text->pen == thin ? 't' : 'f';
       if (text->lift) penMarks += "^" + *text->lift;
       const std::string wideText = std::regex_replace(keep(text->text), digitPattern, em.wide);
-      wM += glyphOf(resources, wideText, "#FFFFFF", text->pen, 100, false).para->w() / 100;
+      wM += glyphOf(resources, wideText, "#FFFFFF", text->pen, 100, Setting::Running).para->w() / 100;
     } else {
       measure += "0";
       penMarks += '#';
@@ -151,7 +151,7 @@ Laid strip(const Resources& resources, const Look& look, double pitch, double no
 
   auto state = std::make_shared<StripState>();
   for (const auto& digit : DIGIT_CHARS()) {
-    state->digits.push_back(glyphOf(resources, digit, color, bold, std::max(1.0, size), true));
+    state->digits.push_back(glyphOf(resources, digit, color, bold, std::max(1.0, size), Setting::InCell));
   }
   for (const auto& g : state->digits) state->cellW = std::max(state->cellW, g.para->w());
   const Para& zero = *state->digits[0].para;
@@ -162,7 +162,8 @@ Laid strip(const Resources& resources, const Look& look, double pitch, double no
     Item item;
     double lift = 0;
     if (const auto* text = std::get_if<PieceText>(&piece)) {
-      item.glyph = glyphOf(resources, keep(text->text), color, text->pen, std::max(1.0, size), false);
+      item.glyph =
+          glyphOf(resources, keep(text->text), color, text->pen, std::max(1.0, size), Setting::Running);
       const std::string raise = text->lift.value_or("");
       const double metric = raise == ":"   ? boldFace.colon
                             : raise == "-" ? boldFace.minus

@@ -6,8 +6,8 @@
 namespace marquo::Layout {
 
 Glyph glyphOf(const Resources& resources, const std::string& text, const std::string& color, const Pen& pen,
-              double size, bool cell) {
-  return Glyph{Paragraph::make(resources, {Paragraph::Run{text, color}}, pen, size, cell), 0};
+              double size, Setting setting) {
+  return Glyph{Paragraph::make(resources, {Paragraph::Run{text, color}}, pen, size, setting), 0};
 }
 
 void drawLine(draw::Canvas& canvas, const Para& para, double x, double baseline) {

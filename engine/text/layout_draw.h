@@ -14,7 +14,7 @@ namespace marquo::Layout {
 
 // `Paragraph::make` of the one run (text, color) with the pen at `size`, as a glyph with dx 0.
 Glyph glyphOf(const Resources& resources, const std::string& text, const std::string& color, const Pen& pen,
-              double size, bool cell);
+              double size, Setting setting);
 
 // Draws a shaped line into a y-down canvas with the line's left edge at x (before its lead)
 // and its baseline at `baseline`: translate to (x + lead, baseline), flip y, draw the line.

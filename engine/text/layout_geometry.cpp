@@ -20,16 +20,16 @@ constexpr double SWING_RATE = 16.0 / 45.0;  // 0.35555555555555557
 constexpr double SLIDE_RATE = 8.0 / 9.0;    // 0.8888888888888888
 
 // The motion of laid text w points wide in a view W points wide, drawn at D points.
-Motion motionOf(const std::string& m, double w, double W, double D, double pitch, bool timedRows) {
-  if (m == "none" || w == 0) return Motion{0, 1, true};
+Motion motionOf(TextMotion m, double w, double W, double D, double pitch, bool timedRows) {
+  if (m == TextMotion::None || w == 0) return Motion{0, 1, true};
   if (timedRows) {
-    if (m == "swing") return Motion{w <= W ? 0.1 * w : (pitch - W + w) / 2, 1, true};
+    if (m == TextMotion::Swing) return Motion{w <= W ? 0.1 * w : (pitch - W + w) / 2, 1, true};
     return Motion{w <= W ? W : 0.8 * w, 8, false};
   }
   // A drawn size that is not above 0 has no finite pass: such text stands still, so a sliding
   // slot never waits for a pass that does not end.
   if (!(D > 0)) return Motion{0, 1, true};
-  if (m == "swing") {
+  if (m == TextMotion::Swing) {
     const double amp = W >= w ? 0.2 * w : std::fabs(0.8 * W - w) / 2;
     return Motion{amp, std::max(amp / (D * SWING_RATE), 0.9), true};
   }
@@ -53,7 +53,7 @@ Laid phrases(const Resources& resources, const Block& block, double size) {
   const double drawn = size * pen.scale(full);
   std::vector<Paragraph::Run> shaped;
   for (const auto& run : runs) shaped.push_back(Paragraph::Run{run.text, run.color});
-  auto para = Paragraph::make(resources, shaped, pen, drawn, false);
+  auto para = Paragraph::make(resources, shaped, pen, drawn, Setting::Running);
   const draw::Rect box = draw::Rect{0, 0, para->w(), para->h()}.united(para->ink());
 
   std::string key = "t|" + block.font + "|";
@@ -92,17 +92,17 @@ Laid phrases(const Resources& resources, const Block& block, double size) {
   return laid;
 }
 
-std::pair<Laid, std::string> ownWords(const Resources& resources, const Look& look, double size,
-                                      double pitch) {
+std::pair<Laid, TextMotion> ownWords(const Resources& resources, const Look& look, double size,
+                                     double pitch) {
   const double s1 = size * look.clockScale;
   Laid laid1 = phrases(resources, look.block, s1);
-  const std::string& m = look.block.motion;
-  const double avail = look.clockScale * look.W * (m == "swing" ? 0.75 : 0.9);
-  if (m == "slide") return {laid1, "slide"};
+  const TextMotion m = look.block.motion.value();
+  const double avail = look.clockScale * look.W * (m == TextMotion::Swing ? 0.75 : 0.9);
+  if (m == TextMotion::Slide) return {laid1, TextMotion::Slide};
   if (laid1.w <= avail) return {laid1, m};
   Laid laid2 = phrases(resources, look.block, s1 * avail / laid1.w);
   // Text that would shrink below ten dot pitches keeps its size and slides instead.
-  if (m == "none" && laid2.drawn < 10 * pitch) return {laid1, "slide"};
+  if (m == TextMotion::None && laid2.drawn < 10 * pitch) return {laid1, TextMotion::Slide};
   return {laid2, m};
 }
 
@@ -123,7 +123,7 @@ Geometry geometry(const Resources& resources, const Look& look, double now, cons
   g.pitch = look.pitch ? *look.pitch : g.len / K::dotRows(look.dots) / 0.866 / 1.075;
 
   bool own = false;
-  std::string m = block.motion;
+  TextMotion m = block.motion.value();
   if (block.dday && block.dday->on) {
     g.laid = strip(resources, look, g.pitch, now, cal);
     g.timed = true;
@@ -131,12 +131,12 @@ Geometry geometry(const Resources& resources, const Look& look, double now, cons
     g.laid = clock(resources, look, g.pitch, g.len, now, cal);
     g.timed = true;
   } else {
-    g.timed = block.effect == "sky";
+    g.timed = block.effect == EffectKey::Sky;
     if (block.id == Samples::saverId()) {
       own = true;
       auto [laid, motion] = ownWords(resources, look, g.size, g.pitch);
       g.laid = std::move(laid);
-      m = std::move(motion);
+      m = motion;
     } else {
       g.laid = phrases(resources, block, g.size);
     }

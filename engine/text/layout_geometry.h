@@ -49,9 +49,8 @@ double passSeconds(const Resources& resources, const Block& block, double W, dou
 // A plain text sign laid as one line at `size` points.
 Laid phrases(const Resources& resources, const Block& block, double size);
 
-// The saver's own words at `size` points, with the motion text to use in place of the block's.
-std::pair<Laid, std::string> ownWords(const Resources& resources, const Look& look, double size,
-                                      double pitch);
+// The saver's own words at `size` points, with the motion to use in place of the block's.
+std::pair<Laid, TextMotion> ownWords(const Resources& resources, const Look& look, double size, double pitch);
 
 // The board's reference length of a W × H view.
 double referenceLength(double W, double H);

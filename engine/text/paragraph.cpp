@@ -63,11 +63,12 @@ std::vector<std::string> prefixed(std::string first, const std::vector<std::stri
 
 namespace Paragraph {
 
-Plan plan(const Resources& resources, const std::vector<Run>& runs, const Pen& pen, double size, bool cell) {
+Plan plan(const Resources& resources, const std::vector<Run>& runs, const Pen& pen, double size,
+          Setting setting) {
   Face face = pen.face();
   std::string full;
   for (const Run& run : runs) full += run.text;
-  double kern = (cell || !face.one) ? 0 : -*face.one * size;
+  double kern = (setting == Setting::InCell || !face.one) ? 0 : -*face.one * size;
   bool hangul = Scripts::hasHangul(full), kana = Scripts::hasKana(full);
   bool mixScaling = face.mix != 1 && hangul;
   std::vector<std::string> main = mainCascade(face, Scripts::hasVietnamese(full));
@@ -137,8 +138,8 @@ Plan plan(const Resources& resources, const std::vector<Run>& runs, const Pen& p
 }
 
 std::shared_ptr<const Para> make(const Resources& resources, const std::vector<Run>& runs, const Pen& pen,
-                                 double size, bool cell) {
-  Plan planned = plan(resources, runs, pen, size, cell);
+                                 double size, Setting setting) {
+  Plan planned = plan(resources, runs, pen, size, setting);
   text::AttributedText attributed;
   for (const Piece& piece : planned.pieces) {
     attributed.append(piece.text, resources.font(piece.cascade, piece.size),

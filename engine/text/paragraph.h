@@ -59,6 +59,10 @@ struct Glyph {
   double dx = 0;
 };
 
+// How a text is set: as running text, or centred in a fixed-width cell (clock and countdown
+// digits), which turns the narrowing before "1" off.
+enum class Setting { Running, InCell };
+
 namespace Paragraph {
 
 // A coloured run of text: the colour a text "#RRGGBB".
@@ -85,12 +89,13 @@ struct Plan {
 
 // The pieces `make` shapes, without shaping them (the Hangul sets of `resources` choose where
 // a decorative font's missing syllables fall back).
-Plan plan(const Resources& resources, const std::vector<Run>& runs, const Pen& pen, double size, bool cell);
+Plan plan(const Resources& resources, const std::vector<Run>& runs, const Pen& pen, double size,
+          Setting setting);
 
-// Shapes the runs with the pen's face at `size` points, in the fonts of `resources`. `cell` (text centred in
-// a fixed-width cell, such as clock digits) turns the narrowing before "1" off.
+// Shapes the runs with the pen's face at `size` points, in the fonts of `resources`, set as
+// `setting` says.
 std::shared_ptr<const Para> make(const Resources& resources, const std::vector<Run>& runs, const Pen& pen,
-                                 double size, bool cell);
+                                 double size, Setting setting);
 
 }  // namespace Paragraph
 

@@ -80,11 +80,11 @@ Pen Pen::text(std::string key) {
   return pen;
 }
 
-Pen Pen::digit(std::string key, bool thin, std::string text, std::string lang) {
+Pen Pen::digit(std::string key, Weight weight, std::string text, std::string lang) {
   Pen pen;
   pen.mKind = Kind::Digit;
   pen.mKey = std::move(key);
-  pen.mThin = thin;
+  pen.mThin = weight == Weight::Thin;
   pen.mText = std::move(text);
   pen.mLang = std::move(lang);
   return pen;

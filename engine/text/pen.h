@@ -13,9 +13,11 @@ namespace marquo {
 class Pen {
  public:
   enum class Kind { Text, Digit };
+  // Which of a digit face's two fonts a digit pen draws with.
+  enum class Weight { Bold, Thin };
 
   static Pen text(std::string key);
-  static Pen digit(std::string key, bool thin, std::string text, std::string lang);
+  static Pen digit(std::string key, Weight weight, std::string text, std::string lang);
 
   Kind kind() const { return mKind; }
   const std::string& key() const { return mKey; }

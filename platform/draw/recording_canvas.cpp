@@ -27,7 +27,7 @@ RecordingCanvas::Call& RecordingCanvas::recordDrawing(Op op) {
 
 void RecordingCanvas::save() {
   record(Op::Save);
-  mSaved.push_back({mState, false});
+  mSaved.push_back({.state = mState, .layer = false});
 }
 
 void RecordingCanvas::restore() {
@@ -109,7 +109,7 @@ void RecordingCanvas::drawGlyphs(const GlyphRun& run) {
 void RecordingCanvas::beginLayer(double alpha) {
   Call& call = recordDrawing(Op::BeginLayer);
   call.alpha = alpha;
-  mSaved.push_back({mState, true});
+  mSaved.push_back({.state = mState, .layer = true});
   mState.alpha = 1;
   mState.blend = Blend::Normal;
   mState.shadow = Shadow{};

@@ -28,12 +28,12 @@ void SheetWindow::sync() {
   mLine->setCurrentIndex(look.line == "dday" ? 1 : 0);
   mDate->setVisible(look.line == "dday");
   const auto& ids = Words::effectIds();
-  const auto effect = std::find(ids.begin(), ids.end(), look.effect);
+  const auto effect = std::find(ids.begin(), ids.end(), look.effect.value());
   mEffect->setCurrentIndex(effect == ids.end() ? 0 : static_cast<int>(effect - ids.begin()));
   mMusic->setChecked(look.music);
   int motion = 0;
-  if (look.motion == "swing") motion = 1;
-  if (look.motion == "flow" && showsText) motion = 2;
+  if (look.motion == LookMotion::Swing) motion = 1;
+  if (look.motion == LookMotion::Flow && showsText) motion = 2;
   mMotion->setCurrentIndex(motion);
   mRealWeather->setChecked(look.realWeather);
   mWeatherSound->setChecked(look.weatherSound);

@@ -92,8 +92,9 @@ void SheetWindow::makeControls() {
   mEffect = new QComboBox;
   mEffect->setObjectName("effect");
   for (std::size_t index = 0; index < Words::effectIds().size(); ++index) {
-    mEffect->addItem(
-        QtText::of(index < mWords.effects.size() ? mWords.effects[index] : Words::effectIds()[index]));
+    mEffect->addItem(QtText::of(index < mWords.effects.size()
+                                    ? mWords.effects[index]
+                                    : std::string(WireEnum(Words::effectIds()[index]).text())));
   }
   mRealWeather = new QCheckBox;
   mRealWeather->setObjectName("realWeather");
@@ -149,7 +150,7 @@ void SheetWindow::attachLookActions() {
     edit([&](SaverLook& look) { look.effect = Words::effectIds()[static_cast<std::size_t>(index)]; });
   });
   Action::on(mMotion, [this] {
-    static const std::array<const char*, 3> motions{"still", "swing", "flow"};
+    static const std::array<LookMotion, 3> motions{LookMotion::Still, LookMotion::Swing, LookMotion::Flow};
     const int index = mMotion->currentIndex();
     if (index < 0 || index >= static_cast<int>(motions.size())) return;
     edit([&](SaverLook& look) { look.motion = motions[static_cast<std::size_t>(index)]; });

@@ -45,7 +45,7 @@ class SaverSound {
   // What the engine shows now, read once per tick.
   struct Scene {
     bool running = false;                // the engine runs
-    std::optional<std::string> effect;   // the effect of the sign on show; none when nothing shows
+    std::optional<EffectKey> effect;     // the effect of the sign on show; none when nothing shows
     double t = 0;                        // engine seconds
     double now = 0;                      // wall time, ms since 1970
     std::string zone;                    // the options' time zone

@@ -72,10 +72,12 @@ std::string web() {
   return std::string(MARQUO_WEB_HOST_NAME) + "/apps/marquo/web";
 }
 
-const std::vector<std::string>& effectIds() {
-  static const std::vector<std::string> ids{"none",      "star",     "heart", "rain", "snow",
-                                            "fireworks", "confetti", "stage", "eq",   "aurora",
-                                            "marquee",   "matrix",   "sky"};
+const std::vector<EffectKey>& effectIds() {
+  static const std::vector<EffectKey> ids = [] {
+    std::vector<EffectKey> keys;
+    for (const WireText<EffectKey>& entry : EFFECT_KEYS) keys.push_back(entry.value);
+    return keys;
+  }();
   return ids;
 }
 

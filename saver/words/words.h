@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/block_choices.h"
+
 namespace marquo::Words {
 
 // The texts of the window for one language.
@@ -74,8 +76,8 @@ std::string code(const std::string& pairing);
 // The web control page as shown to the user: its host and "/apps/marquo/web", no scheme.
 std::string web();
 
-// The 13 effect identifiers of the effect menu; index 0 is "none".
-const std::vector<std::string>& effectIds();
+// The 13 effect identifiers of the effect menu: "none", then the effect catalogue in its order.
+const std::vector<EffectKey>& effectIds();
 // The 18 text colours, "#" and six upper-case hexadecimal digits each.
 const std::vector<std::string>& swatches();
 

@@ -55,7 +55,7 @@ std::vector<SkyVoice> SkyMix::step(const SkyMixInput& input) {
   const double volume = input.volume * input.volume;
   std::vector<SkyVoice> voices;
   music(input, w, night, volume, voices);
-  if (input.ambience && input.effect.value_or("sky") == "sky") {
+  if (input.ambience && input.effect.value_or(EffectKey::Sky) == EffectKey::Sky) {
     ambience(input, w, night, volume, voices);
     thunder(input, volume, voices);
   }
@@ -72,9 +72,9 @@ void SkyMix::music(const SkyMixInput& input, const std::array<double, 8>& w, dou
     }
     return;
   }
-  const std::string effect = input.effect.value_or("sky");
+  const EffectKey effect = input.effect.value_or(EffectKey::Sky);
   std::string mood(dayOrNight(night));
-  if (effect == "sky") {
+  if (effect == EffectKey::Sky) {
     if (w[RAIN] >= 0.5) {
       mood = "rain";
     } else if (w[SNOW] >= 0.5) {
@@ -106,8 +106,12 @@ void SkyMix::music(const SkyMixInput& input, const std::array<double, 8>& w, dou
       double g = (t - *d.out) / XF;
       fadeOut = g < 0 ? 1 : std::cos(std::min(g, 1.0) * M_PI / 2);
     }
-    voices.push_back(
-        SkyVoice{d.id, d.file, d.start, 0, false, SkyMixTables::level("music") * volume * fadeIn * fadeOut});
+    voices.push_back(SkyVoice{.id = d.id,
+                              .file = d.file,
+                              .start = d.start,
+                              .offset = 0,
+                              .loop = false,
+                              .gain = SkyMixTables::level("music") * volume * fadeIn * fadeOut});
   }
 }
 
@@ -200,7 +204,8 @@ void SkyMix::ambience(const SkyMixInput& input, const std::array<double, 8>& w, 
     const double length = mDuration(name);
     const double x = 37.0 * id + input.t;
     const double offset = std::fmod(x, length >= 1 ? length : 1);
-    voices.push_back(SkyVoice{id, std::string(name), input.t, offset, true, gain});
+    voices.push_back(SkyVoice{
+        .id = id, .file = std::string(name), .start = input.t, .offset = offset, .loop = true, .gain = gain});
   }
 }
 
@@ -225,8 +230,12 @@ void SkyMix::thunder(const SkyMixInput& input, double volume, std::vector<SkyVoi
       say(format("thunder %s flash %.2f \u2192 sound %.2f (+%.2f s)", std::string(file).c_str(), flash, sound,
                  delay));
     const double level = SkyMixTables::level(near ? "near" : "far");
-    voices.push_back(SkyVoice{id, std::string(file), sound, 0, false,
-                              std::max(0.0, rain * (1.1 - 0.1 * delay) * level * volume)});
+    voices.push_back(SkyVoice{.id = id,
+                              .file = std::string(file),
+                              .start = sound,
+                              .offset = 0,
+                              .loop = false,
+                              .gain = std::max(0.0, rain * (1.1 - 0.1 * delay) * level * volume)});
   }
 }
 

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/content/block_choices.h"
 #include "engine/content/weather.h"
 #include "engine/effects/sky/solar.h"
 #include "engine/effects/sound_mix/sky_mix_tables.h"
@@ -28,14 +29,14 @@ namespace marquo {
 
 // What the scheduler is given each tick.
 struct SkyMixInput {
-  double t = 0;                               // engine-clock seconds now
-  double now = 0;                             // wall-clock moment now, ms since 1970
-  std::string zone;                           // the sign's time-zone identifier
-  std::optional<WeatherPlan> weather;         // none when the weather is not known
-  std::optional<std::string> effect = "sky";  // the effect shown; none counts as "sky"
-  bool music = false;                         // ambient music wanted
-  bool ambience = false;                      // weather and nature sounds wanted
-  double volume = 0.5;                        // user volume 0...1; every gain is scaled by its square
+  double t = 0;                                      // engine-clock seconds now
+  double now = 0;                                    // wall-clock moment now, ms since 1970
+  std::string zone;                                  // the sign's time-zone identifier
+  std::optional<WeatherPlan> weather;                // none when the weather is not known
+  std::optional<EffectKey> effect = EffectKey::Sky;  // the effect shown; none counts as the sky
+  bool music = false;                                // ambient music wanted
+  bool ambience = false;                             // weather and nature sounds wanted
+  double volume = 0.5;                               // user volume 0...1; every gain is scaled by its square
 
   SkyMixInput(double engineSeconds, double nowMs, std::string zoneId, std::optional<WeatherPlan> plan)
       : t(engineSeconds), now(nowMs), zone(std::move(zoneId)), weather(std::move(plan)) {}

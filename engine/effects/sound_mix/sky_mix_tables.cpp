@@ -35,19 +35,19 @@ const std::array<Pool, 8> POOLS{{
     {"calm", CALM},
 }};
 
-struct Named {
-  std::string_view name;
-  std::string_view value;
+struct Mood {
+  EffectKey effect;
+  std::string_view mood;
 };
-constexpr std::array<Named, 8> EFFECT_MOOD{{
-    {"fireworks", "party"},
-    {"confetti", "party"},
-    {"stage", "party"},
-    {"eq", "party"},
-    {"marquee", "party"},
-    {"heart", "calm"},
-    {"rain", "rain"},
-    {"snow", "snow"},
+constexpr std::array<Mood, 8> EFFECT_MOOD{{
+    {EffectKey::Fireworks, "party"},
+    {EffectKey::Confetti, "party"},
+    {EffectKey::Stage, "party"},
+    {EffectKey::Eq, "party"},
+    {EffectKey::Marquee, "party"},
+    {EffectKey::Heart, "calm"},
+    {EffectKey::Rain, "rain"},
+    {EffectKey::Snow, "snow"},
 }};
 
 struct Level {
@@ -76,9 +76,9 @@ std::span<const std::string_view> pool(std::string_view mood) {
   return found == POOLS.end() ? std::span<const std::string_view>{} : found->files;
 }
 
-std::optional<std::string_view> effectMood(std::string_view effect) {
-  for (const Named& entry : EFFECT_MOOD)
-    if (entry.name == effect) return entry.value;
+std::optional<std::string_view> effectMood(EffectKey effect) {
+  for (const Mood& entry : EFFECT_MOOD)
+    if (entry.effect == effect) return entry.mood;
   return std::nullopt;
 }
 

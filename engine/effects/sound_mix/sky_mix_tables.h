@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/content/block_choices.h"
+
 namespace marquo::SkyMixTables {
 
 struct Pool {
@@ -21,7 +23,7 @@ std::span<const Pool> pools();
 std::span<const std::string_view> pool(std::string_view mood);
 
 // The mood an effect other than the sky brings; none for effects without one.
-std::optional<std::string_view> effectMood(std::string_view effect);
+std::optional<std::string_view> effectMood(EffectKey effect);
 
 // The loudness factor of "music", a bed, or a thunder distance ("near", "far"); 0 for any
 // other name.

@@ -15,13 +15,15 @@ namespace {
 // A part of the sky's cloud body shape: the rim keeps only a 2.4-px crescent along the top
 // edge (the shape, less itself moved 2.4 px down); the band only what lies beyond 0.28 h below
 // the anchor.
-Kind cloudPart(int size, bool rim) {
+enum class CloudCut { Rim, Band };
+
+Kind cloudPart(int size, CloudCut cut) {
   const Double2 box = tables().SIZE[static_cast<std::size_t>(size)];
   const double w = box[0], h = box[1];
   Kind kind{.l = -w / 2, .t = -h / 2, .r = w / 2, .b = h / 2, .soft = false, .sharp = 1, .draw = {}};
-  kind.draw = [w, h, rim](draw::Canvas& canvas) {
+  kind.draw = [w, h, cut](draw::Canvas& canvas) {
     canvas.save();
-    if (rim) {
+    if (cut == CloudCut::Rim) {
       Effects::cloudFill(canvas, w, h, 0);
       canvas.setBlend(draw::Blend::Clear);
       canvas.translate(0, 2.4);
@@ -45,7 +47,8 @@ const Layer& layer() {
 std::vector<Kind> kinds() {
   Kind led = Effects::dot(16);
   led.soft = true;
-  return {cloudPart(0, true), cloudPart(1, true), cloudPart(0, false), cloudPart(1, false), std::move(led)};
+  return {cloudPart(0, CloudCut::Rim), cloudPart(1, CloudCut::Rim), cloudPart(0, CloudCut::Band),
+          cloudPart(1, CloudCut::Band), std::move(led)};
 }
 
 Built build(const Geo& geo, const Baked& baked, int base, const WeatherPlan& plan, const SkyInputs& sky) {

@@ -131,8 +131,8 @@ TEST(DocumentEncode, TableOrderAndAbsentFieldsLeftOut) {
   block.gap = 1;
   block.digit = "exo2";
   block.clock.weekday = false;
-  block.dday =
-      Dday{true, "2026-01-01", 0, "d", false, "#6F8CFF", Arrive{true, "Yay", "#FFD60A", "fireworks"}};
+  block.dday = Dday{
+      true, "2026-01-01", 0, "d", false, "#6F8CFF", Arrive{true, "Yay", "#FFD60A", EffectKey::Fireworks}};
   const std::string text = json::encode(block);
   EXPECT_NE(text.find(R"("spacing":false,"gap":1,"font")"), std::string::npos) << text;
   EXPECT_NE(

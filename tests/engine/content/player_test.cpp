@@ -15,14 +15,14 @@ const double MONDAY = *UTC.date(2025, 12, 22);  // 00:00
 Block still(const std::string& id, const std::string& effect = "rain") {
   Block block;
   block.id = id;
-  block.motion = "none";
-  block.effect = effect;
+  block.motion = TextMotion::None;
+  block.effect = WireEnum<EffectKey>::read(effect);
   return block;
 }
 
 Block sliding(const std::string& id) {
   Block block = still(id);
-  block.motion = "slide";
+  block.motion = TextMotion::Slide;
   return block;
 }
 
@@ -112,7 +112,7 @@ TEST(Player, SlidingSlotsLastWholePasses) {
   Block clock = sliding("clock");
   clock.clock.on = true;
   Block countdown = sliding("count");
-  countdown.dday = Dday{true, "2030-1-1", 0, "d", false, "#fff", Arrive{false, "", "", "none"}};
+  countdown.dday = Dday{true, "2030-1-1", 0, "d", false, "#fff", Arrive{false, "", "", EffectKey::None}};
   const Library library{{sliding("two"), sliding("zero"), clock, countdown, still("end")},
                         {Program{"p",
                                  "P",
@@ -129,6 +129,18 @@ TEST(Player, SlidingSlotsLastWholePasses) {
         {12, "clock", 12},
         {15, "count", 15},
         {17, "end", 17}});
+}
+
+// Only "slide" times a slot by passes: a motion the player does not know keeps the slot's seconds.
+TEST(Player, UnknownMotionsKeepTheirSlotSeconds) {
+  Block odd = still("odd");
+  odd.motion = WireEnum<TextMotion>::read("bounce");
+  const Library library{{odd, still("end")},
+                        {Program{"p", "P", {Slot{"odd", 3, 5}, Slot{"end", 10, 1}}, std::nullopt}},
+                        std::nullopt};
+  Player player(1);
+  play(player, SignContent{library, Source::program("p"), std::nullopt},
+       {{0, "odd", 0}, {2.9, "odd", 0}, {3, "end", 3}});
 }
 
 TEST(Player, RandomAndSampleSourcesShuffleLapsReproducibly) {
@@ -226,14 +238,15 @@ TEST(Player, NightDimming) {
 
 TEST(Player, ArrivalEffectOnTheCountdownsDay) {
   Block countdown = still("count", "snow");
-  countdown.dday = Dday{true, "2025-12-25", 0, "d", false, "#fff", Arrive{false, "", "", "fireworks"}};
+  countdown.dday =
+      Dday{true, "2025-12-25", 0, "d", false, "#fff", Arrive{false, "", "", EffectKey::Fireworks}};
   const SignContent content{Library{{countdown}, {}, std::nullopt}, Source::block("count"), std::nullopt};
   Player player(1);
   const double christmas = *UTC.date(2025, 12, 25);
-  EXPECT_EQ(player.now(content, christmas - MINUTE, 0, UTC, fourSecondPasses).block->effect, "snow");
-  EXPECT_EQ(player.now(content, christmas + 60 * MINUTE, 1, UTC, fourSecondPasses).block->effect,
+  EXPECT_EQ(player.now(content, christmas - MINUTE, 0, UTC, fourSecondPasses).block->effect.text(), "snow");
+  EXPECT_EQ(player.now(content, christmas + 60 * MINUTE, 1, UTC, fourSecondPasses).block->effect.text(),
             "fireworks");
-  EXPECT_EQ(content.library.blocks[0].effect, "snow");
+  EXPECT_EQ(content.library.blocks[0].effect.text(), "snow");
 }
 
 // Slot times come from the user's documents: none of these may make a call run away.
@@ -258,7 +271,7 @@ TEST(Player, AdvanceStaysBoundedForDegenerateSlotsAndLongGaps) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Library library = threeSlots(c.seconds);
-    library.blocks[1].motion = "slide";
+    library.blocks[1].motion = TextMotion::Slide;
     Player player(1);
     const SignContent content{library, Source::program("p"), std::nullopt};
     const Player::PassTime pass = [&](const Block&) { return c.passTime; };

@@ -118,7 +118,7 @@ TEST(SamplesLibrary, LanguageChoiceMotionAndFont) {
     SCOPED_TRACE(c.lang);
     const Library library = Samples::library(c.lang, utcDate(2025, 6, 1));
     EXPECT_EQ(library.blocks[0].segments[0].text, c.open);
-    EXPECT_EQ(library.blocks[0].motion, std::string(c.open) == "OPEN" ? "none" : "slide");
+    EXPECT_EQ(library.blocks[0].motion.text(), std::string(c.open) == "OPEN" ? "none" : "slide");
     EXPECT_EQ(library.blocks[4].font, c.font5);
   }
 }
@@ -147,7 +147,7 @@ TEST(SamplesLibrary, IdsProgramsAndFields) {
   EXPECT_EQ(library.blocks[10].digit, "exo2");
   const Dday& countdown = *library.blocks[11].dday;
   EXPECT_EQ(countdown, (Dday{true, "2026-01-01", 0, "d", false, "#6F8CFF",
-                             Arrive{true, "HAPPY NEW YEAR", "#FFD60A", "fireworks"}}));
+                             Arrive{true, "HAPPY NEW YEAR", "#FFD60A", EffectKey::Fireworks}}));
 }
 
 TEST(SamplesLibrary, CountdownYearIsGregorianInTheUsersZone) {
@@ -183,15 +183,15 @@ TEST(SamplesSaver, TheSaversOwnSign) {
   SaverLook look;
   look.show = "text";
   look.text = "  Hi \n";
-  look.motion = "flow";
+  look.motion = LookMotion::Flow;
   look.color = "#FF0000";
-  look.effect = "snow";
+  look.effect = EffectKey::Snow;
   Block block = Samples::saver(look);
   EXPECT_EQ(block.id, Samples::saverId());
   EXPECT_EQ(block.segments, (std::vector<Segment>{Segment("Hi", "#FF0000")}));
   EXPECT_FALSE(block.clock.on);
-  EXPECT_EQ(block.motion, "slide");
-  EXPECT_EQ(block.effect, "snow");
+  EXPECT_EQ(block.motion.text(), "slide");
+  EXPECT_EQ(block.effect.text(), "snow");
   EXPECT_EQ(
       json::encode(block),
       R"({"id":"c1ea0000-5eed-4000-8000-00000000000b","segments":[{"on":true,"text":"Hi","color":"#FF0000"}],)"
@@ -202,13 +202,13 @@ TEST(SamplesSaver, TheSaversOwnSign) {
   block = Samples::saver(look);
   EXPECT_EQ(block.segments[0].text, "Marquo!");
   EXPECT_TRUE(block.clock.on);
-  EXPECT_EQ(block.motion, "none");
+  EXPECT_EQ(block.motion.text(), "none");
 
   const std::pair<const char*, const char*> motions[] = {
       {"swing", "swing"}, {"still", "none"}, {"jump", "none"}};
   for (const auto& [mine, shown] : motions) {
-    look.motion = mine;
-    EXPECT_EQ(Samples::saver(look).motion, shown) << mine;
+    look.motion = WireEnum<LookMotion>::read(mine);
+    EXPECT_EQ(Samples::saver(look).motion.text(), shown) << mine;
   }
 
   struct Line {

@@ -148,7 +148,7 @@ TEST(DdayRule, ParsesLenientDates) {
 }
 
 Dday countdown(const char* date, const char* form, std::int64_t time = 0, bool first = false) {
-  return Dday{true, date, time, form, first, "#fff", Arrive{false, "", "", "none"}};
+  return Dday{true, date, time, form, first, "#fff", Arrive{false, "", "", EffectKey::None}};
 }
 
 TEST(DdayRule, PhasesAndDayCountsAcrossDaylightSaving) {

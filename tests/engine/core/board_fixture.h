@@ -56,9 +56,9 @@ class GpuBoard : public ::testing::Test {
   static Block stillBlock(const std::string& text) {
     Block block;
     block.segments = {Segment(text, "#FFFFFF")};
-    block.motion = "none";
-    block.twinkle = "off";
-    block.effect = "none";
+    block.motion = TextMotion::None;
+    block.twinkle = Twinkle::Off;
+    block.effect = EffectKey::None;
     block.size = 0.6;
     return block;
   }

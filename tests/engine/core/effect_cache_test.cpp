@@ -12,8 +12,8 @@ class GpuEffectCache : public GpuBoard {
  protected:
   FrameState frame(Renderer& renderer, const std::string& effect) {
     FrameState st = frameOf(stillBlock("HI"), renderer);
-    st.block->effect = effect;
-    st.look->block.effect = effect;
+    st.block->effect = WireEnum<EffectKey>::read(effect);
+    st.look->block.effect = st.block->effect;
     return st;
   }
   Geometry geometry(Renderer& renderer, const FrameState& st) { return *probeOf(renderer).geometryOf(st); }

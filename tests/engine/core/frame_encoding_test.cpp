@@ -97,8 +97,8 @@ TEST_F(GpuBoard, GlowsMatchTheLitDotsDrawnRoundAndBlurred) {
     draw(renderer, st);
     const std::vector<float> glowL = probeOf(renderer).targets().textGlow->readFloats();
     const std::array<float, 4> plainBox = probeOf(renderer).lastFrame().bloomBox;
-    st.block->effect = "star";
-    st.look->block.effect = "star";
+    st.block->effect = EffectKey::Star;
+    st.look->block.effect = EffectKey::Star;
     draw(renderer, st);
     ASSERT_TRUE(probeOf(renderer).targets().effectDots && probeOf(renderer).targets().textDots &&
                 probeOf(renderer).targets().wholeGlow);
@@ -186,7 +186,7 @@ TEST_F(GpuBoard, SlidingTextIsReadMovedFromItsLayerUntilItsMarginRunsOut) {
   for (const bool mirror : {false, true}) {
     SCOPED_TRACE(mirror ? "mirrored" : "plain");
     Block block = stillBlock("HI");
-    block.motion = "slide";
+    block.motion = TextMotion::Slide;
     Renderer renderer(sShared, 320, 180, 2);
     const auto frameAt = [&](double t) {
       FrameState st = frameOf(block, renderer, t);
@@ -302,8 +302,8 @@ TEST_F(GpuBoard, EachFieldKindsOwnPipelineDrawsWhatTheGeneralOneDraws) {
     SCOPED_TRACE(effect);
     Renderer renderer(sShared, 320, 180, 2);
     FrameState st = frameOf(stillBlock("HI"), renderer);
-    st.block->effect = effect;
-    st.look->block.effect = effect;
+    st.block->effect = WireEnum<EffectKey>::read(effect);
+    st.look->block.effect = st.block->effect;
     draw(renderer, st);
     ASSERT_TRUE(probeOf(renderer).fx() && probeOf(renderer).fx()->def.field);
     const FieldUniforms u = probeOf(renderer).fx()->def.field(
@@ -347,8 +347,8 @@ TEST_F(GpuBoard, PlainDotPassesDrawWhatTheFullOnesDraw) {
     SCOPED_TRACE(twinkle);
     Renderer renderer(sShared, 320, 180, 2);
     Block block = stillBlock("HI");
-    block.effect = "star";
-    block.twinkle = twinkle;
+    block.effect = EffectKey::Star;
+    block.twinkle = WireEnum<Twinkle>::read(twinkle);
     const FrameState st = frameOf(block, renderer);
     draw(renderer, st);
     ASSERT_TRUE(probeOf(renderer).targets().effectDots && probeOf(renderer).targets().textDots &&
@@ -388,7 +388,7 @@ TEST_F(GpuBoard, PlainDotPassesDrawWhatTheFullOnesDraw) {
 TEST_F(GpuBoard, EffectDotsHoldTheEffectLayerAtTheDotCentres) {
   Renderer renderer(sShared, 320, 180, 2);
   Block block = stillBlock("HI");
-  block.effect = "star";
+  block.effect = EffectKey::Star;
   FrameState st = frameOf(block, renderer);
   st.night = 0.8;
   draw(renderer, st);
@@ -471,8 +471,8 @@ TEST_F(GpuBoard, NightDimmingDarkensTheBoard) {
 TEST_F(GpuBoard, OffFrameShowsOnlyUnlitDots) {
   Renderer renderer(sShared, 320, 180, 2);
   FrameState sign = frameOf(stillBlock("HI"), renderer);
-  sign.block->effect = "star";
-  sign.look->block.effect = "star";
+  sign.block->effect = EffectKey::Star;
+  sign.look->block.effect = EffectKey::Star;
   draw(renderer, sign);
   ASSERT_TRUE(probeOf(renderer).targets().effectDots && probeOf(renderer).targets().textDots);
 
@@ -547,8 +547,8 @@ TEST_F(GpuBoard, PassLogOfStillSignsAndEffects) {
     Renderer fx(sShared, 320, 180, 2);
     fx.startPassLog();
     FrameState animated = frameOf(stillBlock("HI"), fx);
-    animated.block->effect = c.effect;
-    animated.look->block.effect = c.effect;
+    animated.block->effect = WireEnum<EffectKey>::read(c.effect);
+    animated.look->block.effect = animated.block->effect;
     draw(fx, animated);
     EXPECT_EQ(labels(fx), c.passes);
     EXPECT_EQ(fx.lastSignature(), "");
@@ -562,8 +562,8 @@ TEST_F(GpuBoard, EffectWithoutAnAtlasYetDrawsNoEffect) {
   renderer.setAsyncBake(true);
   renderer.startPassLog();
   FrameState st = frameOf(stillBlock("HI"), renderer);
-  st.block->effect = "rain";
-  st.look->block.effect = "rain";
+  st.block->effect = EffectKey::Rain;
+  st.look->block.effect = EffectKey::Rain;
   draw(renderer, st);
   EXPECT_EQ(labels(renderer), (std::vector<std::string>{"text", "dotsT", "down", "bloomL", "compose"}));
   EXPECT_EQ(probeOf(renderer).lastFrame().fx, 0);
@@ -597,11 +597,16 @@ TEST_F(GpuBoard, SignatureFollowsCrossFadeMirrorUnlitAndPulsingSprites) {
     EXPECT_NE(renderer.signature(changed), base) << change.what;
   }
   EXPECT_EQ(renderer.signature(frameOf(*st.block, renderer, 299)), base);  // no orbit before five minutes
-  for (const char* moving : {"sparkle", "pulse"}) {
+  // A twinkle or an effect the renderer does not know counts as moving, as every twinkle but
+  // "off" and every effect but "none" do.
+  for (const char* moving : {"sparkle", "pulse", "glow"}) {
     FrameState twinkling = st;
-    twinkling.block->twinkle = moving;
+    twinkling.block->twinkle = WireEnum<Twinkle>::read(moving);
     EXPECT_EQ(renderer.signature(twinkling), "") << moving;
   }
+  FrameState unknownEffect = st;
+  unknownEffect.block->effect = WireEnum<EffectKey>::read("lava");
+  EXPECT_EQ(renderer.signature(unknownEffect), "");
 
   // A low battery pulses on a still clock: the frames of one second differ; a charging one does not.
   Block clock = stillBlock("");
@@ -645,8 +650,8 @@ TEST_F(GpuBoard, AStillSignThatDriftsIsDrawnAgainWhenItsDriftMovesAPixel) {
 TEST_F(GpuBoard, SkyFramesRecordTheSunAndItsLight) {
   Renderer renderer(sShared, 320, 180, 2);
   FrameState st = frameOf(stillBlock("HI"), renderer);
-  st.block->effect = "sky";
-  st.look->block.effect = "sky";
+  st.block->effect = EffectKey::Sky;
+  st.look->block.effect = EffectKey::Sky;
   st.now = 1.7e12 - std::fmod(1.7e12, 86400e3) + 12 * 3600e3;  // noon UTC
   const Picture picture = draw(renderer, st);
   picture.keep("sky");

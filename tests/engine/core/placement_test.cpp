@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace marquo {
 namespace {
@@ -16,8 +17,8 @@ struct Board {
 Board board() {
   Board b;
   Block block;
-  block.twinkle = "off";
-  block.effect = "none";
+  block.twinkle = Twinkle::Off;
+  block.effect = EffectKey::None;
   b.st.block = block;
   b.st.textDrift = false;
   b.st.t = 100;
@@ -60,11 +61,27 @@ TEST(Placement, OrbitStandsForFiveMinutesThenStepsEachMinute) {
   EXPECT_LE(std::hypot(moved.orbitX * 2 - 5, moved.orbitY * 2), 5.8);
 }
 
+// A twinkle or an effect the engine does not know lights nothing more, but the sign fades in as
+// an animated one does.
+TEST(Placement, UnknownTwinklesAndEffectsFadeIn) {
+  const std::function<void(Block&)> changes[] = {
+      [](Block& block) { block.twinkle = WireEnum<Twinkle>::read("glow"); },
+      [](Block& block) { block.effect = WireEnum<EffectKey>::read("lava"); },
+      [](Block& block) { block.effect = WireEnum<EffectKey>::read(""); },
+  };
+  for (const auto& change : changes) {
+    Board b = board();
+    b.st.t = 0.6;
+    change(*b.st.block);
+    EXPECT_DOUBLE_EQ(at(b).fade, 0.5) << b.st.block->twinkle.text() << " " << b.st.block->effect.text();
+  }
+}
+
 TEST(Placement, MotionFadeAndPlaces) {
   Board b = board();
   b.st.t = 0.6;
   EXPECT_EQ(at(b).fade, 1);  // a still sign shows at once
-  b.st.block->twinkle = "pulse";
+  b.st.block->twinkle = Twinkle::Pulse;
   EXPECT_DOUBLE_EQ(at(b).fade, 0.5);  // anything animated fades in over 1.2 seconds
 
   // A swing at the bottom right keeps its right edge one amplitude inside the margin.

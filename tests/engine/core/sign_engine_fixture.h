@@ -25,8 +25,8 @@ inline Block stillBlock(const std::string& id, const std::string& text = "OPEN")
   Block block;
   block.id = id;
   block.segments = {Segment(text, "#FFD60A")};
-  block.motion = "none";
-  block.effect = "none";
+  block.motion = TextMotion::None;
+  block.effect = EffectKey::None;
   return block;
 }
 

@@ -47,7 +47,7 @@ TEST_F(GpuSignEngineFrames, EverySampleSignLightsDotsWhereItsTextStands) {
   ASSERT_EQ(library.blocks.size(), 12u);
   const Region band{0, 250, 1280, 470};  // the text's row across the middle of the board
   for (const Block& block : library.blocks) {
-    SCOPED_TRACE(block.id + " " + block.effect + " " + block.motion);
+    SCOPED_TRACE(block.id + " " + std::string(block.effect.text()) + " " + std::string(block.motion.text()));
     mEngine->setContent(SignContent{library, Source::block(block.id), std::nullopt});
     // Sliding text enters from the edge at its cue and crosses the board: look at moments
     // spread over one pass until the text is in view.

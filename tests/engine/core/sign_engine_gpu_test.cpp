@@ -178,7 +178,7 @@ std::vector<std::vector<std::uint8_t>> skyPictures(const std::vector<std::pair<d
   options.weather = WeatherPlan(WeatherKind::cloudy, std::nullopt, -1000000);
   engine->setOptions(options);
   Block block = stillBlock("sky", "SKY");
-  block.effect = "sky";
+  block.effect = EffectKey::Sky;
   SignContent content;
   content.library.blocks = {block};
   content.source = Source::block("sky");

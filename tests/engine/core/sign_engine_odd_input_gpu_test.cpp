@@ -47,17 +47,17 @@ TEST_F(GpuOddInput, HugeTextSizesDrawWithoutAskingForEnormousTiles) {
       {"sliding huge size",
        [](Block& b) {
          b.size = 1e6;
-         b.motion = "slide";
+         b.motion = TextMotion::Slide;
        }},
       {"swinging tiny size",
        [](Block& b) {
          b.size = 1e-300;
-         b.motion = "swing";
+         b.motion = TextMotion::Swing;
        }},
       {"unknown motion, effect and font",
        [](Block& b) {
-         b.motion = "?";
-         b.effect = "?";
+         b.motion = WireEnum<TextMotion>::read("?");
+         b.effect = WireEnum<EffectKey>::read("?");
          b.font = "?";
        }},
       {"empty text", [](Block& b) { b.segments.clear(); }},
@@ -73,6 +73,37 @@ TEST_F(GpuOddInput, HugeTextSizesDrawWithoutAskingForEnormousTiles) {
     c.change(block);
     show(block);
     shoot();
+  }
+}
+
+// A stored document may name a motion, twinkle or effect this engine does not know: it draws
+// as the known value it acts as (a slide, no twinkle, no effect) once the fade-in is over.
+TEST_F(GpuOddInput, UnknownChoicesDrawAsTheKnownOnesTheyActAs) {
+  struct Case {
+    const char* what;
+    std::function<void(Block&)> unknown;
+    std::function<void(Block&)> known;
+  };
+  const std::vector<Case> cases = {
+      {"motion", [](Block& b) { b.motion = WireEnum<TextMotion>::read("bounce"); },
+       [](Block& b) { b.motion = TextMotion::Slide; }},
+      {"twinkle", [](Block& b) { b.twinkle = WireEnum<Twinkle>::read("glow"); },
+       [](Block& b) { b.twinkle = Twinkle::Off; }},
+      {"effect", [](Block& b) { b.effect = WireEnum<EffectKey>::read("lava"); },
+       [](Block& b) { b.effect = EffectKey::None; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Block unknown = stillBlock("odd");
+    c.unknown(unknown);
+    show(unknown);
+    const SignEngine::Snapshot drawn = shoot(320, 180, 1, 5);
+    Block known = stillBlock("odd");
+    c.known(known);
+    show(known);
+    const SignEngine::Snapshot expected = shoot(320, 180, 1, 5);
+    ASSERT_TRUE(drawn.image && expected.image);
+    EXPECT_TRUE(*drawn.image == *expected.image);
   }
 }
 
@@ -132,8 +163,8 @@ TEST_F(GpuOddInput, ZeroOrNaNScalesAndDeskRowsDrawWithoutNaNPixelCounts) {
       SignOptions saved = mEngine->options();
       setOption(c.change);
       Block block = stillBlock("odd");
-      block.effect = effect;
-      block.motion = "slide";
+      block.effect = WireEnum<EffectKey>::read(effect);
+      block.motion = TextMotion::Slide;
       show(block);
       shoot();
       mEngine->setOptions(saved);

@@ -51,9 +51,9 @@ Seen seenBy(SignEngine& engine) {
                     .first = false,
                     .color = "#FFFFFF",
                     .arrive = Arrive{}};
-  block.effect = "sky";
-  block.motion = "none";
-  block.twinkle = "off";
+  block.effect = EffectKey::Sky;
+  block.motion = TextMotion::None;
+  block.twinkle = Twinkle::Off;
   engine.setContent(SignContent::block(block));
   engine.restart();
   engine.dropOffscreen();

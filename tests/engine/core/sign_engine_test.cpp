@@ -154,7 +154,7 @@ TEST_F(SignEngineTest, ContentWritersRestartPlaybackOnlyOnUnequalContent) {
   EXPECT_EQ(st.cue, 8);
   EXPECT_EQ(st.since, 8);
   EXPECT_EQ(mEngine->showing(), "a");
-  EXPECT_EQ(mEngine->showingEffect(), "none");
+  EXPECT_EQ(mEngine->showingEffect(), EffectKey::None);
 }
 
 TEST_F(SignEngineTest, OptionsWritersRestartPlaybackOnlyOnANewSeed) {

@@ -79,9 +79,9 @@ inline Block plainBlock(const std::string& id, const std::string& text, const st
   Block block;
   block.id = id;
   block.segments = {Segment(text, color)};
-  block.motion = "none";
-  block.twinkle = "off";
-  block.effect = effect;
+  block.motion = TextMotion::None;
+  block.twinkle = Twinkle::Off;
+  block.effect = WireEnum<EffectKey>::read(effect);
   block.size = 0.6;
   return block;
 }

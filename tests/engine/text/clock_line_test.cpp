@@ -67,7 +67,7 @@ TEST(ClockLine, ColonOffsetsOfTextAndSegmentFaces) {
   EXPECT_NE(between.dx, 0);
   for (const auto& entry : text.colon) EXPECT_EQ(entry.para, text.colon[0].para);
 
-  const Pen segments = Pen::digit("dseg7c", false, "jost", "en");
+  const Pen segments = Pen::digit("dseg7c", Pen::Weight::Bold, "jost", "en");
   const auto seg = glyphs(segments, segments, Shape{});
   EXPECT_NE(seg.hour[1].para, seg.big[1].para);
   for (const auto& entry : seg.colon) EXPECT_EQ(entry.dx, 0);
@@ -140,7 +140,7 @@ TEST(ClockLine, RowsAlignLeftCentreAndRight) {
 Layout::BatGlyph battery(double level, bool charging) {
   return Layout::BatGlyph{
       .show = BatShow{"50", level, charging, false, "#FF0000"},
-      .num = Layout::glyphOf(builtResources(), "50", "#FF0000", Pen::text("jost"), 10, false),
+      .num = Layout::glyphOf(builtResources(), "50", "#FF0000", Pen::text("jost"), 10, Setting::Running),
       .cap = 10,
       .em = 10,
       .space = 3,
@@ -223,10 +223,12 @@ TEST(ClockLine, WidestDigitOfAPen) {
   const auto em = Layout::clockEm(builtResources(), Pen::text("jost"));
   ASSERT_EQ(em.wide.size(), 1u);
   const double widest =
-      Layout::glyphOf(builtResources(), em.wide, "#FFFFFF", Pen::text("jost"), 100, false).para->w();
+      Layout::glyphOf(builtResources(), em.wide, "#FFFFFF", Pen::text("jost"), 100, Setting::Running)
+          .para->w();
   EXPECT_DOUBLE_EQ(em.cw, widest / 100);
   for (const auto& digit : DIGIT_CHARS()) {
-    EXPECT_LE(Layout::glyphOf(builtResources(), digit, "#FFFFFF", Pen::text("jost"), 100, false).para->w(),
+    EXPECT_LE(Layout::glyphOf(builtResources(), digit, "#FFFFFF", Pen::text("jost"), 100, Setting::Running)
+                  .para->w(),
               widest);
   }
 }

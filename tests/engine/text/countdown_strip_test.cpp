@@ -22,7 +22,7 @@ Dday countdown(const std::string& form, const std::string& date = "2025-12-25", 
               .form = form,
               .first = false,
               .color = "#00FF00",
-              .arrive = Arrive{.on = false, .text = "", .color = "#FF00FF", .effect = "none"}};
+              .arrive = Arrive{.on = false, .text = "", .color = "#FF00FF", .effect = EffectKey::None}};
 }
 
 DdayNow stateOf(const std::string& phase, std::int64_t days, double target = CHRISTMAS) {
@@ -178,7 +178,7 @@ TEST(CountdownStrip, KeysOfEachFormBeforeAndAfter) {
 
 TEST(CountdownStrip, ArrivalLooks) {
   Dday dday = countdown("d");
-  dday.arrive = Arrive{.on = true, .text = "Hooray", .color = "#FF00FF", .effect = "none"};
+  dday.arrive = Arrive{.on = true, .text = "Hooray", .color = "#FF00FF", .effect = EffectKey::None};
   auto key = [](const Laid& laid) { return laid.sprites(CHRISTMAS)[0].key; };
   EXPECT_NE(key(layOut(stripLook(dday), CHRISTMAS + 1000)).find("|#FF00FF|Hooray|"), std::string::npos);
   dday.arrive.text = "  ";
@@ -192,7 +192,7 @@ TEST(CountdownStrip, TypedArrivalTextAndTheRaisedDashAreDrawnApart) {
   // own raised by the face's minus (0.101 of the size in Outfit, which has no dash character
   // of its own). On a low view both take the size the height allows.
   Dday typed = countdown("d");
-  typed.arrive = Arrive{.on = true, .text = "D-DAY", .color = "#FF00FF", .effect = "none"};
+  typed.arrive = Arrive{.on = true, .text = "D-DAY", .color = "#FF00FF", .effect = EffectKey::None};
   Dday plain = typed;
   plain.arrive.text = "";
   const auto strip = [](const Dday& dday, std::optional<std::string> digit) {

@@ -15,8 +15,8 @@ constexpr double SWING_SPEED = 5120.0 / 27;
 Block textBlock(const std::string& text, const std::string& motion) {
   Block block;
   block.segments = {Segment(text, "#FFD60A")};
-  block.motion = motion;
-  block.effect = "rain";
+  block.motion = WireEnum<TextMotion>::read(motion);
+  block.effect = EffectKey::Rain;
   return block;
 }
 
@@ -126,7 +126,7 @@ TEST(LayoutGeometry, MotionOfPlainSigns) {
 
 TEST(LayoutGeometry, TimedSignsTakeTheEightSecondSlide) {
   Block sky = textBlock("Hi", "slide");
-  sky.effect = "sky";
+  sky.effect = EffectKey::Sky;
   Block clock = textBlock("Hi", "slide");
   clock.clock.on = true;
   Block countdown = textBlock("Hi", "slide");
@@ -151,7 +151,7 @@ TEST(LayoutGeometry, TimedSignsTakeTheEightSecondSlide) {
 TEST(LayoutGeometry, OwnWordsKeepPlainMotionAndShrinkOrSlide) {
   Block own = textBlock("Good morning, everyone", "none");
   own.id = Samples::saverId();
-  own.effect = "sky";
+  own.effect = EffectKey::Sky;
   Look look = lookOf(own, 1000, 600);
   Geometry g = geometryOf(look);
   EXPECT_TRUE(g.timed);
@@ -185,10 +185,37 @@ TEST(LayoutGeometry, OwnWordsKeepPlainMotionAndShrinkOrSlide) {
   }
 
   // "slide" is kept whatever the width.
-  own.motion = "slide";
+  own.motion = TextMotion::Slide;
   auto [laid, motion] = Layout::ownWords(builtResources(), lookOf(own, 1000, 600), 300, 10);
-  EXPECT_EQ(motion, "slide");
+  EXPECT_EQ(motion, TextMotion::Slide);
   EXPECT_EQ(laid.drawn, 300);
+}
+
+// A motion the layout does not know moves as a slide, by the plain and the timed rules.
+TEST(LayoutGeometry, UnknownMotionsSlide) {
+  for (const char* text : {"Hi", "A long line that is wider than the view"}) {
+    for (const EffectKey effect : {EffectKey::Rain, EffectKey::Sky}) {
+      SCOPED_TRACE(std::string(text) + (effect == EffectKey::Sky ? " timed" : " plain"));
+      Block unknown = textBlock(text, "bounce");
+      unknown.effect = effect;
+      Block slide = textBlock(text, "slide");
+      slide.effect = effect;
+      const Geometry g = geometryOf(lookOf(unknown, 1920, 1080));
+      EXPECT_FALSE(g.motion.swing);
+      EXPECT_GT(g.motion.amp, 0);
+      EXPECT_EQ(g.motion, geometryOf(lookOf(slide, 1920, 1080)).motion);
+    }
+  }
+
+  // The saver's own words are shrunk to fit as for any motion but "slide", and keep the motion.
+  Block own = textBlock("Good morning, everyone", "bounce");
+  own.id = Samples::saverId();
+  auto [laid, motion] = Layout::ownWords(builtResources(), lookOf(own, 1000, 600), 300, 1);
+  EXPECT_EQ(motion, TextMotion::Other);
+  EXPECT_LT(laid.drawn, 300);
+  const Geometry g = geometryOf(lookOf(own, 1000, 600));
+  EXPECT_FALSE(g.motion.swing);
+  EXPECT_GT(g.motion.amp, 0);
 }
 
 TEST(LayoutGeometry, PhraseKeysNameFaceSizeColoursAndTexts) {
@@ -230,7 +257,7 @@ TEST(LayoutGeometry, PassSecondsStayFinite) {
     double pass = Layout::passSeconds(builtResources(), hi, 1920, 1080);
     EXPECT_TRUE(std::isfinite(pass));
     Look look = lookOf(hi, 1920, 1080);
-    look.block.motion = "slide";
+    look.block.motion = TextMotion::Slide;
     Geometry g = geometryOf(look);
     EXPECT_TRUE(std::isfinite(g.motion.dur));
     EXPECT_TRUE(std::isfinite(g.motion.amp));

@@ -42,22 +42,26 @@ void expectPieces(const Paragraph::Plan& plan, const std::vector<Expected>& expe
 
 TEST(Paragraph, PiecesFollowTheScriptsOfTheText) {
   Pen jost = Pen::text("jost");
-  expectPieces(Paragraph::plan(builtResources(), white("Hello"), jost, 20, false), {{"Hello", MAIN, 20}});
+  expectPieces(Paragraph::plan(builtResources(), white("Hello"), jost, 20, Setting::Running),
+               {{"Hello", MAIN, 20}});
   // A Latin letter beside Hangul takes the mix scale; alone it is at full size.
-  expectPieces(Paragraph::plan(builtResources(), white("A\uac00"), jost, 20, false),
+  expectPieces(Paragraph::plan(builtResources(), white("A\uac00"), jost, 20, Setting::Running),
                {{"A", MAIN, 20 * 0.929}, {"\uac00", MAIN, 20}});
   // Han and kana share one piece; Han alone uses the system CJK font first.
-  expectPieces(Paragraph::plan(builtResources(), white("\u6f22\u5b57\u3072\u3089"), jost, 20, false),
-               {{"\u6f22\u5b57\u3072\u3089", with("LineSeedJP", MAIN), 20}});
-  expectPieces(Paragraph::plan(builtResources(), white("\u6f22\u5b57"), jost, 20, false),
+  expectPieces(
+      Paragraph::plan(builtResources(), white("\u6f22\u5b57\u3072\u3089"), jost, 20, Setting::Running),
+      {{"\u6f22\u5b57\u3072\u3089", with("LineSeedJP", MAIN), 20}});
+  expectPieces(Paragraph::plan(builtResources(), white("\u6f22\u5b57"), jost, 20, Setting::Running),
                {{"\u6f22\u5b57", with("CJK", MAIN), 20}});
-  expectPieces(Paragraph::plan(builtResources(), white("\u0e2a\u0e27\u0e31\u0e2a"), jost, 20, false),
-               {{"\u0e2a\u0e27\u0e31\u0e2a", with("Thai", MAIN), 20}});
+  expectPieces(
+      Paragraph::plan(builtResources(), white("\u0e2a\u0e27\u0e31\u0e2a"), jost, 20, Setting::Running),
+      {{"\u0e2a\u0e27\u0e31\u0e2a", with("Thai", MAIN), 20}});
   // Unclassed characters join the piece before them; a piece of them alone has no class.
-  expectPieces(Paragraph::plan(builtResources(), white("\u2605 Hi!"), jost, 20, false),
+  expectPieces(Paragraph::plan(builtResources(), white("\u2605 Hi!"), jost, 20, Setting::Running),
                {{"\u2605 ", MAIN, 20}, {"Hi!", MAIN, 20}});
   // Runs start new pieces and keep their own colours.
-  auto runs = Paragraph::plan(builtResources(), {{"Hi", "#FF0000"}, {"Yo", "#00FF00"}}, jost, 20, false);
+  auto runs =
+      Paragraph::plan(builtResources(), {{"Hi", "#FF0000"}, {"Yo", "#00FF00"}}, jost, 20, Setting::Running);
   expectPieces(runs, {{"Hi", MAIN, 20}, {"Yo", MAIN, 20}});
   EXPECT_EQ(runs.pieces[0].rgb, (std::array<float, 3>{1, 0, 0}));
   EXPECT_EQ(runs.pieces[1].rgb, (std::array<float, 3>{0, 1, 0}));
@@ -65,46 +69,47 @@ TEST(Paragraph, PiecesFollowTheScriptsOfTheText) {
 
 TEST(Paragraph, VietnamesePutsPretendardFirstExceptWhereItCannotHelp) {
   const std::string viet = "Vi\u1ec7t";
-  expectPieces(Paragraph::plan(builtResources(), white(viet), Pen::text("jost"), 10, false),
+  expectPieces(Paragraph::plan(builtResources(), white(viet), Pen::text("jost"), 10, Setting::Running),
                {{viet, with("Pretendard", MAIN), 10}});
-  expectPieces(Paragraph::plan(builtResources(), white(viet), Pen::text("gothic"), 10, false),
+  expectPieces(Paragraph::plan(builtResources(), white(viet), Pen::text("gothic"), 10, Setting::Running),
                {{viet, {"Pretendard", "Jost", "Gmarket", "LineSeedJP"}, 10}});
-  expectPieces(Paragraph::plan(builtResources(), white(viet), Pen::text("narrow"), 10, false),
+  expectPieces(Paragraph::plan(builtResources(), white(viet), Pen::text("narrow"), 10, Setting::Running),
                {{viet, {"Anton", "Gmarket", "Jost", "LineSeedJP"}, 10}});
-  auto digits =
-      Paragraph::plan(builtResources(), white("12"), Pen::digit("saira", false, "jost", "vi"), 10, false);
+  auto digits = Paragraph::plan(builtResources(), white("12"),
+                                Pen::digit("saira", Pen::Weight::Bold, "jost", "vi"), 10, Setting::Running);
   EXPECT_EQ(digits.pieces[0].cascade.front(), "SairaB");
 }
 
 TEST(Paragraph, AlternateFontsTakeTheLettersOfDigitFaces) {
-  Pen thin = Pen::digit("dseg7c", true, "jost", "en");
+  Pen thin = Pen::digit("dseg7c", Pen::Weight::Thin, "jost", "en");
   Keys main{"DsegCL", "Gmarket", "Jost", "LineSeedJP"};
   double alt = 20 * 0.5 / 0.344;
-  expectPieces(Paragraph::plan(builtResources(), white("12. Mon"), thin, 20, true),
+  expectPieces(Paragraph::plan(builtResources(), white("12. Mon"), thin, 20, Setting::InCell),
                {{"12", main, 20}, {". Mon", with("SairaL", main), alt}});
 }
 
 TEST(Paragraph, NarrowsTheSpaceBeforeEachOne) {
-  Pen bold = Pen::digit("dseg7c", false, "jost", "en");
+  Pen bold = Pen::digit("dseg7c", Pen::Weight::Bold, "jost", "en");
   double kern = -0.494 * 20;
-  auto narrowed = Paragraph::plan(builtResources(), white("11"), bold, 20, false);
+  auto narrowed = Paragraph::plan(builtResources(), white("11"), bold, 20, Setting::Running);
   ASSERT_EQ(narrowed.pieces.size(), 2u);
   EXPECT_EQ(narrowed.pieces[0].text, "1");
   EXPECT_EQ(narrowed.pieces[0].kern, kern);
   EXPECT_FALSE(narrowed.pieces[1].kern);
   EXPECT_EQ(narrowed.lead, kern);
-  auto inCell = Paragraph::plan(builtResources(), white("11"), bold, 20, true);
+  auto inCell = Paragraph::plan(builtResources(), white("11"), bold, 20, Setting::InCell);
   EXPECT_EQ(inCell.pieces.size(), 1u);
   EXPECT_EQ(inCell.lead, 0);
   // Two runs: the first sets the lead; no kern joins them.
-  auto two = Paragraph::plan(builtResources(), {{"1", "#FFFFFF"}, {"1", "#FFFFFF"}}, bold, 20, false);
+  auto two =
+      Paragraph::plan(builtResources(), {{"1", "#FFFFFF"}, {"1", "#FFFFFF"}}, bold, 20, Setting::Running);
   ASSERT_EQ(two.pieces.size(), 2u);
   EXPECT_FALSE(two.pieces[0].kern);
   EXPECT_EQ(two.lead, kern);
 
   // Measured: the narrowed line is shorter by twice the narrowing (the kern and the lead).
-  auto wide = Paragraph::make(builtResources(), white("11"), bold, 20, true);
-  auto tight = Paragraph::make(builtResources(), white("11"), bold, 20, false);
+  auto wide = Paragraph::make(builtResources(), white("11"), bold, 20, Setting::InCell);
+  auto tight = Paragraph::make(builtResources(), white("11"), bold, 20, Setting::Running);
   EXPECT_NEAR(tight->w(), wide->w() + 2 * kern, 1e-9);
   EXPECT_EQ(tight->lead(), kern);
   EXPECT_NEAR(tight->ink().x, wide->ink().x + kern, 1e-9);  // the first "1" moves by the lead
@@ -115,21 +120,21 @@ TEST(Paragraph, HangulAFontDoesNotDrawFallsBackToGmarketAtTheGapScale) {
   Pen sign = Pen::text("sign");
   Keys main{"Dohyeon", "Jost", "Gmarket", "LineSeedJP"};
   // U+AC02 is not drawn by the sign font, U+AC00 is; a jamo never falls back.
-  expectPieces(Paragraph::plan(builtResources(), white("\uac00\uac02\u1100"), sign, 10, false),
+  expectPieces(Paragraph::plan(builtResources(), white("\uac00\uac02\u1100"), sign, 10, Setting::Running),
                {{"\uac00", main, 10}, {"\uac02", with("Gmarket", main), 10 * 1.108}, {"\u1100", main, 10}});
 }
 
 TEST(Paragraph, EmptyTextsGiveAnEmptyLine) {
   for (const auto& runs : {Runs{}, white(""), Runs{{"", "#FFFFFF"}, {"", "#000000"}}}) {
-    auto para = Paragraph::make(builtResources(), runs, Pen::text("jost"), 20, false);
+    auto para = Paragraph::make(builtResources(), runs, Pen::text("jost"), 20, Setting::Running);
     EXPECT_EQ(para->w(), 0);
     EXPECT_EQ(para->ink(), (draw::Rect{0, 0, 0, para->h()}));
   }
 }
 
 TEST(Paragraph, TrailingSpacesDoNotCountInTheWidth) {
-  auto bare = Paragraph::make(builtResources(), white("Hi"), Pen::text("jost"), 20, false);
-  auto spaced = Paragraph::make(builtResources(), white("Hi  "), Pen::text("jost"), 20, false);
+  auto bare = Paragraph::make(builtResources(), white("Hi"), Pen::text("jost"), 20, Setting::Running);
+  auto spaced = Paragraph::make(builtResources(), white("Hi  "), Pen::text("jost"), 20, Setting::Running);
   EXPECT_DOUBLE_EQ(spaced->w(), bare->w());
   EXPECT_GT(spaced->line().width(), bare->line().width());
 }
@@ -145,7 +150,7 @@ TEST(Paragraph, EveryScriptReachesAFaceThatHasIt) {
   for (const char* face : {"jost", "sign", "brush", "pixel"}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(face) + " " + c.text);
-      auto para = Paragraph::make(builtResources(), white(c.text), Pen::text(face), 20, false);
+      auto para = Paragraph::make(builtResources(), white(c.text), Pen::text(face), 20, Setting::Running);
       ASSERT_FALSE(para->line().runs().empty());
       for (const auto& run : para->line().runs())
         EXPECT_TRUE(run.face->face().hasCharacter(c.sample)) << run.face->postScriptName();

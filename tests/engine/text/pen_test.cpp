@@ -23,7 +23,7 @@ TEST(Pen, TextPensReadTheTableWithJostForUnknownKeys) {
 }
 
 TEST(Pen, DigitPensBuildTheirFaceWithBorrowedLetters) {
-  Face thinDseg = Pen::digit("dseg7c", true, "sign", "ko-KR").face();
+  Face thinDseg = Pen::digit("dseg7c", Pen::Weight::Thin, "sign", "ko-KR").face();
   EXPECT_EQ(thinDseg.latin, "DsegCL");
   EXPECT_EQ(thinDseg.hangul, "Dohyeon");
   EXPECT_DOUBLE_EQ(thinDseg.scaleLatin, 0.7);
@@ -48,15 +48,17 @@ TEST(Pen, DigitPensBuildTheirFaceWithBorrowedLetters) {
     double scale;
     bool spaceAndStop;
   } cases[] = {
-      {Pen::digit("dseg7c", true, "sign", "ru-RU"), "Exo2L", 0.5 / 0.345, true},
-      {Pen::digit("saira", true, "jost", "en"), "", 0, false},
-      {Pen::digit("saira", true, "jost", "ru"), "OswaldL", 0.344 / 0.404, false},
-      {Pen::digit("barlow", true, "jost", "ru"), "OswaldL", 0.35 / 0.404, false},
-      {Pen::digit("oswald", true, "jost", "ru"), "", 0, false},
-      {Pen::digit("orbitron", true, "jost", "pl"), "Exo2L", 0.36 / 0.345, false},
-      {Pen::digit("nothing", true, "jost", "ru"), "", 0, false},  // fell back to "saira": no alternate
-      {Pen::digit("dseg7c", true, "jost", ""), "SairaL", 0.5 / 0.344, true},           // empty: "en"
-      {Pen::digit("saira", true, "jost", "-ru-RU"), "OswaldL", 0.344 / 0.404, false},  // leading "-"
+      {Pen::digit("dseg7c", Pen::Weight::Thin, "sign", "ru-RU"), "Exo2L", 0.5 / 0.345, true},
+      {Pen::digit("saira", Pen::Weight::Thin, "jost", "en"), "", 0, false},
+      {Pen::digit("saira", Pen::Weight::Thin, "jost", "ru"), "OswaldL", 0.344 / 0.404, false},
+      {Pen::digit("barlow", Pen::Weight::Thin, "jost", "ru"), "OswaldL", 0.35 / 0.404, false},
+      {Pen::digit("oswald", Pen::Weight::Thin, "jost", "ru"), "", 0, false},
+      {Pen::digit("orbitron", Pen::Weight::Thin, "jost", "pl"), "Exo2L", 0.36 / 0.345, false},
+      {Pen::digit("nothing", Pen::Weight::Thin, "jost", "ru"), "", 0,
+       false},  // fell back to "saira": no alternate
+      {Pen::digit("dseg7c", Pen::Weight::Thin, "jost", ""), "SairaL", 0.5 / 0.344, true},  // empty: "en"
+      {Pen::digit("saira", Pen::Weight::Thin, "jost", "-ru-RU"), "OswaldL", 0.344 / 0.404,
+       false},  // leading "-"
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pen.key() + " " + c.pen.lang());
@@ -72,7 +74,7 @@ TEST(Pen, DigitPensBuildTheirFaceWithBorrowedLetters) {
     EXPECT_TRUE(f.alt->chars.holds(U'\u0436'));
   }
 
-  Face boldDseg = Pen::digit("dseg7m", false, "jost", "en").face();
+  Face boldDseg = Pen::digit("dseg7m", Pen::Weight::Bold, "jost", "en").face();
   EXPECT_EQ(boldDseg.latin, "DsegMB");
   EXPECT_EQ(boldDseg.one, 0.494);
   ASSERT_TRUE(boldDseg.alt);
@@ -80,7 +82,7 @@ TEST(Pen, DigitPensBuildTheirFaceWithBorrowedLetters) {
   for (char32_t c : {U'+', U'a', U'm', U'p'}) EXPECT_TRUE(boldDseg.alt->chars.holds(c));
   for (char32_t c : {U'b', U'A', U' '}) EXPECT_FALSE(boldDseg.alt->chars.holds(c));
 
-  Face unknownBold = Pen::digit("nothing", false, "nothing", "en").face();
+  Face unknownBold = Pen::digit("nothing", Pen::Weight::Bold, "nothing", "en").face();
   EXPECT_EQ(unknownBold.latin, "SairaB");
   EXPECT_EQ(unknownBold.hangul, "Gmarket");
   EXPECT_FALSE(unknownBold.alt);
@@ -97,11 +99,15 @@ TEST(Pen, ScaleFollowsTheScriptOfTheText) {
 }
 
 TEST(Pen, EqualityCoversEveryField) {
-  EXPECT_EQ(Pen::digit("saira", true, "jost", "en"), Pen::digit("saira", true, "jost", "en"));
-  EXPECT_NE(Pen::digit("saira", true, "jost", "en"), Pen::digit("saira", false, "jost", "en"));
-  EXPECT_NE(Pen::digit("saira", true, "jost", "en"), Pen::digit("saira", true, "sign", "en"));
-  EXPECT_NE(Pen::digit("saira", true, "jost", "en"), Pen::digit("saira", true, "jost", "ru"));
-  EXPECT_NE(Pen::text("saira"), Pen::digit("saira", false, "", ""));
+  EXPECT_EQ(Pen::digit("saira", Pen::Weight::Thin, "jost", "en"),
+            Pen::digit("saira", Pen::Weight::Thin, "jost", "en"));
+  EXPECT_NE(Pen::digit("saira", Pen::Weight::Thin, "jost", "en"),
+            Pen::digit("saira", Pen::Weight::Bold, "jost", "en"));
+  EXPECT_NE(Pen::digit("saira", Pen::Weight::Thin, "jost", "en"),
+            Pen::digit("saira", Pen::Weight::Thin, "sign", "en"));
+  EXPECT_NE(Pen::digit("saira", Pen::Weight::Thin, "jost", "en"),
+            Pen::digit("saira", Pen::Weight::Thin, "jost", "ru"));
+  EXPECT_NE(Pen::text("saira"), Pen::digit("saira", Pen::Weight::Bold, "", ""));
 }
 
 }  // namespace

@@ -76,9 +76,9 @@ TEST(WallpaperScene, EveryMomentIsTheFixedDayInSeoulWithTheDeskValuesAndAClearSk
 
   const Block& sign = Wallpaper::block();
   EXPECT_EQ(sign.id, "wp-sky");
-  EXPECT_EQ(sign.effect, "sky");
+  EXPECT_EQ(sign.effect.text(), "sky");
   EXPECT_EQ(sign.font, "outfit");
-  EXPECT_EQ(sign.motion, "none");
+  EXPECT_EQ(sign.motion.text(), "none");
   EXPECT_TRUE(sign.runs().empty()) << "no text";
   EXPECT_FALSE(sign.clock.on);
 }

@@ -288,8 +288,8 @@ TEST(LinkContent, ProgramsKeepDocumentIdOrderAndEqualBlockIdsKeepTheirOrder) {
   const auto [content, options] =
       LinkContent::build({look, saved, WeatherPlan(), std::nullopt, engine, "en"});
   ASSERT_EQ(content.library.blocks.size(), 2u);
-  EXPECT_EQ(content.library.blocks[0].effect, "snow");
-  EXPECT_EQ(content.library.blocks[1].effect, "stars");
+  EXPECT_EQ(content.library.blocks[0].effect.text(), "snow");
+  EXPECT_EQ(content.library.blocks[1].effect.text(), "stars");
   ASSERT_EQ(content.library.programs.size(), 2u);
   EXPECT_EQ(content.library.programs[0].id, "p1");  // document "q1" before "q2"
   EXPECT_EQ(content.source, Source::program("p1"));

@@ -91,15 +91,17 @@ TEST_F(UiSheet, ControlSyncFollowsTheStoredLookWithoutRewritingIt) {
   const QStringList three{"Still", "Swing", "Scroll"};
   const Case cases[] = {
       {"the default look", SaverLook{}, false, two, 0, 0, 12, false, false, 50},
-      {"clock with flow", look([](SaverLook& l) { l.motion = "flow"; }), false, two, 0, 0, 12, false, false,
-       50},
-      {"text with flow", look([](SaverLook& l) { l.show = "text", l.motion = "flow"; }), true, three, 2, 0,
-       12, false, false, 50},
-      {"text, swing, equalizer, countdown",
-       look([](SaverLook& l) { l.show = "text", l.motion = "swing", l.effect = "eq", l.line = "dday"; }),
+      {"clock with flow", look([](SaverLook& l) { l.motion = LookMotion::Flow; }), false, two, 0, 0, 12,
+       false, false, 50},
+      {"text with flow", look([](SaverLook& l) { l.show = "text", l.motion = LookMotion::Flow; }), true,
+       three, 2, 0, 12, false, false, 50},
+      {"text, swing, equalizer, countdown", look([](SaverLook& l) {
+         l.show = "text", l.motion = LookMotion::Swing, l.effect = EffectKey::Eq, l.line = "dday";
+       }),
        true, three, 1, 1, 8, true, false, 50},
       {"unknown values and music", look([](SaverLook& l) {
-         l.effect = "glitter", l.motion = "bounce", l.line = "week", l.music = true, l.volume = 0.25;
+         l.effect = WireEnum<EffectKey>::read("glitter"), l.motion = WireEnum<LookMotion>::read("bounce"),
+         l.line = "week", l.music = true, l.volume = 0.25;
        }),
        false, two, 0, 0, 0, false, true, 25},
       {"weather sounds only", look([](SaverLook& l) { l.weatherSound = true, l.volume = 1; }), false, two, 0,
@@ -129,14 +131,14 @@ TEST_F(UiSheet, ControlSyncFollowsTheStoredLookWithoutRewritingIt) {
 
 TEST_F(UiSheet, SwitchingToTextSwapsTheRowsAddsTheScrollMotionAndRefitsTheWindow) {
   SaverLook stored;
-  stored.motion = "flow";
+  stored.motion = LookMotion::Flow;
   storeLook(stored);
   open();
   const int clockHeight = opened->height();
   EXPECT_EQ(clockHeight, opened->layout()->totalHeightForWidth(460));
   QTest::mouseClick(control<QToolButton>("text"), Qt::LeftButton);
   EXPECT_EQ(link->look().show, "text");
-  EXPECT_EQ(link->look().motion, "flow");
+  EXPECT_EQ(link->look().motion.text(), "flow");
   EXPECT_FALSE(rowShown(SheetWindow::Under));
   EXPECT_TRUE(rowShown(SheetWindow::Message));
   EXPECT_EQ(items("motion"), (QStringList{"Still", "Swing", "Scroll"}));
@@ -156,9 +158,9 @@ TEST_F(UiSheet, SwitchingToTextSwapsTheRowsAddsTheScrollMotionAndRefitsTheWindow
 TEST_F(UiSheet, EachControlStoresItsFieldThroughTheLink) {
   open();
   QTest::keyClick(control<QComboBox>("effect"), Qt::Key_Up);
-  EXPECT_EQ(link->look().effect, "matrix");
+  EXPECT_EQ(link->look().effect.text(), "matrix");
   QTest::keyClick(control<QComboBox>("motion"), Qt::Key_Down);
-  EXPECT_EQ(link->look().motion, "swing");
+  EXPECT_EQ(link->look().motion.text(), "swing");
   QTest::mouseClick(control<QCheckBox>("realWeather"), Qt::LeftButton);
   EXPECT_FALSE(link->look().realWeather);
   EXPECT_FALSE(control<QSlider>("volume")->isEnabled());

@@ -29,7 +29,7 @@ class SaverSoundTest : public ::testing::Test {
   SaverSoundTest() {
     look.music = true;
     scene.running = true;
-    scene.effect = "sky";
+    scene.effect = EffectKey::Sky;
     scene.t = 100;
     scene.zone = "UTC";
     players.deviceTime = 50;
@@ -131,7 +131,7 @@ TEST_F(SaverSoundTest, ANewVoiceStartsWhereAndWhenTheSchedulerSays) {
 TEST_F(SaverSoundTest, TheSchedulerIsAskedWithTheLookAndTheEngineOfTheMoment) {
   look.weatherSound = true;
   look.volume = 0.8;
-  scene.effect = "rain";
+  scene.effect = EffectKey::Rain;
   scene.now = 1.7e12;
   SaverSound sound(parts());
   sound.start(Preview::No);
@@ -139,7 +139,7 @@ TEST_F(SaverSoundTest, TheSchedulerIsAskedWithTheLookAndTheEngineOfTheMoment) {
   EXPECT_EQ(asked->t, 100);
   EXPECT_EQ(asked->now, 1.7e12);
   EXPECT_EQ(asked->zone, "UTC");
-  EXPECT_EQ(asked->effect, std::optional<std::string>("rain"));
+  EXPECT_EQ(asked->effect, std::optional<EffectKey>(EffectKey::Rain));
   EXPECT_TRUE(asked->music);
   EXPECT_TRUE(asked->ambience);
   EXPECT_EQ(asked->volume, 0.8);
@@ -177,13 +177,13 @@ TEST_F(SaverSoundTest, SoundNotWantedStopsEveryPlayerOnceAndComesBackWithANewSch
        }},
       {"the engine stopped", [this](bool off) { scene.running = !off; }},
       {"no sign on show",
-       [this](bool off) { scene.effect = off ? std::nullopt : std::optional<std::string>("sky"); }},
+       [this](bool off) { scene.effect = off ? std::nullopt : std::optional<EffectKey>(EffectKey::Sky); }},
   };
   for (const Silencer& silencer : silencers) {
     SCOPED_TRACE(silencer.what);
     look.music = true;
     scene.running = true;
-    scene.effect = "sky";
+    scene.effect = EffectKey::Sky;
     seeds = 0;
     voices = {voice(1, "bed", 100, 0, true, 0.5)};
     log::Capture capture;

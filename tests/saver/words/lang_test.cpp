@@ -81,9 +81,9 @@ TEST(WordsTexts, FollowTheLanguageInForceWithEnglishFallbacksForTheSingleLabels)
 
 TEST(WordsLists, EveryLanguageNamesTheThirteenEffectsAndTheSwatchesAreEighteenColours) {
   ASSERT_EQ(Words::effectIds().size(), 13u);
-  EXPECT_EQ(Words::effectIds().front(), "none");
-  EXPECT_EQ(Words::effectIds()[8], "eq");
-  EXPECT_EQ(Words::effectIds().back(), "sky");
+  EXPECT_EQ(Words::effectIds().front(), EffectKey::None);
+  EXPECT_EQ(Words::effectIds()[8], EffectKey::Eq);
+  EXPECT_EQ(Words::effectIds().back(), EffectKey::Sky);
   for (const char* language : {"ko", "en", "ja", "de", "es"}) {
     SCOPED_TRACE(language);
     Languages inForce({language});

@@ -57,7 +57,7 @@ struct Timeline {
   bool music = true, ambience = false;
   double volume = 0.5;
   std::optional<WeatherPlan> weather;
-  std::optional<std::string> effect = "sky";
+  std::optional<EffectKey> effect = EffectKey::Sky;
 
   explicit Timeline(double baseMs, Lengths lengths = {}, std::uint32_t seed = 7,
                     std::shared_ptr<const Resources> resources = builtResourcesHeld())
@@ -215,6 +215,7 @@ TEST(SkyMix, EffectsBringTheirMoods) {
       {"rain", JULY_NOON, poolSet({"rain"})},
       {"snow", JULY_NOON, poolSet({"snow"})},
       {"star", JANUARY_NIGHT, poolSet({"night"})},  // no mood of its own: by the night share
+      {"lava", JULY_NOON, poolSet({"day"})},        // an effect the mix does not know: the same
       {std::nullopt, JANUARY_NIGHT, poolSet({"night"})},
   };
   for (const Case& c : cases) {
@@ -222,7 +223,7 @@ TEST(SkyMix, EffectsBringTheirMoods) {
     Lengths lengths;
     lengths.music = 10;  // a new deck every two seconds
     Timeline line(c.base, lengths);
-    line.effect = c.effect;
+    line.effect = c.effect ? std::optional(WireEnum<EffectKey>::read(*c.effect).value()) : std::nullopt;
     line.ambience = true;
     for (double t = 0; t < 2.0 * static_cast<double>(c.pool.size()); ++t) {
       for (const SkyVoice& v : line.at(t)) {
@@ -391,7 +392,7 @@ TEST(SkyMix, NoThunderWithoutBoltRainSkyOrAmbience) {
   Timeline notSky(JULY_NOON);
   notSky.ambience = true;
   notSky.weather = steady(WeatherKind::rain);
-  notSky.effect = "star";
+  notSky.effect = EffectKey::Star;
   EXPECT_TRUE(claps(notSky).empty());
 
   Timeline quiet(JULY_NOON);

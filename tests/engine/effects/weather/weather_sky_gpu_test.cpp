@@ -22,7 +22,7 @@ class GpuWeatherSky : public EngineTest {
   void SetUp() override {
     makeIt(true);
     Block block = stillBlock("sky", "SKY");
-    block.effect = "sky";
+    block.effect = EffectKey::Sky;
     mEngine->setContent(SignContent::block(block));
   }
 
