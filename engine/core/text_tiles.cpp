@@ -112,7 +112,12 @@ void TextTiles::makeStrip(const Entry& entry, Tile& strip, int stripWidth, gpu::
     blurred->replace(bitmap.data(), bitmap.stride());
     drawn = bitmap.shownWithin(0, 0, texWidth, texHeight, (entry.blur ? entry.blur->reach() : 0) + 1);
   }
-  if (entry.blur) entry.blur->encode(cb, blurred, blurred);
+  if (entry.blur) {
+    entry.blur->encode(cb, blurred, blurred);
+    // A sprite's strips are blurred once, when first wanted: the intermediate, a few megabytes
+    // for a line of large text, is not kept with the cache's entry.
+    entry.blur->releaseIntermediate();
+  }
   strip.tex = std::move(blurred);
   strip.drawn = draw::Rect{drawn.x * texel, drawn.y * texel, drawn.width * texel, drawn.height * texel};
 }

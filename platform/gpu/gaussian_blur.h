@@ -33,6 +33,11 @@ class GaussianBlur {
   // in place) onto `buffer`.
   void encode(CommandBuffer& buffer, const std::shared_ptr<Texture>& source,
               const std::shared_ptr<Texture>& destination);
+  // Lets the intermediate go, for a blur that is not run again soon (the next encode makes it
+  // anew); the passes already encoded keep what they read.
+  void releaseIntermediate() { mMiddle.reset(); }
+  // Whether the blur holds an intermediate now.
+  bool holdsIntermediate() const { return mMiddle != nullptr; }
 
  private:
   GaussianBlur(std::shared_ptr<Device> device, unsigned program, float sigma);
