@@ -61,7 +61,8 @@ const std::shared_ptr<gpu::Texture>& BoardTargets::wholeGlowMade(gpu::Device& de
   return wholeGlow;
 }
 
-const std::shared_ptr<gpu::Texture>& BoardTargets::blurMiddleMade(gpu::Device& device, gpu::CommandBuffer& cb) {
+const std::shared_ptr<gpu::Texture>& BoardTargets::blurMiddleMade(gpu::Device& device,
+                                                                  gpu::CommandBuffer& cb) {
   if (!blurMiddle) {
     blurMiddle = device.makeTexture(textHalf->width(), textHalf->height(), gpu::PixelFormat::RGBA16F);
     if (blurMiddle) clearTextures(cb, {blurMiddle}, FRESH);

@@ -42,7 +42,8 @@ class GaussianBlur {
   // as the whole blur would write it, and the rest is left as it is, for the region's share of
   // the work.
   void encode(CommandBuffer& buffer, const std::shared_ptr<Texture>& source,
-              const std::shared_ptr<Texture>& destination, const std::optional<Region>& region = std::nullopt);
+              const std::shared_ptr<Texture>& destination,
+              const std::optional<Region>& region = std::nullopt);
   // Lets the intermediate go, for a blur that is not run again soon (the next encode makes it
   // anew); the passes already encoded keep what they read.
   void releaseIntermediate() { mMiddle.reset(); }

@@ -484,8 +484,8 @@ TEST_F(GpuGaussianBlur, ARegionIsBlurredAsTheWholeSourceAndNothingElseIsWritten)
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; ++x) {
         seed = seed * 1664525u + 1013904223u;
-        const bool inner = x >= c.region.x0 + margin && x < c.region.x1 - margin && y >= c.region.y0 + margin &&
-                           y < c.region.y1 - margin;
+        const bool inner = x >= c.region.x0 + margin && x < c.region.x1 - margin &&
+                           y >= c.region.y0 + margin && y < c.region.y1 - margin;
         const bool far = x < c.region.x0 - margin || x >= c.region.x1 + margin || y < c.region.y0 - margin ||
                          y >= c.region.y1 + margin;
         const std::uint8_t value = inner ? ((seed >> 24) < 60 ? 255 : 0) : far ? 77 : 0;
