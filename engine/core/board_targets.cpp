@@ -35,13 +35,12 @@ BoardTargets::BoardTargets(gpu::Device& device, std::pair<int, int> size) : full
   effectHalf = device.makeTexture(hw, hh, PixelFormat::RGBA8);
   textGlow = device.makeTexture(hw, hh, PixelFormat::RGBA8);
   effectGlow = device.makeTexture(hw, hh, PixelFormat::RGBA8);
-  blurMiddle = device.makeTexture(hw, hh, PixelFormat::RGBA16F);
   skyHalf = device.makeTexture(sw, sh, PixelFormat::RGBA16F);
   skyLight = device.makeTexture(sw, sh, PixelFormat::RGBA16F);
 }
 
 std::vector<std::shared_ptr<gpu::Texture>> BoardTargets::made() const {
-  return {textLayer, effectLayer, textHalf, effectHalf, textGlow, effectGlow, blurMiddle, skyHalf, skyLight};
+  return {textLayer, effectLayer, textHalf, effectHalf, textGlow, effectGlow, skyHalf, skyLight};
 }
 
 std::shared_ptr<gpu::Texture> BoardTargets::dotField(std::shared_ptr<gpu::Texture>& field,
@@ -60,6 +59,15 @@ const std::shared_ptr<gpu::Texture>& BoardTargets::wholeGlowMade(gpu::Device& de
   if (!wholeGlow)
     wholeGlow = device.makeTexture(effectGlow->width(), effectGlow->height(), gpu::PixelFormat::RGBA16F);
   return wholeGlow;
+}
+
+const std::shared_ptr<gpu::Texture>& BoardTargets::blurMiddleMade(gpu::Device& device,
+                                                                  gpu::CommandBuffer& cb) {
+  if (!blurMiddle) {
+    blurMiddle = device.makeTexture(textHalf->width(), textHalf->height(), gpu::PixelFormat::RGBA16F);
+    if (blurMiddle) clearTextures(cb, {blurMiddle}, FRESH);
+  }
+  return blurMiddle;
 }
 
 }  // namespace marquo

@@ -21,8 +21,8 @@ void clearTextures(gpu::CommandBuffer& cb, const std::vector<std::shared_ptr<gpu
                    gpu::Color colour);
 
 struct BoardTargets {
-  // The targets of a board of `full` pixels (width, height), not yet cleared; the dot fields
-  // and the whole glow are made on first need.
+  // The targets of a board of `full` pixels (width, height), not yet cleared; the dot fields,
+  // the whole glow and the blur's intermediate are made on first need.
   BoardTargets(gpu::Device& device, std::pair<int, int> full);
 
   // Every target made with the board, for clearing it once.
@@ -35,6 +35,9 @@ struct BoardTargets {
                                                 gpu::Device& device, gpu::CommandBuffer& cb);
   // The board's whole glow, made on first need (nothing when the device refuses it).
   const std::shared_ptr<gpu::Texture>& wholeGlowMade(gpu::Device& device);
+  // The intermediate of the two-pass blur, made and cleared on `cb` on first need (nothing when
+  // the device refuses it): a board whose glows are worked out on the lattice never needs it.
+  const std::shared_ptr<gpu::Texture>& blurMiddleMade(gpu::Device& device, gpu::CommandBuffer& cb);
 
   std::pair<int, int> full;  // target size in pixels
   // The text layer reaches `textMargin` half-size columns beyond the view on either side, from
@@ -48,7 +51,7 @@ struct BoardTargets {
   std::shared_ptr<gpu::Texture> textGlow;     // BL: blurred text glow
   // BE: blurred effect glow (on the lattice, drawn only without the whole glow)
   std::shared_ptr<gpu::Texture> effectGlow;
-  std::shared_ptr<gpu::Texture> blurMiddle;  // Bm: intermediate of the two-pass blur
+  std::shared_ptr<gpu::Texture> blurMiddle;  // Bm: intermediate of the two-pass blur (made on first need)
   // BW: the board's whole glow while an effect draws: the effect glow and, inside its box, the
   // text glow, each at its gain (half size, made on first need).
   std::shared_ptr<gpu::Texture> wholeGlow;

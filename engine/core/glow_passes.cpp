@@ -100,8 +100,10 @@ void GlowPasses::blur(gpu::CommandBuffer& cb, const std::shared_ptr<gpu::Texture
                               {static_cast<float>(gx0 * 16), static_cast<float>(gy0 * 32),
                                static_cast<float>(gx1 * 16), static_cast<float>(gy1 * 32)}};
   const std::shared_ptr<gpu::RenderPipeline>* pipelines[2] = {&mShared->blurH, &mShared->blurV};
-  const std::shared_ptr<gpu::Texture>* targets[2] = {&mTargets.blurMiddle, &dst};
-  const std::shared_ptr<gpu::Texture>* sources[2] = {&src, &mTargets.blurMiddle};
+  const std::shared_ptr<gpu::Texture>& middle = mTargets.blurMiddleMade(*mShared->device, cb);
+  if (!middle) return;
+  const std::shared_ptr<gpu::Texture>* targets[2] = {&middle, &dst};
+  const std::shared_ptr<gpu::Texture>* sources[2] = {&src, &middle};
   for (int step = 0; step < 2; ++step) {
     auto encoder = cb.render({{gpu::ColorAttachment(*targets[step], gpu::LoadAction::Load)}});
     encoder.setPipeline(**pipelines[step]);

@@ -112,7 +112,16 @@ void TextTiles::makeStrip(const Entry& entry, Tile& strip, int stripWidth, gpu::
     blurred->replace(bitmap.data(), bitmap.stride());
     drawn = bitmap.shownWithin(0, 0, texWidth, texHeight, (entry.blur ? entry.blur->reach() : 0) + 1);
   }
-  if (entry.blur) entry.blur->encode(cb, blurred, blurred);
+  if (entry.blur) {
+    // Beyond the drawing's pixels grown by the kernel's reach the strip is transparent before
+    // the blur and after it, so only that rectangle is blurred.
+    const gpu::GaussianBlur::Region region{static_cast<int>(drawn.minX()), static_cast<int>(drawn.minY()),
+                                           static_cast<int>(drawn.maxX()), static_cast<int>(drawn.maxY())};
+    if (!drawn.empty()) entry.blur->encode(cb, blurred, blurred, region);
+    // A sprite's strips are blurred once, when first wanted: the intermediate, a few megabytes
+    // for a line of large text, is not kept with the cache's entry.
+    entry.blur->releaseIntermediate();
+  }
   strip.tex = std::move(blurred);
   strip.drawn = draw::Rect{drawn.x * texel, drawn.y * texel, drawn.width * texel, drawn.height * texel};
 }

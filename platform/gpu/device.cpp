@@ -250,8 +250,10 @@ std::shared_ptr<Buffer> Device::makeBuffer(std::size_t length) {
 
 std::shared_ptr<Library> Device::makeLibrary(std::string source, std::string* error) {
   mState->bind();
+  // Each stage of the whole source is compiled once to find its errors, and not kept: what draws
+  // is compiled per entry.
   for (GLenum stage : {GLenum{GL_VERTEX_SHADER}, GLenum{GL_FRAGMENT_SHADER}, GLenum{GL_COMPUTE_SHADER}})
-    if (!mState->shader(stage, "", source, error)) return nullptr;
+    if (!mState->checkShader(stage, source, error)) return nullptr;
   return std::shared_ptr<Library>(new Library(std::make_shared<const std::string>(std::move(source))));
 }
 
@@ -261,21 +263,33 @@ RenderPipeline::RenderPipeline(std::shared_ptr<LinkedProgram> linked, RenderPipe
 RenderPipeline::~RenderPipeline() = default;
 
 LinkedProgram::~LinkedProgram() {
-  device->release(GlObject::Program, program);
-  if (windowProgram != program) device->release(GlObject::Program, windowProgram);
+  if (program) device->release(GlObject::Program, program);
+  if (windowProgram && windowProgram != program) device->release(GlObject::Program, windowProgram);
+}
+
+GLuint LinkedProgram::build(bool fromTop) const {
+  GLuint vertexShader = device->shader(GL_VERTEX_SHADER, vertex, *source, nullptr);
+  GLuint fragmentShader = device->shader(GL_FRAGMENT_SHADER, fragment, *source, nullptr, fromTop);
+  return vertexShader && fragmentShader ? linkProgram({vertexShader, fragmentShader}, nullptr) : 0;
+}
+
+bool RenderPipeline::linked() const {
+  return mLinked->program != 0 || mLinked->windowProgram != 0;
 }
 
 unsigned RenderPipeline::program(bool window) const {
   LinkedProgram& linked = *mLinked;
-  if (!window) return linked.program;
+  // The entries were linked once when the pipeline was made; the program is linked again here,
+  // at its first draw.
+  if (!window) {
+    if (!linked.program) linked.program = linked.build(false);
+    return linked.program;
+  }
   if (!linked.windowProgram) {
     // The same entries, compiled once more with fragment coordinates from the window's top; the
     // vertex shader is the cached one. Should that ever fail, the texture program still draws.
-    GLuint vertex = linked.device->shader(GL_VERTEX_SHADER, linked.vertex, *linked.source, nullptr);
-    GLuint fragment =
-        linked.device->shader(GL_FRAGMENT_SHADER, linked.fragment, *linked.source, nullptr, true);
-    linked.windowProgram = vertex && fragment ? linkProgram({vertex, fragment}, nullptr) : 0;
-    if (!linked.windowProgram) linked.windowProgram = linked.program;
+    linked.windowProgram = linked.build(true);
+    if (!linked.windowProgram) linked.windowProgram = program(false);
   }
   return linked.windowProgram;
 }

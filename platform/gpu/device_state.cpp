@@ -327,7 +327,19 @@ GLuint DeviceState::shader(GLenum stage, const std::string& entry, const std::st
       std::string(STAGE_DEFINE[stageIndex(stage)]) + (fromTop ? " top\n" : "\n") + entry + "\n" + source;
   auto found = mShaders.find(key);
   if (found != mShaders.end()) return found->second;
+  GLuint name = compile(stage, entry, source, error, fromTop);
+  if (name) mShaders.emplace(std::move(key), name);
+  return name;
+}
 
+bool DeviceState::checkShader(GLenum stage, const std::string& source, std::string* error) {
+  GLuint name = compile(stage, "", source, error, false);
+  if (name) glDeleteShader(name);
+  return name != 0;
+}
+
+GLuint DeviceState::compile(GLenum stage, const std::string& entry, const std::string& source,
+                            std::string* error, bool fromTop) {
   std::string text = "#version 450 core\n#define ";
   text += STAGE_DEFINE[stageIndex(stage)];
   text += "\n";
@@ -353,7 +365,6 @@ GLuint DeviceState::shader(GLenum stage, const std::string& entry, const std::st
     glDeleteShader(name);
     return 0;
   }
-  mShaders.emplace(std::move(key), name);
   return name;
 }
 
@@ -387,7 +398,8 @@ std::shared_ptr<LinkedProgram> DeviceState::linked(const std::shared_ptr<const s
   if (!fragmentShader) return nullptr;
   GLuint name = linkProgram({vertexShader, fragmentShader}, error);
   if (!name) return nullptr;
-  auto made = std::make_shared<LinkedProgram>(shared_from_this(), source, vertex, fragment, name);
+  glDeleteProgram(name);
+  auto made = std::make_shared<LinkedProgram>(shared_from_this(), source, vertex, fragment, 0);
   mLinked[std::move(key)] = made;
   return made;
 }

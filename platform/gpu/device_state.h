@@ -42,12 +42,16 @@ struct LinkedProgram {
         program(linked) {}
   ~LinkedProgram();
   LinkedProgram(const LinkedProgram&) = delete;
+  // Compiles (from the shader cache) and links the entries: for a texture target, or with
+  // fragment coordinates from a window's top. 0 when that fails.
+  GLuint build(bool fromTop) const;
   LinkedProgram& operator=(const LinkedProgram&) = delete;
 
   std::shared_ptr<DeviceState> device;
   std::shared_ptr<const std::string> source;
   std::string vertex;
   std::string fragment;
+  // Each linked at its first draw (0 until then).
   GLuint program;
   GLuint windowProgram = 0;
 };
@@ -97,11 +101,16 @@ class DeviceState : public std::enable_shared_from_this<DeviceState> {
   GLuint emptyVertexArray() const { return mVertexArray; }
   // The linked program of a library's `vertex` and `fragment` entries, shared while any pipeline
   // holds it; nothing (and the log in `error`) when an entry does not compile or they do not link.
+  // A new one is linked to find that out and then let go until its first draw: a program holds
+  // about a megabyte in a software driver, and most of the pipelines never draw for a given sign.
   std::shared_ptr<LinkedProgram> linked(const std::shared_ptr<const std::string>& source,
                                         const std::string& vertex, const std::string& fragment,
                                         std::string* error);
 
-  // A compiled shader of one stage and entry (empty entry: the whole source, no main), cached.
+  // Whether the whole source compiles as a shader of `stage` (no entry, no main); the shader is
+  // not kept.
+  bool checkShader(GLenum stage, const std::string& source, std::string* error);
+  // A compiled shader of one stage and entry, cached.
   // `fromTop`: a fragment shader for a window target, whose gl_FragCoord counts rows from the
   // window's top as a texture target's does.
   GLuint shader(GLenum stage, const std::string& entry, const std::string& source, std::string* error,
@@ -114,6 +123,9 @@ class DeviceState : public std::enable_shared_from_this<DeviceState> {
 
  private:
   void drain();
+  // Compiles a shader of `stage` (empty entry: the whole source, no main); 0 when it fails.
+  GLuint compile(GLenum stage, const std::string& entry, const std::string& source, std::string* error,
+                 bool fromTop);
 
   EGLDisplay mDisplay;
   EGLConfig mConfig;

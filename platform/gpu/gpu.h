@@ -155,6 +155,9 @@ class RenderPipeline {
   RenderPipeline(const RenderPipeline&) = delete;
   RenderPipeline& operator=(const RenderPipeline&) = delete;
   const RenderPipelineDesc& desc() const { return mDesc; }
+  // Whether a program of it is linked now. A pipeline's entries are linked once when it is made,
+  // to know that they build, and then again at its first draw, which keeps them.
+  bool linked() const;
 
  private:
   friend class Device;

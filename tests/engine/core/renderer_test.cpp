@@ -62,12 +62,21 @@ TEST_F(GpuRenderer, TargetsHaveTheirSizesAndFormatsAndStartCleared) {
         {probeOf(renderer).targets().textHalf, PixelFormat::RGBA8},
         {probeOf(renderer).targets().effectHalf, PixelFormat::RGBA8},
         {probeOf(renderer).targets().textGlow, PixelFormat::RGBA8},
-        {probeOf(renderer).targets().effectGlow, PixelFormat::RGBA8},
-        {probeOf(renderer).targets().blurMiddle, PixelFormat::RGBA16F}};
+        {probeOf(renderer).targets().effectGlow, PixelFormat::RGBA8}};
     for (const auto& [texture, format] : halves) {
       EXPECT_EQ(std::make_pair(texture->width(), texture->height()), c.half);
       EXPECT_EQ(texture->format(), format);
     }
+    // The blur's intermediate is made only when a glow is blurred through it, at half size.
+    EXPECT_FALSE(probeOf(renderer).targets().blurMiddle);
+    BoardTargets targets(*sShared->device, renderer.full());
+    auto cb = sShared->queue->commandBuffer();
+    const auto& middle = targets.blurMiddleMade(*sShared->device, *cb);
+    cb->commit();
+    ASSERT_TRUE(middle);
+    EXPECT_EQ(std::make_pair(middle->width(), middle->height()), c.half);
+    EXPECT_EQ(middle->format(), PixelFormat::RGBA16F);
+    for (float value : middle->readFloats()) ASSERT_EQ(value, 0.0f);
     // The text layer reaches half the view's width past either edge, at half size.
     const int margin = c.half.first / 2;
     EXPECT_EQ(probeOf(renderer).targets().textMargin, margin);

@@ -37,6 +37,28 @@ TEST(GpuShared, BuildsEveryPipelineAndFixedTexture) {
   EXPECT_EQ(shared->emptyImage->pixel(0, 0), (draw::Bitmap::Pixel{0, 0, 0, 0}));
 }
 
+// Every pipeline is known to build once made, but holds a linked program only from its first
+// draw: a sign holds the programs of the passes it draws with, not of all of them.
+TEST(GpuShared, PipelinesHoldAProgramOnlyFromTheirFirstDraw) {
+  auto shared = Shared::make(gpu::Device::systemDefault(), bundle());
+  ASSERT_TRUE(shared);
+  for (const auto* pipeline : {&shared->quad, &shared->sprite, &shared->field, &shared->skyDown,
+                               &shared->dotsT2Lit, &shared->composeBGRA, &shared->composeRGBA})
+    EXPECT_FALSE((*pipeline)->linked());
+  auto target = shared->device->makeTexture(4, 4, gpu::PixelFormat::RGBA16F);
+  auto cb = shared->queue->commandBuffer();
+  auto encoder = cb->render({{gpu::ColorAttachment(target, gpu::LoadAction::Clear, {1, 1, 1, 1})}});
+  encoder.setPipeline(*shared->skyDown);
+  encoder.setFragmentTexture(0, *shared->empty);
+  encoder.drawTriangle();
+  encoder.end();
+  cb->commit();
+  EXPECT_TRUE(shared->skyDown->linked());
+  EXPECT_FALSE(shared->sprite->linked());
+  // The drawn pipeline draws what it did when linked at once: the empty input reads as nothing.
+  for (float value : target->readFloats()) EXPECT_EQ(value, 0.0f);
+}
+
 TEST(GpuShared, WithoutADeviceThereIsNothingAndNoLine) {
   log::Capture capture;
   EXPECT_FALSE(Shared::make(nullptr, bundle()));

@@ -459,5 +459,61 @@ TEST_F(GpuGaussianBlur, TallSourcesBlurInBandsWithoutSeams) {
   EXPECT_LE(error, 0.55f) << "in place, at row " << row;  // rounded to whole levels
 }
 
+// A region of a source that is transparent beyond the kernel's reach of it is blurred exactly as
+// the whole source would be, in one band or in several, and nothing outside it is written.
+TEST_F(GpuGaussianBlur, ARegionIsBlurredAsTheWholeSourceAndNothingElseIsWritten) {
+  struct Case {
+    const char* name;
+    int width, height;
+    GaussianBlur::Region region;
+  };
+  const Case cases[] = {
+      {"one band", 96, 80, {20, 12, 70, 66}},
+      {"bands", 2048, 600, {100, 150, 900, 470}},
+  };
+  constexpr float SIGMA = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto blur = GaussianBlur::make(device, SIGMA);
+    ASSERT_TRUE(blur);
+    const int W = c.width, H = c.height, margin = blur->reach() + 1;
+    // Pixels only inside the region less the kernel's reach; outside it a marker that the
+    // region blur must leave alone, far enough out that the kernel never reads it.
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(W * H * 4), 0);
+    std::uint32_t seed = 99;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        const bool inner = x >= c.region.x0 + margin && x < c.region.x1 - margin &&
+                           y >= c.region.y0 + margin && y < c.region.y1 - margin;
+        const bool far = x < c.region.x0 - margin || x >= c.region.x1 + margin || y < c.region.y0 - margin ||
+                         y >= c.region.y1 + margin;
+        const std::uint8_t value = inner ? ((seed >> 24) < 60 ? 255 : 0) : far ? 77 : 0;
+        for (int k = 0; k < 4; ++k) pixels[static_cast<std::size_t>((y * W + x) * 4 + k)] = value;
+      }
+    auto whole = device->makeTexture(W, H, PixelFormat::RGBA8);
+    auto part = device->makeTexture(W, H, PixelFormat::RGBA8);
+    whole->replace(pixels.data(), static_cast<std::size_t>(W) * 4);
+    part->replace(pixels.data(), static_cast<std::size_t>(W) * 4);
+    auto cb = queue->commandBuffer();
+    blur->encode(*cb, whole, whole);
+    blur->encode(*cb, part, part, c.region);
+    cb->commit();
+    const auto wholeBytes = whole->readBytes(), partBytes = part->readBytes();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const auto i = static_cast<std::size_t>((y * W + x) * 4);
+        const bool in = x >= c.region.x0 && x < c.region.x1 && y >= c.region.y0 && y < c.region.y1;
+        for (std::size_t k = 0; k < 4; ++k) {
+          if (in && partBytes[i + k] != wholeBytes[i + k]) ++inside;
+          if (!in && partBytes[i + k] != pixels[i + k]) ++outside;
+        }
+      }
+    EXPECT_EQ(inside, 0) << "bytes of the region unlike the whole blur's";
+    EXPECT_EQ(outside, 0) << "bytes outside the region written";
+  }
+}
+
 }  // namespace
 }  // namespace marquo::gpu
