@@ -139,7 +139,8 @@ void BM_SamplePeakBesideReference1920x1080(benchmark::State& state) {
   state.counters["peak_MB"] = ours;
   state.counters["reference_peak_MB"] = theirs;
   state.counters["ours_per_reference"] = ours / theirs;
-  state.SetLabel(Samples::library("en", 1.79e12).blocks.at(static_cast<std::size_t>(state.range(0))).effect);
+  state.SetLabel(std::string(
+      Samples::library("en", 1.79e12).blocks.at(static_cast<std::size_t>(state.range(0))).effect.text()));
 }
 BENCHMARK(BM_SamplePeakBesideReference1920x1080)
     ->DenseRange(0, 11)
