@@ -9,8 +9,9 @@
 // Benchmark hook: StillSign runs the host with MARQUO_BENCH_NO_DRIFT=1, which turns the drift
 // off in the plug-in's engine; nothing else sets it.
 // Counters: host_cpu_percent and idle_client_cpu_percent (of one core, all threads, as the
-// scheduler counts their run time in /proc), host_over_idle (their ratio), peak_rss_mb (the host's VmHWM),
-// first_frame_s (from the host's start until both monitors show lit dots, read back every 20 ms).
+// scheduler counts their run time in /proc), host_over_idle (their ratio), peak_rss_mb (the
+// host's VmHWM), first_frame_s (from the host's start until both monitors show lit dots, read
+// back every 20 ms).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>

@@ -105,8 +105,9 @@ class Loop {
   // fill in `state->id`; when the timer is due the backend calls `fire(state)`. `unschedule`
   // disarms a timer whose handle cancelled it; it is called at most once per timer and never
   // for a timer that has already ended. `rearm` arms a repeating timer afresh to fire
-  // `state.interval` from now (from the firing, while its action runs). A backend that is destroyed first
-  // calls `orphan` on every timer it still holds, so that their handles no longer reach it.
+  // `state.interval` from now (from the firing, while its action runs). A backend that is
+  // destroyed first calls `orphan` on every timer it still holds, so that their handles no
+  // longer reach it.
   virtual void schedule(const std::shared_ptr<detail::TimerState>& state) = 0;
   virtual void unschedule(detail::TimerState& state) = 0;
   virtual void rearm(detail::TimerState& state) = 0;
