@@ -1,11 +1,17 @@
 // What the host costs in engine mode on a private X server with two 1920 × 1080 monitors, the
 // host and a bare X11 client that wakes 60 times a second and draws nothing running side by side
 // over the same seconds:
-//   StillSign   a synced sign that neither moves, twinkles nor shows an effect
-//   Samples     the built-in samples (the sky clock, drawn every frame)
-// Counters: host_cpu_percent and idle_client_cpu_percent (of one core, all threads, from
-// /proc), host_over_idle (their ratio), peak_rss_mb (the host's VmHWM), first_frame_s (from
-// the host's start until both monitors show lit dots, read back every 20 ms).
+//   StillSign       a synced sign that neither moves, twinkles nor shows an effect, and whose
+//                   text does not drift: drawn once, then only when its orbit or dimming steps
+//   DriftingStill   the same sign with the slow drift of still text the saver shows by
+//                   default: a whole board drawn again at each pixel step of the drift
+//   Samples         the built-in samples (the sky clock, drawn every frame)
+// Benchmark hook: StillSign runs the host with MARQUO_BENCH_NO_DRIFT=1, which turns the drift
+// off in the plug-in's engine; nothing else sets it.
+// Counters: host_cpu_percent and idle_client_cpu_percent (of one core, all threads, as the
+// scheduler counts their run time in /proc), host_over_idle (their ratio), peak_rss_mb (the
+// host's VmHWM), first_frame_s (from the host's start until both monitors show lit dots, read
+// back every 20 ms).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -103,7 +109,7 @@ void writeStillSign(const std::filesystem::path& home) {
       << R"({"state": {"$data": ")" << base64(state) << R"("}})";
 }
 
-enum class Sign { Still, Samples };
+enum class Sign { Still, Drifting, Samples };
 
 void run(benchmark::State& state, Sign sign) {
   setenv("LP_NUM_THREADS", "4", 0);
@@ -121,16 +127,18 @@ void run(benchmark::State& state, Sign sign) {
   const std::filesystem::path folder = pattern;
   std::filesystem::create_directories(folder / "runtime");
   chmod((folder / "runtime").c_str(), 0700);
-  if (sign == Sign::Still) writeStillSign(folder);
+  if (sign != Sign::Samples) writeStillSign(folder);
+  std::vector<std::pair<std::string, std::string>> environment = {
+      {"DISPLAY", server.name},
+      {"HOME", folder.string()},
+      {"XDG_CONFIG_HOME", (folder / ".config").string()},
+      {"XDG_RUNTIME_DIR", (folder / "runtime").string()},
+      {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"},
+      {"QT_QPA_PLATFORM", "xcb"}};
+  if (sign == Sign::Still) environment.emplace_back("MARQUO_BENCH_NO_DRIFT", "1");
   for (auto _ : state) {
     const double started = steadySeconds();
-    const pid_t host =
-        spawn({MARQUO_HOST, "--engine"}, {{"DISPLAY", server.name},
-                                          {"HOME", folder.string()},
-                                          {"XDG_CONFIG_HOME", (folder / ".config").string()},
-                                          {"XDG_RUNTIME_DIR", (folder / "runtime").string()},
-                                          {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"},
-                                          {"QT_QPA_PLATFORM", "xcb"}});
+    const pid_t host = spawn({MARQUO_HOST, "--engine"}, environment);
     double firstFrame = -1;
     while (steadySeconds() - started < 60) {
       if (lit(server.display, 0) && lit(server.display, 1920)) {
@@ -141,9 +149,9 @@ void run(benchmark::State& state, Sign sign) {
     }
     const pid_t idle = spawn({MARQUO_IDLE_CLIENT}, display);
     std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds));
-    const double host0 = bench::cpuSeconds(host), idle0 = bench::cpuSeconds(idle), t0 = steadySeconds();
+    const double host0 = bench::runSeconds(host), idle0 = bench::runSeconds(idle), t0 = steadySeconds();
     std::this_thread::sleep_for(std::chrono::duration<double>(kMeasureSeconds));
-    const double hostCpu = bench::cpuSeconds(host) - host0, idleCpu = bench::cpuSeconds(idle) - idle0,
+    const double hostCpu = bench::runSeconds(host) - host0, idleCpu = bench::runSeconds(idle) - idle0,
                  seconds = steadySeconds() - t0;
     state.counters["first_frame_s"] = firstFrame;
     state.counters["host_cpu_percent"] = 100 * hostCpu / seconds;
@@ -161,10 +169,14 @@ void run(benchmark::State& state, Sign sign) {
 void StillSign(benchmark::State& state) {
   run(state, Sign::Still);
 }
+void DriftingStill(benchmark::State& state) {
+  run(state, Sign::Drifting);
+}
 void Samples(benchmark::State& state) {
   run(state, Sign::Samples);
 }
 BENCHMARK(StillSign)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(DriftingStill)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(Samples)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

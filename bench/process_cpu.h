@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace marquo::bench {
 
@@ -26,6 +28,28 @@ inline double cpuSeconds(pid_t pid) {
                   &system) != 2)
     return -1;
   return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The CPU seconds the scheduler ran a process's threads that are alive now, to the nanosecond
+// (/proc/PID/task/*/schedstat): for processes that wake often and briefly, whose clock-tick
+// counts above would round every wake-up to a tick or to nothing; -1 when unreadable.
+inline double runSeconds(pid_t pid) {
+  std::error_code error;
+  std::filesystem::directory_iterator tasks("/proc/" + std::to_string(pid) + "/task", error);
+  if (error) return -1;
+  unsigned long long total = 0;
+  bool any = false;
+  for (const auto& task : tasks) {
+    std::FILE* file = std::fopen((task.path() / "schedstat").c_str(), "r");
+    if (!file) continue;
+    unsigned long long ran = 0;
+    if (std::fscanf(file, "%llu", &ran) == 1) {
+      total += ran;
+      any = true;
+    }
+    std::fclose(file);
+  }
+  return any ? static_cast<double>(total) / 1e9 : -1;
 }
 
 }  // namespace marquo::bench

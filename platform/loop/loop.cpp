@@ -42,6 +42,12 @@ void Timer::cancel() {
   if (state->owner != nullptr) state->owner->unschedule(*state);
 }
 
+void Timer::setInterval(double seconds) {
+  if (!mState || mState->ended || !mState->repeats || mState->owner == nullptr) return;
+  mState->interval = std::max(seconds, MINIMUM_INTERVAL);
+  mState->owner->rearm(*mState);
+}
+
 bool Timer::active() const {
   if (!mState || mState->ended) return false;
   return !mState->guarded || !mState->guard.expired();

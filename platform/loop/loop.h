@@ -51,6 +51,11 @@ class Timer {
 
   // Stops the timer; nothing when it already ended or was never set.
   void cancel();
+  // A repeating timer that may still fire fires next `seconds` (at least a millisecond) from
+  // now, and every `seconds` after that; called from its own action, `seconds` from this
+  // firing. The timer and its backend's handle stay the same ones, so a clock that sets each
+  // next firing itself makes nothing anew. Nothing for a one-shot timer or one that ended.
+  void setInterval(double seconds);
   // True while the timer may still fire: a one-shot timer that has not fired yet, or a
   // repeating timer that was not cancelled and whose guard (if any) still lives.
   bool active() const;
@@ -99,10 +104,13 @@ class Loop {
   // The backend's part. `schedule` arms `state` (its interval, whether it repeats) and may
   // fill in `state->id`; when the timer is due the backend calls `fire(state)`. `unschedule`
   // disarms a timer whose handle cancelled it; it is called at most once per timer and never
-  // for a timer that has already ended. A backend that is destroyed first calls `orphan` on
-  // every timer it still holds, so that their handles no longer reach it.
+  // for a timer that has already ended. `rearm` arms a repeating timer afresh to fire
+  // `state.interval` from now (from the firing, while its action runs). A backend that is
+  // destroyed first calls `orphan` on every timer it still holds, so that their handles no
+  // longer reach it.
   virtual void schedule(const std::shared_ptr<detail::TimerState>& state) = 0;
   virtual void unschedule(detail::TimerState& state) = 0;
+  virtual void rearm(detail::TimerState& state) = 0;
 
   // Runs a timer's action. Returns true when the backend must keep a repeating timer armed,
   // false when the timer has ended (one-shot fired, cancelled, or guard gone); the action is

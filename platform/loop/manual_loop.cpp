@@ -53,6 +53,21 @@ void ManualLoop::unschedule(detail::TimerState& state) {
   }
 }
 
+void ManualLoop::rearm(detail::TimerState& state) {
+  // While its action runs the timer is out of the armed set, and `fireNext` arms it again one
+  // (new) interval after this firing.
+  if (state.firing) return;
+  for (auto entry = mArmed.begin(); entry != mArmed.end(); ++entry) {
+    if (entry->second.get() == &state) {
+      std::shared_ptr<detail::TimerState> held = std::move(entry->second);
+      mArmed.erase(entry);
+      held->id = mNextId++;
+      mArmed.emplace(std::make_pair(mNow + held->interval, held->id), std::move(held));
+      return;
+    }
+  }
+}
+
 bool ManualLoop::runPosted() {
   bool ran = false;
   for (;;) {

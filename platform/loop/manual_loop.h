@@ -45,6 +45,7 @@ class ManualLoop : public Loop {
  protected:
   void schedule(const std::shared_ptr<detail::TimerState>& state) override;
   void unschedule(detail::TimerState& state) override;
+  void rearm(detail::TimerState& state) override;
 
  private:
   // Runs posted work until none is left; false when nothing was posted.

@@ -77,6 +77,13 @@ void QtLoop::schedule(const std::shared_ptr<detail::TimerState>& state) {
   mArmed.emplace(id, Armed{std::move(timer), state});
 }
 
+void QtLoop::rearm(detail::TimerState& state) {
+  const auto found = mArmed.find(state.id);
+  if (found == mArmed.end()) return;
+  // Restarting a repeating QTimer, from its own timeout too, counts the new interval from now.
+  found->second.timer->start(milliseconds(state.interval));
+}
+
 void QtLoop::unschedule(detail::TimerState& state) {
   const auto found = mArmed.find(state.id);
   if (found == mArmed.end()) return;

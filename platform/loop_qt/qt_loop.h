@@ -32,6 +32,7 @@ class QtLoop : public Loop {
  protected:
   void schedule(const std::shared_ptr<detail::TimerState>& state) override;
   void unschedule(detail::TimerState& state) override;
+  void rearm(detail::TimerState& state) override;
 
  private:
   // The main-thread object posted work is queued on; guarded so that `post` from another

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/core/sign_engine.h"
 #include "platform/gpu/gpu.h"
@@ -37,6 +38,13 @@ std::optional<std::filesystem::path> traceFile() {
   return std::filesystem::path(path);
 }
 
+// The host's benchmark measures a still sign as still as it gets, without the slow drift of
+// still text; nothing else sets this.
+bool benchWithoutDrift() {
+  const char* value = std::getenv("MARQUO_BENCH_NO_DRIFT");
+  return value && *value;
+}
+
 }  // namespace
 
 SaverProcess& SaverProcess::shared() {
@@ -57,9 +65,16 @@ SaverProcess::SaverProcess() {
 }
 
 ProcessParts& SaverProcess::parts() {
-  if (!mParts)
+  if (!mParts) {
+    if (benchWithoutDrift()) {
+      // The link builds its options on the engine's, so the drift stays off from here on.
+      SignOptions options = SignEngine::shared().options();
+      options.textDrift = false;
+      SignEngine::shared().setOptions(std::move(options));
+    }
     mParts = std::make_unique<ProcessParts>(SignEngine::shared(), Link::shared(), *mSound, loop::current(),
                                             traceFile());
+  }
   return *mParts;
 }
 

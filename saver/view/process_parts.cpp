@@ -1,6 +1,5 @@
 #include "saver/view/process_parts.h"
 
-#include <algorithm>
 #include <fstream>
 #include <utility>
 
@@ -8,33 +7,16 @@ namespace marquo {
 
 ProcessParts::ProcessParts(SignEngine& engine, Link& link, SaverSound& sound, loop::Loop& loop,
                            std::optional<std::filesystem::path> trace)
-    : mEngine(engine), mLink(link), mSound(sound), mLoop(loop), mTrace(std::move(trace)) {}
+    : mEngine(engine), mLink(link), mSound(sound), mFrames(loop), mTrace(std::move(trace)) {}
 
 void ProcessParts::attach(const std::shared_ptr<view::View>& surface) {
   mEngine.attach(surface);
-  std::erase_if(mSurfaces, [&](const std::weak_ptr<view::View>& entry) {
-    const auto held = entry.lock();
-    return !held || held == surface;
-  });
-  mSurfaces.push_back(surface);
-  if (!mFrames.active()) mFrames = mLoop.repeating(1.0 / 120, [this] { beat(); });
+  mFrames.add(surface);
 }
 
 void ProcessParts::detach(view::View& surface) {
   mEngine.detach(surface);
-  std::erase_if(mSurfaces, [&](const std::weak_ptr<view::View>& entry) {
-    const auto held = entry.lock();
-    return !held || held.get() == &surface;
-  });
-  if (mSurfaces.empty()) mFrames.cancel();
-}
-
-// Beats twice a frame interval, so that each surface draws on its own 60-a-second clock
-// without drifting to every other beat.
-void ProcessParts::beat() {
-  const double now = mLoop.now();
-  for (const auto& entry : mSurfaces)
-    if (const auto surface = entry.lock()) surface->tick(now);
+  mFrames.remove(surface);
 }
 
 void ProcessParts::startEngine() {

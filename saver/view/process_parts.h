@@ -1,6 +1,7 @@
 #pragma once
 // The saver views' parts in the plug-in: the process's engine, link and sound. The engine's
-// surfaces are driven from a 60-a-second timer on the main loop while any is attached.
+// surfaces are driven from the main loop by a frame clock (each at 60 frames a second) while
+// any is attached.
 //
 // When a trace file is given, every change of a shared service's state is appended to it as
 // one line ("engine start", "link stop", "sound start", ...), in the order it happens: the
@@ -11,12 +12,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "engine/core/sign_engine.h"
 #include "platform/loop/loop.h"
 #include "saver/link/link.h"
 #include "saver/sound/saver_sound.h"
+#include "saver/view/frame_clock.h"
 #include "saver/view/saver_parts.h"
 
 namespace marquo {
@@ -37,16 +38,13 @@ class ProcessParts final : public SaverParts {
   void stopSound() override;
 
  private:
-  void beat();
   void note(const std::string& line, bool before, bool after) const;
 
   SignEngine& mEngine;
   Link& mLink;
   SaverSound& mSound;
-  loop::Loop& mLoop;
+  FrameClock mFrames;
   std::optional<std::filesystem::path> mTrace;
-  std::vector<std::weak_ptr<view::View>> mSurfaces;
-  loop::Timer mFrames;
 };
 
 }  // namespace marquo

@@ -1,5 +1,6 @@
 #include "platform/loop/manual_loop.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
@@ -53,6 +54,40 @@ TEST(ManualLoop, TimersSetByActionsFireWithinTheSameSpan) {
   Timer between = loop.once(12, firings.note(loop, "between"));
   loop.advance(20);
   EXPECT_EQ(firings.seen, (Seen{{"first", 10}, {"posted", 10}, {"between", 12}, {"second", 15}}));
+}
+
+// A clock that sets each next firing itself, from inside its action and from outside; a
+// one-shot timer is left as it was.
+TEST(ManualLoop, ARepeatingTimerFiresOnItsNewIntervalFromWhenItWasSet) {
+  ManualLoop loop;
+  Firings firings;
+  std::vector<double> gaps{0.016, 0.017, 0.5};
+  Timer clock;
+  clock = loop.repeating(0.01, [&] {
+    firings.note(loop, "clock")();
+    if (!gaps.empty()) {
+      clock.setInterval(gaps.front());
+      gaps.erase(gaps.begin());
+    }
+  });
+  Timer once = loop.once(2, firings.note(loop, "once"));
+  once.setInterval(0.1);
+  loop.advance(0.3);
+  loop.advance(0.2);  // to 0.5
+  clock.setInterval(0.25);
+  loop.advance(0.5);  // to 1
+  // The half-second gap set at 0.043 gives way to the quarter set from outside at 0.5.
+  ASSERT_EQ(firings.seen.size(), 5U);
+  const std::vector<double> times{0.01, 0.026, 0.043, 0.75, 1.0};
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(firings.seen[i].first, "clock");
+    EXPECT_NEAR(firings.seen[i].second, times[i], 1e-9);
+  }
+  EXPECT_EQ(loop.armedTimers(), 2U);
+  loop.advance(1);  // to 2: the one-shot timer keeps its own time
+  EXPECT_EQ(std::count(firings.seen.begin(), firings.seen.end(), std::pair<std::string, double>{"once", 2}),
+            1);
 }
 
 TEST(ManualLoop, LongWaitsTakeNoTime) {

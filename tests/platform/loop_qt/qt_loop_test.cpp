@@ -68,6 +68,25 @@ TEST_F(QtLoopTest, FiresTimersInOrderAndSkipsCancelledOnes) {
   EXPECT_GT(loop.wallSeconds(), 1.7e9);
 }
 
+// A repeating timer whose next firing its own action sets keeps firing on the new interval, as
+// the same timer.
+TEST_F(QtLoopTest, ARepeatingTimerFiresOnTheIntervalItsActionSets) {
+  QtLoop loop;
+  std::vector<double> times;
+  Timer tick;
+  tick = loop.repeating(5, [&] {
+    times.push_back(loop.now());
+    tick.setInterval(0.02);
+    if (times.size() == 3) finish();
+  });
+  tick.setInterval(0.01);  // the first firing comes in a hundredth of a second, not in five
+  ASSERT_TRUE(runUntilFinished());
+  ASSERT_EQ(times.size(), 3U);
+  // Never early; how late the machine runs bounds nothing here but the watchdog.
+  EXPECT_GE(times[2] - times[1], 0.0195);
+  EXPECT_TRUE(tick.active());
+}
+
 TEST_F(QtLoopTest, WorkPostedFromAnotherThreadRunsOnTheMainThreadInOrder) {
   QtLoop loop;
   const std::thread::id mainThread = std::this_thread::get_id();
