@@ -1,15 +1,15 @@
 // An animated sign beside a reference GL screen hack, both drawing a 1920 × 1080 window on one
 // private X server in one run: the default sign (text in the rain), and the heaviest sample (the
 // clock over the sky with snowing weather and the thermometer, at the desk's effect scale, which
-// at this size gives the sky its largest canvas: area ratio 3, the most instances). The two take turns, a few
-// seconds each over several rounds (the hack stopped with SIGSTOP while the engine draws), so that both are
-// measured under the same load of the machine, whose speed drifts by a third within a minute
-// here. Each one's CPU over its turns (all its threads, from /proc) plus the X server's over the
-// same turns is divided by the frames it presented in them. The reference program's frames are
-// counted by a small library preloaded into it that counts its eglSwapBuffers calls; the
-// engine's frames are the view's drawn frames. Counters: cpu_ms per frame of each, server_ms the
-// X server's share of it, and ours against the reference: over all turns, and the median of the
-// rounds.
+// at this size gives the sky its largest canvas: area ratio 3, the most instances). The two take
+// turns, a few seconds each over several rounds (the hack stopped with SIGSTOP while the engine
+// draws), so that both are measured under the same load of the machine, whose speed drifts by a
+// third within a minute here. Each one's CPU over its turns (all its threads, from /proc) plus the
+// X server's over the same turns is divided by the frames it presented in them. The reference
+// program's frames are counted by a small library preloaded into it that counts its
+// eglSwapBuffers calls; the engine's frames are the view's drawn frames. Counters: cpu_ms per
+// frame of each, server_ms the X server's share of it, and ours against the reference: over all
+// turns, and the median of the rounds.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
