@@ -32,7 +32,10 @@ Block signBlock(const std::string& effect, bool clock) {
   return block;
 }
 
-FrameState frameAt(const Block& block, double t) {
+// How large the effect's canvas is: as the view gives it, or the largest (area ratio 3).
+enum class Canvas { usual, largest };
+
+FrameState frameAt(const Block& block, double t, Canvas canvas) {
   FrameState st;
   st.block = block;
   Look look;
@@ -42,6 +45,13 @@ FrameState frameAt(const Block& block, double t) {
   if (block.effect == EffectKey::Sky) {
     look.weather = WeatherPlan(WeatherKind::partly, std::nullopt, -1000000);
     look.temp = TempReading(21);
+  }
+  if (canvas == Canvas::largest) {
+    // The desk's effect scale: the sky's largest canvas (area ratio 3), with snow falling.
+    look.fxScale = 0.6;
+    look.planeScale = 2.2;
+    look.weather = WeatherPlan(WeatherKind::snow, std::nullopt, -1000000);
+    look.temp = TempReading(-3);
   }
   st.look = look;
   st.t = t;
@@ -63,8 +73,10 @@ void drawFrame(Renderer& renderer, const FrameState& st, const std::shared_ptr<g
 
 // Frames 1/60 s apart; the still sign's frame is the same every time (its text pass is skipped,
 // as on screen when its signature changes). Every frame is drawn with a pass log, whose GPU
-// times give each pass's share in percent (pass_%) and milliseconds (pass_ms) per frame.
-void frame(benchmark::State& state, const std::string& effect, bool clock) {
+// times give each pass's share in percent (pass_%) and milliseconds (pass_ms) per frame. The
+// many small sprites of the sky's largest canvas hardly show in their pass's GPU time; the frame's
+// CPU time holds them.
+void frame(benchmark::State& state, const std::string& effect, bool clock, Canvas canvas = Canvas::usual) {
   auto resources = shared();
   if (!resources) return state.SkipWithError("no GPU");
   Renderer renderer(resources, 1920, 1080, 1);
@@ -72,13 +84,13 @@ void frame(benchmark::State& state, const std::string& effect, bool clock) {
   const Block block = signBlock(effect, clock);
   const bool still = effect == "none" && !clock;
   double t = 30;
-  drawFrame(renderer, frameAt(block, t), target);  // lays out, rasterises and bakes once
+  drawFrame(renderer, frameAt(block, t, canvas), target);  // lays out, rasterises and bakes once
   std::map<std::string, double> ms;
   double total = 0, encode = 0;
   for (auto _ : state) {
     if (!still) t += 1.0 / 60;
     renderer.startPassLog();
-    drawFrame(renderer, frameAt(block, t), target);
+    drawFrame(renderer, frameAt(block, t, canvas), target);
     for (const auto& pass : *renderer.passLog()) {
       pass.cb->waitUntilCompleted();
       const double spent = (pass.cb->gpuEndTime() - pass.cb->gpuStartTime()) * 1e3;
@@ -113,6 +125,10 @@ BENCHMARK_CAPTURE(frame, fireworks, std::string("fireworks"), false)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK_CAPTURE(frame, sky, std::string("sky"), false)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK_CAPTURE(frame, sky_snow_largest, std::string("sky"), false, Canvas::largest)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

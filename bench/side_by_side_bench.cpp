@@ -1,13 +1,15 @@
-// The animated default sign (text in the rain) beside a reference GL screen hack, both drawing a
-// 1920 × 1080 window on one private X server in one run. The two take turns, a few seconds each
-// over several rounds (the hack stopped with SIGSTOP while the engine draws), so that both are
-// measured under the same load of the machine, whose speed drifts by a third within a minute
-// here. Each one's CPU over its turns (all its threads, from /proc) plus the X server's over the
-// same turns is divided by the frames it presented in them. The reference program's frames are
-// counted by a small library preloaded into it that counts its eglSwapBuffers calls; the
-// engine's frames are the view's drawn frames. Counters: cpu_ms per frame of each, server_ms the
-// X server's share of it, and ours against the reference: over all turns, and the median of the
-// rounds.
+// An animated sign beside a reference GL screen hack, both drawing a 1920 × 1080 window on one
+// private X server in one run: the default sign (text in the rain), and the heaviest sample (the
+// clock over the sky with snowing weather and the thermometer, at the desk's effect scale, which
+// at this size gives the sky its largest canvas: area ratio 3, the most instances). The two take
+// turns, a few seconds each over several rounds (the hack stopped with SIGSTOP while the engine
+// draws), so that both are measured under the same load of the machine, whose speed drifts by a
+// third within a minute here. Each one's CPU over its turns (all its threads, from /proc) plus the
+// X server's over the same turns is divided by the frames it presented in them. The reference
+// program's frames are counted by a small library preloaded into it that counts its
+// eglSwapBuffers calls; the engine's frames are the view's drawn frames. Counters: cpu_ms per
+// frame of each, server_ms the X server's share of it, and ours against the reference: over all
+// turns, and the median of the rounds.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -139,23 +141,33 @@ class Reference {
   pid_t mPid = -1;
 };
 
-// The engine drawing the sample rain sign into `window` through a window view, frame after
-// frame while it has the turn.
+// Which sample the engine draws.
+enum class Sample { rain, skyLargest };
+
+// The engine drawing a sample sign into `window` through a window view, frame after frame while
+// it has the turn.
 class Ours {
  public:
-  Ours(const XServer& server, Window window) : mServer(server) {
+  Ours(const XServer& server, Window window, Sample sample) : mServer(server) {
     gpu::Device::useX11Display(server.name);
     mEngine = std::make_unique<SignEngine>();
     gpu::Device::useX11Display(std::nullopt);
     if (!mEngine->gpu()) return;
     SignOptions options = mEngine->options();
     options.battery = false;
+    const EffectKey effect = sample == Sample::rain ? EffectKey::Rain : EffectKey::Sky;
+    if (sample == Sample::skyLargest) {
+      options.fxScale = 0.6;
+      options.planeScale = 2.2;
+      options.weather = WeatherPlan(WeatherKind::snow, std::nullopt, -1e9);
+      options.temp = TempReading(-3);
+    }
     mEngine->setOptions(options);
     const Library library = Samples::library("en", 1.79e12);
-    std::string rain;
+    std::string shown;
     for (const Block& block : library.blocks)
-      if (block.effect == EffectKey::Rain && rain.empty()) rain = block.id;
-    mEngine->setContent(SignContent{library, Source::block(rain), std::nullopt});
+      if (block.effect == effect && shown.empty()) shown = block.id;
+    mEngine->setContent(SignContent{library, Source::block(shown), std::nullopt});
     mView = view::WindowView::make(mEngine->device(), window, 1);
     if (!mView) return;
     mEngine->attach(mView);
@@ -186,7 +198,8 @@ class Ours {
   std::shared_ptr<view::WindowView> mView;
 };
 
-void BM_RainBesideReference1920x1080(benchmark::State& state) {
+// range(0): the sample (Sample).
+void BM_BesideReference1920x1080(benchmark::State& state) {
   // The machines these figures are compared on run llvmpipe with four threads.
   setenv("LP_NUM_THREADS", "4", 0);
   if (access(kReference, X_OK) != 0) return state.SkipWithError("the reference GL hack is not installed");
@@ -196,7 +209,7 @@ void BM_RainBesideReference1920x1080(benchmark::State& state) {
   Turns reference, engine;
   for (auto _ : state) {
     Reference theirs(server, server.window(kWidth, kHeight));
-    Ours mine(server, server.window(kWidth, kHeight));
+    Ours mine(server, server.window(kWidth, kHeight), static_cast<Sample>(state.range(0)));
     if (!mine.ready()) return state.SkipWithError("the engine has no GPU or window view");
     for (int round = 0; round < kRounds; ++round) {
       theirs.turn(kTurnSeconds, reference);
@@ -216,7 +229,13 @@ void BM_RainBesideReference1920x1080(benchmark::State& state) {
   state.counters["ours_per_reference"] = mine.msPerFrame() / theirs.msPerFrame();
   state.counters["ours_per_reference_median"] = medianRatio(engine, reference);
 }
-BENCHMARK(BM_RainBesideReference1920x1080)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_BesideReference1920x1080)
+    ->ArgName("sample")
+    ->Arg(static_cast<int>(Sample::rain))
+    ->Arg(static_cast<int>(Sample::skyLargest))
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace marquo

@@ -199,7 +199,11 @@ bool EffectStage::encode(const FrameState& st, const Geometry& g, const Placemen
   const SpriteU sprite = spriteBlock(st, g, at);
 
   std::optional<gpu::RenderEncoder> encoder;
-  encoder.emplace(cb->render(clearedPass(mTargets.effectLayer, FRESH)));
+  // A field draws every texel of the layer without blending, so the layer is cleared only for an
+  // effect without one.
+  encoder.emplace(cb->render(
+      mFx->def.field ? gpu::RenderPass{{gpu::ColorAttachment(mTargets.effectLayer, gpu::LoadAction::Load)}}
+                     : clearedPass(mTargets.effectLayer, FRESH)));
   if (mFx->def.field) {
     const FieldUniforms uniforms = mFx->def.field(mFx->geo, st.t, mFx->wall, mFx->day);
     encoder->setPipeline(mShared->fieldOf(uniforms.kind));

@@ -67,11 +67,14 @@ const std::vector<PipelineRow>& pipelineRows() {
   static const std::vector<PipelineRow> rows = {
       {&Shared::quad, "vQuad", "fQuad", {PixelFormat::RGBA8}, true},
       {&Shared::sprite, "vSprite", "fSprite", {PixelFormat::RGBA16F}, true},
-      {&Shared::field, "vField", "fField", {PixelFormat::RGBA16F}, true},
-      {&Shared::fieldBeams, "vField", "fFieldBeams", {PixelFormat::RGBA16F}, true},
-      {&Shared::fieldAurora, "vField", "fFieldAurora", {PixelFormat::RGBA16F}, true},
-      {&Shared::fieldSky, "vField", "fFieldSky", {PixelFormat::RGBA16F}, true},
-      {&Shared::fieldSnow, "vField", "fFieldSnow", {PixelFormat::RGBA16F}, true},
+      // A field covers the whole effect layer as its ground and replaces what the layer held:
+      // blended over the cleared layer it would come out the same, at the cost of a clear and a
+      // read of every texel.
+      {&Shared::field, "vField", "fField", {PixelFormat::RGBA16F}, false},
+      {&Shared::fieldBeams, "vField", "fFieldBeams", {PixelFormat::RGBA16F}, false},
+      {&Shared::fieldAurora, "vField", "fFieldAurora", {PixelFormat::RGBA16F}, false},
+      {&Shared::fieldSky, "vField", "fFieldSky", {PixelFormat::RGBA16F}, false},
+      {&Shared::fieldSnow, "vField", "fFieldSnow", {PixelFormat::RGBA16F}, false},
       {&Shared::downL, "vFullFrame", "fDownL", {PixelFormat::RGBA8}, false},
       {&Shared::down2, "vFullFrame", "fDown2", {PixelFormat::RGBA8, PixelFormat::RGBA8}, false},
       {&Shared::blurH, "vFull", "fBlur", {PixelFormat::RGBA16F}, false},

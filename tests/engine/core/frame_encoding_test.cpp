@@ -339,6 +339,28 @@ TEST_F(GpuBoard, EachFieldKindsOwnPipelineDrawsWhatTheGeneralOneDraws) {
   }
 }
 
+// A field is drawn over the whole effect layer in place of clearing it first: the layer must hold
+// what a fresh board draws for the frame, nothing of the sky drawn there the frame before.
+TEST_F(GpuBoard, AFieldReplacesWhatTheEffectLayerHeld) {
+  for (const EffectKey effect : {EffectKey::Stage, EffectKey::Aurora, EffectKey::Sky, EffectKey::Snow}) {
+    SCOPED_TRACE(WireEnum<EffectKey>(effect).text());
+    Renderer renderer(sShared, 320, 180, 2), fresh(sShared, 320, 180, 2);
+    Block before = stillBlock("HI"), block = stillBlock("HI");
+    before.effect = effect == EffectKey::Sky ? EffectKey::Aurora : EffectKey::Sky;
+    block.effect = effect;
+    draw(renderer, frameOf(before, renderer));
+    const FrameState st = frameOf(block, renderer, 11);
+    draw(renderer, st);
+    draw(fresh, st);
+    ASSERT_TRUE(probeOf(renderer).fx() && probeOf(renderer).fx()->def.field);
+    const std::vector<float> layer = probeOf(renderer).targets().effectLayer->readFloats();
+    double lit = 0;
+    for (float v : layer) lit += static_cast<double>(v);
+    EXPECT_GT(lit, 0);
+    EXPECT_EQ(layer, probeOf(fresh).targets().effectLayer->readFloats());
+  }
+}
+
 // The dot pass leaves out the sky light, the twinkle and the snow cap when a frame shows none of
 // them. What it draws must be what the pass with everything draws (with no sky light to add),
 // and a frame that twinkles must still be drawn with the twinkle.
