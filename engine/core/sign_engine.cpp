@@ -195,8 +195,7 @@ void SignEngine::draw(view::View& view) {
 
   // 7. A frame whose picture cannot have changed is neither encoded nor presented (nor given a
   // command buffer).
-  const std::string& sig = renderer.signatureOf(st);
-  if (!sig.empty() && sig == renderer.lastSignature()) return;
+  if (renderer.skips(st)) return;
   auto cb = mGpu->queue->commandBuffer();
   if (!cb) return;
 
