@@ -139,6 +139,17 @@ void SignEngine::blockInto(FrameState& st, const Player::Pick& shown) {
 }
 
 void SignEngine::cueAt(double t, const std::optional<Block>& block) {
+  // The same inputs write the same key; a cleared key is the one that starts the cue again.
+  CueInputs& in = mCueInputs;
+  const bool same = !mCueKey.empty() && in.block == block.has_value() && (!block || in.id == block->id) &&
+                    in.dots == mOptions.dots && in.deskRows == mOptions.deskRows &&
+                    in.mirror == mOptions.mirror;
+  if (same) return;
+  in.block = block.has_value();
+  if (block) in.id = block->id;
+  in.dots = mOptions.dots;
+  in.deskRows = mOptions.deskRows;
+  in.mirror = mOptions.mirror;
   cueKeyOf(mCueKeyNext, block, mOptions);
   if (mCueKeyNext != mCueKey) {
     std::swap(mCueKey, mCueKeyNext);

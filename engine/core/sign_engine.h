@@ -181,6 +181,14 @@ class SignEngine : public view::Delegate {
 
     bool operator==(const StateBlock&) const = default;
   };
+  // What the cue key is written from: its text is written again only when one of them changes.
+  struct CueInputs {
+    bool block = false;
+    std::string id;
+    std::int64_t dots = 0;
+    std::optional<double> deskRows;
+    bool mirror = false;
+  };
 
   double mediaNow() const { return mMediaClock(); }
   // The frame's state as `state` gives it, resolved into the remembered state and valid until
@@ -215,6 +223,7 @@ class SignEngine : public view::Delegate {
   double mSince = 0;
   std::string mCueKey;
   std::string mCueKeyNext;                    // the key of the frame being resolved
+  CueInputs mCueInputs;                       // the inputs of `mCueKey`
   StateBlock mStateBlock;                     // what the remembered state's block is a copy of
   std::uint64_t mFigureRevision = 0;          // counts the figures set
   std::optional<std::uint64_t> mStateFigure;  // the figure the remembered state holds
