@@ -137,17 +137,25 @@ Player::Now Player::now(const SignContent& content, double at, double t, const c
 
 void Player::now(const SignContent& content, double at, double t, const cal::Calendar& calendar,
                  const PassTime& passTime, Now& into) {
-  const auto none = [&](double cue, double dim) {
+  const Pick shown = pick(content, at, t, calendar, passTime);
+  into.cue = shown.cue;
+  into.dim = shown.dim;
+  if (!shown.block) {
     into.block.reset();
-    into.cue = cue;
-    into.dim = dim;
-  };
+    return;
+  }
+  into.block = *shown.block;
+  if (shown.effect) into.block->effect = *shown.effect;
+}
+
+Player::Pick Player::pick(const SignContent& content, double at, double t, const cal::Calendar& calendar,
+                          const PassTime& passTime) {
   const Library& library = content.library;
   const Resolved resolved = resolve(content, at, calendar, mRandomKey, mPlay);
   const double dim = dimming(content.night, at, calendar);
   if (resolved.kind == "off") {
     mSeqKey = "off";
-    return none(0, dim);
+    return Pick{nullptr, nullptr, 0, dim};
   }
 
   mSeqKeyNext.assign(resolved.kind);
@@ -160,20 +168,18 @@ void Player::now(const SignContent& content, double at, double t, const cal::Cal
     mSlotEnd = -1;
     build(std::string(resolved.kind), resolved.id ? std::optional<std::string>(*resolved.id) : std::nullopt,
           library);
-    if (mSeq.empty()) return none(t, dim);
+    if (mSeq.empty()) return Pick{nullptr, nullptr, t, dim};
     if (mShuffled) shuffleStart();
   }
-  if (mSeq.empty()) return none(t, dim);
+  if (mSeq.empty()) return Pick{nullptr, nullptr, t, dim};
 
   advance(t, library, passTime);
 
-  into.block = *library.block(mSeq[mIdx].block);
-  into.cue = mCueAt;
-  into.dim = dim;
-  const std::optional<Dday>& countdown = into.block->dday;
-  if (countdown && countdown->on && DdayRule::now(*countdown, at, calendar).phase == "day") {
-    into.block->effect = countdown->arrive.effect;
-  }
+  Pick shown{library.block(mSeq[mIdx].block), nullptr, mCueAt, dim};
+  const std::optional<Dday>& countdown = shown.block->dday;
+  if (countdown && countdown->on && DdayRule::now(*countdown, at, calendar).phase == "day")
+    shown.effect = &countdown->arrive.effect;
+  return shown;
 }
 
 void Player::build(const std::string& kind, const std::optional<std::string>& id, const Library& library) {

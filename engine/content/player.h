@@ -41,6 +41,15 @@ class Player {
     bool operator==(const Now&) const = default;
   };
 
+  // The same answer with the block left where it is in the content, which must outlive it and
+  // stay unchanged: what a frame reads when it copies the block only when another one shows.
+  struct Pick {
+    const Block* block = nullptr;                 // the library's block; absent when nothing plays
+    const WireEnum<EffectKey>* effect = nullptr;  // the arrival effect that replaces its own
+    double cue = 0;
+    double dim = 1;
+  };
+
   // Seconds that one scroll pass of a block's text takes.
   using PassTime = std::function<double(const Block&)>;
 
@@ -53,6 +62,8 @@ class Player {
   // The same, written into `into`, whose block is assigned in place (keeping its storage).
   void now(const SignContent& content, double at, double t, const cal::Calendar& calendar,
            const PassTime& passTime, Now& into);
+  Pick pick(const SignContent& content, double at, double t, const cal::Calendar& calendar,
+            const PassTime& passTime);
 
   const std::vector<Item>& seq() const { return mSeq; }
   const std::string& seqKey() const { return mSeqKey; }

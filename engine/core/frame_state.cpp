@@ -46,13 +46,11 @@ std::optional<double> evenPitch(const SignOptions& options, double W, double H, 
   return evenSpacing(p * SPACING * scale) / SPACING / scale;
 }
 
-// The look of `block` under the options, for a W × H view at `scale` with the sign at `at`.
-// `battery` is the reading to show: a reading taken while the battery option was on is not
-// shown once it is off.
-void writeLook(Look& l, const Block& block, const SignOptions& options,
-               const std::optional<BatteryReading>& battery, double W, double H, double scale,
-               const SignPlace& at, std::optional<double> even) {
-  l.block = block;
+// The look under the options, for a W × H view at `scale` with the sign at `at`, all but its
+// block. `battery` is the reading to show: a reading taken while the battery option was on is
+// not shown once it is off.
+void writeLook(Look& l, const SignOptions& options, const std::optional<BatteryReading>& battery, double W,
+               double H, double scale, const SignPlace& at, std::optional<double> even) {
   double factor = 1;
   // A row count that is not a positive number gives no spacing: the usual pitch applies.
   if (options.deskRows && *options.deskRows > 0 && std::isfinite(*options.deskRows)) {
@@ -129,7 +127,29 @@ void SignEngine::noteShowing(const std::optional<Block>& block) {
   }
 }
 
+void SignEngine::blockInto(FrameState& st, const Player::Pick& shown) {
+  const StateBlock which{shown.block, shown.effect, mContentRevision};
+  if (st.block && st.look && which == mStateBlock) return;
+  if (!st.look) st.look.emplace();
+  Block& block = st.look->block;
+  block = *shown.block;
+  if (shown.effect) block.effect = *shown.effect;
+  st.block = block;
+  mStateBlock = which;
+}
+
 void SignEngine::cueAt(double t, const std::optional<Block>& block) {
+  // The same inputs write the same key; a cleared key is the one that starts the cue again.
+  CueInputs& in = mCueInputs;
+  const bool same = !mCueKey.empty() && in.block == block.has_value() && (!block || in.id == block->id) &&
+                    in.dots == mOptions.dots && in.deskRows == mOptions.deskRows &&
+                    in.mirror == mOptions.mirror;
+  if (same) return;
+  in.block = block.has_value();
+  if (block) in.id = block->id;
+  in.dots = mOptions.dots;
+  in.deskRows = mOptions.deskRows;
+  in.mirror = mOptions.mirror;
   cueKeyOf(mCueKeyNext, block, mOptions);
   if (mCueKeyNext != mCueKey) {
     std::swap(mCueKey, mCueKeyNext);
@@ -141,7 +161,11 @@ const FrameState& SignEngine::resolve(double t, double W, double H, double scale
   // 1. The same moment and size give the remembered state.
   if (const FrameState* same = remembered(t, W, H, scale)) return *same;
   // The state is written over the remembered one, whose strings and lists keep their storage.
-  if (!mLastState) mLastState.emplace();
+  if (!mLastState) {
+    mLastState.emplace();
+    mStateBlock = {};
+    mStateFigure.reset();
+  }
   mLastState->t = t;
   FrameState& st = mLastState->st;
 
@@ -155,33 +179,32 @@ const FrameState& SignEngine::resolve(double t, double W, double H, double scale
   readBatteryAt(t);
 
   // 5. The player's block, cue and dimming.
-  mPlayer.now(
-      mContent, now, t, cal, [this, W, H](const Block& block) { return passSeconds(block, W, H); }, mShown);
-  const Player::Now& shown = mShown;
+  mPassSize = {W, H};
+  const Player::Pick shown = mPlayer.pick(mContent, now, t, cal, mPassTime);
 
-  // 6. What shows.
-  noteShowing(shown.block);
-
-  // 7. Where the sign stands.
+  // 6. Where the sign stands.
   const Place at = place(t);
 
-  // 8. The even pitch: a dot spacing of an even number of pixels, at least 8.
+  // 7. The even pitch: a dot spacing of an even number of pixels, at least 8.
   const std::optional<double> even = evenPitch(mOptions, W, H, scale);
 
-  // 9. The look.
+  // 8. The block shown, copied into the state only when another one shows, and the look.
   if (shown.block) {
-    if (!st.look) st.look.emplace();
-    writeLook(*st.look, *shown.block, mOptions, mOptions.battery ? mBattery : std::nullopt, W, H, scale, at,
-              even);
+    blockInto(st, shown);
+    writeLook(*st.look, mOptions, mOptions.battery ? mBattery : std::nullopt, W, H, scale, at, even);
   } else {
     st.look.reset();
+    st.block.reset();
   }
 
-  // 10. The cue key: when it changes, the sign's cue starts again.
-  cueAt(t, shown.block);
+  // 9. What shows.
+  noteShowing(st.block);
 
-  // 11. The state (the calendar is copied only when its zone changed).
-  st.block = shown.block;
+  // 10. The cue key: when it changes, the sign's cue starts again.
+  cueAt(t, st.block);
+
+  // 11. The state (the calendar is copied only when its zone changed, the figure only when
+  // another one was set).
   st.t = t;
   st.cue = shown.cue;
   st.since = mSince;
@@ -190,7 +213,10 @@ const FrameState& SignEngine::resolve(double t, double W, double H, double scale
   if (!(st.cal == cal)) st.cal = cal;
   st.textDrift = mOptions.textDrift;
   st.place = at;
-  st.figure = mFigure;
+  if (mStateFigure != mFigureRevision) {
+    st.figure = mFigure;
+    mStateFigure = mFigureRevision;
+  }
   st.even = even;
   st.unlit = mOptions.unlit;
   return st;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/core/frame_records.h"
+#include "engine/core/geometry_key.h"
 #include "engine/text/layout_geometry.h"
 
 namespace marquo {
@@ -22,6 +23,8 @@ class GeometryCache {
 
   // The key of the cached geometry ("" before the first).
   const std::string& key() const { return mKey; }
+  // How many times a frame was laid out: a new count names a new geometry.
+  std::uint64_t layouts() const { return mLayouts; }
   const std::optional<Geometry>& cached() const { return mGeometry; }
 
  private:
@@ -33,6 +36,11 @@ class GeometryCache {
   std::optional<Block> mBlock;
   std::string mBlockText;
   std::string mKeyNext;
+  // The fields of the cached geometry's key, its language kept here and its block in `mBlock`: a
+  // frame whose fields and block are the same writes no key text.
+  std::optional<GeometryKey> mFields;
+  std::string mLang;
+  std::uint64_t mLayouts = 0;
 };
 
 }  // namespace marquo

@@ -66,6 +66,13 @@ std::optional<GeometryKey> GeometryKey::of(const FrameState& st, double W, doubl
   return key;
 }
 
+bool GeometryKey::sameBesidesBlock(const GeometryKey& other) const {
+  return W == other.W && H == other.H && dots == other.dots && pitch == other.pitch &&
+         clockScale == other.clockScale && fxScale == other.fxScale && lang == other.lang &&
+         h24 == other.h24 && place == other.place && motionSpeed == other.motionSpeed &&
+         countdown == other.countdown && clock == other.clock && zoneSeconds == other.zoneSeconds;
+}
+
 void GeometryKey::writeInto(std::string& out, const std::string* blockText) const {
   out.clear();
   out.reserve(512);

@@ -17,6 +17,8 @@ struct GeometryKey {
     std::string phase;      // "before", "day" or "after"
     std::int64_t days = 0;  // the count shown
     std::string digits;     // the sorted widths of its live fields, as a list text: ["d1", "h2", ...]
+
+    bool operator==(const Countdown&) const = default;
   };
   // What a clock shows that its layout depends on.
   struct ClockFace {
@@ -24,6 +26,8 @@ struct GeometryKey {
     int day = 1;
     std::optional<std::int64_t> batteryPercent;  // with a battery reading
     bool charging = false;
+
+    bool operator==(const ClockFace&) const = default;
   };
 
   double W = 0;  // the view, points
@@ -44,6 +48,10 @@ struct GeometryKey {
   // The key of a frame for a W × H view; none without a look. Refers to the frame's look,
   // which must outlive it.
   static std::optional<GeometryKey> of(const FrameState& st, double W, double H);
+
+  // Whether every field but the block is equal: with equal blocks the two keys' texts are then
+  // equal too, and need not be written to be compared.
+  bool sameBesidesBlock(const GeometryKey& other) const;
 
   // The key's text written into `out` in place: "WxH|dots|pitch|clockScale|fxScale|lang|h24|
   // place|motionSpeed|" and the block's JSON (`blockText` when given, else encoded here), then

@@ -52,53 +52,29 @@ FrameU Renderer::startFrame(const FrameState& st) const {
   return frame;
 }
 
-const std::string& Renderer::signatureOf(const FrameState& st) {
-  std::string& key = mSignatureNext;
-  key.clear();
-  if (!st.block) return key = "off";
-  const Geometry* g = mGeometry.geometryOf(st, mWidth, mHeight);
-  if (!g) return key;
-  const Block& block = *st.block;
-  if (g->motion.amp != 0 || block.twinkle != Twinkle::Off || block.effect != EffectKey::None) return key;
+void Renderer::redrawOf(const FrameState& st) {
+  const Geometry* g = st.block ? mGeometry.geometryOf(st, mWidth, mHeight) : nullptr;
+  RedrawKey::of(st, g, mGeometry.layouts(), mHeight, mScale, mRedrawLaid, mRedrawNext);
+}
 
-  key = mGeometry.key();
-  key += '|';
-  key += g->laid.keyAt(st.now);
-  key += '|';
-  if (st.figure) key += st.figure->key;
-  key += '|';
-  key += std::to_string(Placement::orbitStep(st, g->pitch, mScale));
-  // Still text that drifts moves a whole pixel every few seconds; between those steps its
-  // picture is the same.
-  const auto drift = Placement::driftPixels(st, mHeight, mScale);
-  key += '|';
-  appendNumber(key, drift[0]);
-  key += ',';
-  appendNumber(key, drift[1]);
-  key += '|';
-  appendNumber(key, st.night);
-  // A still sign is also redrawn while its place cross-fades, and when the mirror or the unlit
-  // level changes.
-  key += '|' + std::to_string(st.place.now) + '|' + std::to_string(st.place.was) + '|';
-  appendNumber(key, st.place.alpha);
-  key += '|';
-  appendNumber(key, st.place.mix);
-  key += st.look && st.look->mirror ? "|true|" : "|false|";
-  appendNumber(key, st.unlit);
-  // A sprite whose opacity changes with time (a low battery's pulse) keeps a still sign moving.
-  for (const TextSprite& sprite : g->laid.spritesAt(st.now)) {
-    const double opacity = sprite.opacityAt(1000 * st.t);
-    if (opacity != 1) {
-      key += "|o";
-      appendNumber(key, opacity);
-    }
-  }
-  return key;
+const std::string& Renderer::signatureOf(const FrameState& st) {
+  redrawOf(st);
+  mRedrawNext.writeInto(mSignatureNext, mGeometry.key());
+  return mSignatureNext;
+}
+
+bool Renderer::skips(const FrameState& st) {
+  redrawOf(st);
+  // A geometry laid out again from the key the last drawn frame had is the same layout.
+  if (mRedrawNext.layout != mLastRedraw.layout && mGeometry.key() == mLastGeometryKey)
+    mLastRedraw.layout = mRedrawNext.layout;
+  return mRedrawNext.sameFrameAs(mLastRedraw);
 }
 
 void Renderer::offFrame(const FrameState& st, FrameU& frame, const std::shared_ptr<gpu::Texture>& target,
                         gpu::CommandBuffer& cb) {
   mLastSignature = "off";
+  mLastRedraw.kind = RedrawKey::Kind::Off;
   const double W = mWidth, H = mHeight;
   const double p = st.even ? *st.even : std::min(std::max(W, H) / 2.16, std::min(W, H)) / 91 / 0.866 / 1.075;
   frame.pitch = static_cast<float>(mScale * p);
@@ -213,6 +189,8 @@ void Renderer::encode(const FrameState& st, const std::shared_ptr<gpu::Texture>&
                                     look.mirror ? Mirror::mirrored : Mirror::none);
 
   mLastSignature = signatureOf(st);
+  mLastRedraw = mRedrawNext;
+  mLastGeometryKey = mGeometry.key();
   boardFrame(st, *g, *at, frame);
   mText.encode(st, *g, *at, frame, cb);
 

@@ -24,6 +24,7 @@
 #include "engine/core/geometry_cache.h"
 #include "engine/core/glow_passes.h"
 #include "engine/core/pass_log.h"
+#include "engine/core/redraw_key.h"
 #include "engine/core/shared.h"
 #include "engine/core/text_quads.h"
 #include "engine/core/text_tiles.h"
@@ -49,6 +50,9 @@ class Renderer {
   std::string signature(const FrameState& st) { return signatureOf(st); }
   // The same key, written into a buffer of the renderer that holds it until the next call.
   const std::string& signatureOf(const FrameState& st);
+  // Whether the engine skips the frame: its redraw key is not empty and equals the last drawn
+  // frame's. Compares the keys as records of their inputs, writing no text.
+  bool skips(const FrameState& st);
   // Draws the frame into `target` (bgra8 or rgba8, `full` size); sets `lastSignature`, `cpuMs`
   // and `bodies`. Without a pass log everything goes into `cb`, which the caller commits. With
   // one, every pass is committed on its own (the first in `cb`) and the frame continues in fresh
@@ -80,6 +84,8 @@ class Renderer {
  private:
   friend class RendererProbe;
 
+  // The frame's redraw key into `mRedrawNext`.
+  void redrawOf(const FrameState& st);
   // The frame block every frame starts from.
   FrameU startFrame(const FrameState& st) const;
   // A board with nothing to show: the previous sign's text, dots and glow cleared, composed.
@@ -106,6 +112,12 @@ class Renderer {
   GlowPasses mGlow;
   std::string mLastSignature;
   std::string mSignatureNext;
+  // The redraw keys of the last drawn frame and of the frame asked about, and what they read of
+  // the laid text.
+  RedrawKey mLastRedraw;
+  std::string mLastGeometryKey;  // the geometry key of the last drawn frame
+  RedrawKey mRedrawNext;
+  RedrawKey::Laid mRedrawLaid;
   double mCpuMs = 0;
   FrameU mLastFrame;  // the frame block the last composition read
   // Declared last, so that its bake queue is the first to go: pending bakes are dropped and the

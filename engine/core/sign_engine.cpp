@@ -62,7 +62,9 @@ SignEngine::SignEngine(std::shared_ptr<const Resources> resources, MediaClock me
     : mResources(resources ? std::move(resources) : Resources::of(defaultBundle())),
       mMediaClock(mediaClock ? std::move(mediaClock) : MediaClock(steadySeconds)),
       mWallClock(wallClock ? std::move(wallClock) : WallClock(systemMilliseconds)),
-      mContent(SignContent::sample("en", mWallClock())) {
+      mContent(SignContent::sample("en", mWallClock())),
+      mPassTime(
+          [this](const Block& block) { return passSeconds(block, mPassSize.first, mPassSize.second); }) {
   mGpu = Shared::make(gpu::Device::systemDefault(), mResources);
 }
 
@@ -139,6 +141,7 @@ void SignEngine::restart() {
 void SignEngine::setContent(SignContent content) {
   if (content == mContent) return;
   mContent = std::move(content);
+  ++mContentRevision;
   mPlayer = Player(mOptions.seed);
   mCueKey.clear();
 }
@@ -192,8 +195,7 @@ void SignEngine::draw(view::View& view) {
 
   // 7. A frame whose picture cannot have changed is neither encoded nor presented (nor given a
   // command buffer).
-  const std::string& sig = renderer.signatureOf(st);
-  if (!sig.empty() && sig == renderer.lastSignature()) return;
+  if (renderer.skips(st)) return;
   auto cb = mGpu->queue->commandBuffer();
   if (!cb) return;
 

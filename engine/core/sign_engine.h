@@ -118,7 +118,10 @@ class SignEngine : public view::Delegate {
   // Stores the options; playback starts afresh only on a new seed.
   void setOptions(SignOptions options);
   const std::optional<SignFigure>& figure() const { return mFigure; }
-  void setFigure(std::optional<SignFigure> figure) { mFigure = std::move(figure); }
+  void setFigure(std::optional<SignFigure> figure) {
+    mFigure = std::move(figure);
+    ++mFigureRevision;
+  }
 
   Clock clock() const;
   bool running() const { return mRunning; }
@@ -169,6 +172,23 @@ class SignEngine : public view::Delegate {
     double t;
     FrameState st;
   };
+  // The block the remembered state holds a copy of: the content's block with its arrival effect,
+  // in the content of a revision. The same one shown again is not copied again.
+  struct StateBlock {
+    const Block* block = nullptr;
+    const WireEnum<EffectKey>* effect = nullptr;
+    std::uint64_t content = 0;
+
+    bool operator==(const StateBlock&) const = default;
+  };
+  // What the cue key is written from: its text is written again only when one of them changes.
+  struct CueInputs {
+    bool block = false;
+    std::string id;
+    std::int64_t dots = 0;
+    std::optional<double> deskRows;
+    bool mirror = false;
+  };
 
   double mediaNow() const { return mMediaClock(); }
   // The frame's state as `state` gives it, resolved into the remembered state and valid until
@@ -180,6 +200,8 @@ class SignEngine : public view::Delegate {
   const FrameState* remembered(double t, double W, double H, double scale) const;
   void readBatteryAt(double t);
   void noteShowing(const std::optional<Block>& block);
+  // Copies the shown block into the state unless it holds it already.
+  void blockInto(FrameState& st, const Player::Pick& shown);
   void cueAt(double t, const std::optional<Block>& block);
   const cal::Calendar& calendar();
 
@@ -189,6 +211,7 @@ class SignEngine : public view::Delegate {
   std::optional<SignFigure> mFigure;
   std::shared_ptr<Shared> mGpu;
   SignContent mContent;
+  std::uint64_t mContentRevision = 0;  // counts the contents stored
   SignOptions mOptions;
   bool mRunning = false;
   std::optional<std::string> mShowing;
@@ -199,8 +222,13 @@ class SignEngine : public view::Delegate {
   std::optional<Remembered> mLastState;
   double mSince = 0;
   std::string mCueKey;
-  std::string mCueKeyNext;  // the key of the frame being resolved
-  Player::Now mShown;       // the player's answer for the frame being resolved
+  std::string mCueKeyNext;                    // the key of the frame being resolved
+  CueInputs mCueInputs;                       // the inputs of `mCueKey`
+  StateBlock mStateBlock;                     // what the remembered state's block is a copy of
+  std::uint64_t mFigureRevision = 0;          // counts the figures set
+  std::optional<std::uint64_t> mStateFigure;  // the figure the remembered state holds
+  std::pair<double, double> mPassSize;        // the view size of the frame being resolved
+  Player::PassTime mPassTime;                 // a scroll pass's seconds in that size
   std::optional<BatteryReading> mBattery;
   double mBatteryAt = -1;
   double mLastCPU = 0;

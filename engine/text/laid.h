@@ -50,6 +50,9 @@ struct Laid {
   std::function<std::vector<TextSprite>(double)> sprites = [](double) { return std::vector<TextSprite>{}; };
   // Equal at two moments only when the sprites draw the same images there.
   std::function<std::string(double)> key = [](double) { return std::string(); };
+  // True when `sprites` and `key` give the same at every moment (a line of phrases): a frame
+  // need not ask them again.
+  bool fixed = false;
 
   // The x that is centred on the board.
   double centreX() const { return cx.value_or(w / 2); }

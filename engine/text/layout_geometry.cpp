@@ -89,6 +89,7 @@ Laid phrases(const Resources& resources, const Block& block, double size) {
     return sprites;
   };
   laid.key = [key](double) { return key; };
+  laid.fixed = true;
   return laid;
 }
 

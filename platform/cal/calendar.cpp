@@ -4,8 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#include <unicode/basictz.h>
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>
+#include <unicode/tztrans.h>
 
 #include "platform/log/log.h"
 
@@ -28,11 +30,55 @@ void setMoment(icu::Calendar& calendar, double moment, UErrorCode& status) {
   calendar.setTime(std::isnan(moment) ? 0.0 : moment, status);
 }
 
+// Moments are held only within about 30,000 years of 1970, where milliseconds are exact.
+constexpr double HELD_LIMIT = 1e15;
+
 }  // namespace
 
 struct Calendar::Impl {
   std::unique_ptr<icu::Calendar> calendar;
+  // The fields of the last moment read, which every moment in [from, until) shares but for its
+  // second: the rest of its local minute before the zone's next change of offset. A frame reads
+  // the calendar many times a second, and ICU works the fields out afresh on every call.
+  struct Held {
+    double from = 0;
+    double until = 0;        // empty span: nothing held
+    double minuteStart = 0;  // the local minute's first moment, in local milliseconds
+    double offset = 0;       // the zone's offset in the span, ms
+    Parts parts;
+  } held;
+
+  // The fields at a finite moment from the held span, or nothing outside it.
+  std::optional<Parts> fromHeld(double moment) const;
+  // Holds the fields just read at a finite moment for the rest of their span.
+  void hold(double moment, const Parts& parts, double offset);
 };
+
+std::optional<Parts> Calendar::Impl::fromHeld(double moment) const {
+  if (!(moment >= held.from && moment < held.until)) return std::nullopt;
+  // The local milliseconds as ICU adds them up, and their whole seconds into the minute.
+  const double local = moment + held.offset;
+  if (!(local >= held.minuteStart && local < held.minuteStart + 60000)) return std::nullopt;
+  Parts p = held.parts;
+  p.second = static_cast<int>(std::floor((local - held.minuteStart) / 1000));
+  return p;
+}
+
+void Calendar::Impl::hold(double moment, const Parts& parts, double offset) {
+  held.until = held.from;  // nothing held unless the span below is known
+  // Far from 1970 the milliseconds lose their whole numbers, and the calendar its range.
+  if (!(std::abs(moment) < HELD_LIMIT)) return;
+  const double local = moment + offset;
+  const double minuteStart = std::floor(local / 60000) * 60000;
+  double until = minuteStart + 60000 - offset;
+  // A change of offset within the minute ends the span there. A zone that cannot tell its
+  // changes holds nothing.
+  const auto* zone = dynamic_cast<const icu::BasicTimeZone*>(&calendar->getTimeZone());
+  if (!zone) return;
+  icu::TimeZoneTransition next;
+  if (zone->getNextTransition(moment, false, next)) until = std::min(until, next.getTime());
+  held = Held{moment, until, minuteStart, offset, parts};
+}
 
 Calendar::Calendar(std::string_view zone) : mZone(zone), mImpl(std::make_unique<Impl>()) {
   const icu::UnicodeString id =
@@ -60,7 +106,8 @@ Calendar::Calendar(std::string_view zone) : mZone(zone), mImpl(std::make_unique<
 
 Calendar::Calendar(const Calendar& other)
     : mZone(other.mZone),
-      mImpl(std::make_unique<Impl>(Impl{std::unique_ptr<icu::Calendar>(other.mImpl->calendar->clone())})) {}
+      mImpl(
+          std::make_unique<Impl>(Impl{std::unique_ptr<icu::Calendar>(other.mImpl->calendar->clone()), {}})) {}
 
 Calendar& Calendar::operator=(const Calendar& other) {
   if (this != &other) *this = Calendar(other);
@@ -72,6 +119,7 @@ Calendar& Calendar::operator=(Calendar&&) noexcept = default;
 Calendar::~Calendar() = default;
 
 Parts Calendar::parts(double moment) const {
+  if (const std::optional<Parts> held = mImpl->fromHeld(moment)) return *held;
   icu::Calendar& c = *mImpl->calendar;
   UErrorCode status = U_ZERO_ERROR;
   setMoment(c, moment, status);
@@ -83,7 +131,12 @@ Parts Calendar::parts(double moment) const {
   p.minute = c.get(UCAL_MINUTE, status);
   p.second = c.get(UCAL_SECOND, status);
   p.weekday = c.get(UCAL_DAY_OF_WEEK, status);
-  if (U_FAILURE(status)) logFailure("Calendar::get", status);
+  const double offset = static_cast<double>(c.get(UCAL_ZONE_OFFSET, status)) + c.get(UCAL_DST_OFFSET, status);
+  if (U_FAILURE(status)) {
+    logFailure("Calendar::get", status);
+    return p;
+  }
+  mImpl->hold(moment, p, offset);
   return p;
 }
 

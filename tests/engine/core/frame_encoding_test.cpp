@@ -644,6 +644,52 @@ TEST_F(GpuBoard, SignatureFollowsCrossFadeMirrorUnlitAndPulsingSprites) {
   }
 }
 
+// The engine's skip compares redraw keys as records: a frame is skipped exactly when its
+// signature text is not empty and equals the last drawn one's.
+TEST_F(GpuBoard, AFrameIsSkippedExactlyWhenItsSignatureIsTheLastDrawn) {
+  Renderer renderer(sShared, 320, 180, 2);
+  const FrameState st = frameOf(stillBlock("HI"), renderer);
+  Block clock = stillBlock("");
+  clock.segments.clear();
+  clock.clock.on = true;
+  struct Frame {
+    const char* what;
+    std::function<FrameState()> make;
+  };
+  const auto changed = [&](std::function<void(FrameState&)> apply) {
+    return [=] {
+      FrameState s = st;
+      apply(s);
+      return s;
+    };
+  };
+  const Frame frames[] = {
+      {"the same", [&] { return st; }},
+      {"later, before the orbit", [&] { return frameOf(*st.block, renderer, 299); }},
+      {"an orbit step", changed([](FrameState& s) { s.t = 400; })},
+      {"mirrored", changed([](FrameState& s) { s.look->mirror = true; })},
+      {"dimmed", changed([](FrameState& s) { s.night = 0.5; })},
+      {"a figure", changed([](FrameState& s) {
+         s.figure.emplace();
+         s.figure->key = "f";
+       })},
+      {"twinkling", changed([](FrameState& s) { s.block->twinkle = Twinkle::Sparkle; })},
+      {"other text", [&] { return frameOf(stillBlock("HO"), renderer); }},
+      {"a clock", [&] { return frameOf(clock, renderer, 10.0); }},
+      {"a clock a second later", [&] { return frameOf(clock, renderer, 11.0); }},
+      {"nothing", [] { return offFrame(); }},
+  };
+  for (const Frame& last : frames) {
+    draw(renderer, last.make());
+    for (const Frame& next : frames) {
+      SCOPED_TRACE(std::string(last.what) + " then " + next.what);
+      const FrameState frame = next.make();
+      const std::string signature = renderer.signature(frame);
+      EXPECT_EQ(renderer.skips(frame), !signature.empty() && signature == renderer.lastSignature());
+    }
+  }
+}
+
 // A sky frame at noon records the sun it drew and lights the board from it.
 // Still text drifts a whole pixel at a time: on a 180-point view at 2 pixels a point it is
 // 5.04 * sin(2 pi t / 431) pixels down, which first rounds to one pixel 6.82 s after the start.

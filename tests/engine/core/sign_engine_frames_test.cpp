@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "engine/content/samples.h"
 #include "engine/core/sign_engine.h"
@@ -113,6 +115,75 @@ TEST_F(GpuSignEngineFrames, AStillSignIsDrawnOnceUntilItsSignatureChanges) {
     view->frame();
   }
   EXPECT_EQ(view->presented(), 3);
+}
+
+// A still clock that shows only the date is laid out again when its hour or its zone's offset
+// turns, and drawn again on exactly the first frame after it: at 13:00 in UTC, and in Berlin when
+// its clocks go from 02:00 to 03:00 (01:00 UTC on 29 March 2026), on the fixed and the wall clock.
+TEST_F(GpuSignEngineFrames, AStillDateClockIsDrawnAgainOnTheFirstFrameOfANewHour) {
+  struct Case {
+    const char* zone;
+    double turn;  // ms since 1970
+    bool wall;    // on the wall clock, else on a fixed time
+  };
+  const Case cases[] = {
+      {"UTC", 1798203600000.0, false},  // 2026-12-25 13:00 UTC
+      {"Europe/Berlin", 1774746000000.0, false},
+      {"Europe/Berlin", 1774746000000.0, true},
+  };
+  Block clock = stillBlock("clock", "");
+  clock.segments.clear();
+  clock.clock.on = true;
+  clock.clock.show = "date";
+  mEngine->setContent(SignContent::block(clock));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + (c.wall ? " on the wall clock" : " on a fixed time"));
+    // Frame 90 comes 10 ms after the turn, frame 89 6.7 ms before it.
+    const double first = c.turn - 1490;
+    mClocks->wall = first;
+    setOption([&](SignOptions& o) {
+      o.timeZone = c.zone;
+      o.fixedNow = c.wall ? std::nullopt : std::optional<double>(first);
+    });
+    auto view = std::make_shared<view::OffscreenView>(320, 180, 1);
+    mEngine->attach(view);
+    mEngine->start();
+    for (int frame = 0; frame < 180; ++frame) {
+      view->frame();
+      ASSERT_EQ(view->presented(), frame < 90 ? 1 : 2) << "frame " << frame;
+      mClocks->media += 1.0 / 60;
+      mClocks->wall += 1000.0 / 60;
+    }
+    mEngine->stop();
+    mEngine->detach(*view);
+  }
+}
+
+// A figure with a new key draws the still sign again; the same figure set again does not.
+TEST_F(GpuSignEngineFrames, AStillSignIsDrawnAgainForANewFigure) {
+  mEngine->setContent(SignContent::block(stillBlock("still", "OPEN")));
+  auto view = std::make_shared<view::OffscreenView>(320, 180, 1);
+  mEngine->attach(view);
+  mEngine->start();
+  const auto frames = [&](int count) {
+    for (int frame = 0; frame < count; ++frame) {
+      view->frame();
+      mClocks->media += 1.0 / 60;
+    }
+    return view->presented();
+  };
+  EXPECT_EQ(frames(10), 1);
+  SignFigure figure;
+  figure.key = "thermometer 21";
+  mEngine->setFigure(figure);
+  EXPECT_EQ(frames(10), 2);
+  mEngine->setFigure(figure);
+  EXPECT_EQ(frames(10), 2);
+  figure.key = "thermometer 22";
+  mEngine->setFigure(figure);
+  EXPECT_EQ(frames(10), 3);
+  mEngine->setFigure(std::nullopt);
+  EXPECT_EQ(frames(10), 4);
 }
 
 }  // namespace
