@@ -49,7 +49,7 @@ void BM_LongTextFirstFrame(benchmark::State& state) {
     block.id = "long-" + std::to_string(t);
     engine->setContent(SignContent::block(block));
     engine->restart();
-    benchmark::DoNotOptimize(engine->snapshot(320, 180, 1, t += 1, true));
+    benchmark::DoNotOptimize(engine->snapshot(320, 180, 1, t += 1, SignEngine::Readback::Image));
   }
   state.counters["peak_MB"] = peakMegabytes();
 }
@@ -64,7 +64,7 @@ void BM_SampleFirstFrame8192(benchmark::State& state) {
   for (auto _ : state) {
     engine->setContent(SignContent{library, Source::block(block.id), std::nullopt});
     engine->restart();
-    benchmark::DoNotOptimize(engine->snapshot(8192, 8192, 1, 30, true));
+    benchmark::DoNotOptimize(engine->snapshot(8192, 8192, 1, 30, SignEngine::Readback::Image));
     engine->dropOffscreen();
   }
   state.counters["peak_MB"] = peakMegabytes();

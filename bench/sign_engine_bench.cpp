@@ -143,9 +143,9 @@ void BM_DrawnFrame(benchmark::State& state) {
   engine->setContent(SignContent::block(stillBlock(which == 2 ? "rain" : "none", which == 1)));
   double t = 10;
   // The first frames build the caches and bake the atlas.
-  for (int i = 0; i < 3; ++i) engine->snapshot(1280, 720, 1, t += 1.0 / 60, false);
+  for (int i = 0; i < 3; ++i) engine->snapshot(1280, 720, 1, t += 1.0 / 60, SignEngine::Readback::None);
   const long before = allocations();
-  for (auto _ : state) engine->snapshot(1280, 720, 1, t += 1.0 / 60, false);
+  for (auto _ : state) engine->snapshot(1280, 720, 1, t += 1.0 / 60, SignEngine::Readback::None);
   countAllocations(state, before);
   state.SetLabel(which == 0 ? "still" : which == 1 ? "clock" : "rain");
 }
@@ -185,10 +185,10 @@ void BM_SampleFrame1920x1080(benchmark::State& state) {
   // The first frame lays the sign out, rasterises its text, bakes its effect (a still that is
   // read bakes at once) and has the driver compile the shaders it uses: that is the time to the
   // first frame, not a frame's.
-  engine->snapshot(1920, 1080, 1, t, true);
+  engine->snapshot(1920, 1080, 1, t, SignEngine::Readback::Image);
   for (auto _ : state) {
     t += 1.0 / 60;
-    const auto shot = engine->snapshot(1920, 1080, 1, t, false);
+    const auto shot = engine->snapshot(1920, 1080, 1, t, SignEngine::Readback::None);
     gpuMs += shot.gpuMs;
     cpuMs += shot.cpuMs;
   }
@@ -216,7 +216,7 @@ void BM_SampleMinutes1920x1080(benchmark::State& state) {
   engine->setContent(SignContent{library, Source::block(block.id), std::nullopt});
   engine->restart();
   for (auto _ : state)
-    for (double t = 30; t < 210; t += 1) engine->snapshot(1920, 1080, 1, t, false);
+    for (double t = 30; t < 210; t += 1) engine->snapshot(1920, 1080, 1, t, SignEngine::Readback::None);
   state.counters["peak_MB"] = peakMegabytes();
   state.SetLabel(std::string(block.effect.text()));
 }
@@ -228,7 +228,7 @@ void BM_TimeToFirstFrame(benchmark::State& state) {
     auto clocks = std::make_shared<Clocks>();
     auto engine = makeEngine(clocks);
     if (!engine->gpu()) return state.SkipWithError("no GPU");
-    benchmark::DoNotOptimize(engine->snapshot(1920, 1080, 1, 0, true));
+    benchmark::DoNotOptimize(engine->snapshot(1920, 1080, 1, 0, SignEngine::Readback::Image));
   }
 }
 BENCHMARK(BM_TimeToFirstFrame)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -222,7 +222,8 @@ void SignEngine::dropOffscreen() {
   mOffscreen.reset();
 }
 
-SignEngine::Snapshot SignEngine::snapshot(double W, double H, double scale, double t, bool read) {
+SignEngine::Snapshot SignEngine::snapshot(double W, double H, double scale, double t, Readback readback) {
+  const bool read = readback == Readback::Image;
   if (!mGpu) return {};
   // A still needs whole pixels the device can hold: a size or scale that is NaN, not positive or
   // too large gives nothing, before any pixel count is taken from it.

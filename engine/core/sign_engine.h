@@ -54,6 +54,9 @@ class SignEngine : public view::Delegate {
     double now = 0;  // wall time, milliseconds since 1970
   };
 
+  // Whether a snapshot reads its picture back, or only draws it (to time it or to warm caches).
+  enum class Readback { None, Image };
+
   struct Snapshot {
     std::optional<draw::Bitmap> image;  // RGBA8 premultiplied, rows from the top; absent unless read
     double gpuMs = 0;
@@ -133,9 +136,9 @@ class SignEngine : public view::Delegate {
   // Drops the renderer and texture kept between snapshots.
   void dropOffscreen();
   // Renders one frame of W × H points at `scale` at engine time t, waiting for the GPU; the image
-  // only when `read`. Nothing and zero times without GPU resources, for a size or scale that
+  // only with `Readback::Image`. Nothing and zero times without GPU resources, for a size or scale that
   // gives no whole pixels the device can hold, or for a time that is not finite.
-  Snapshot snapshot(double W, double H, double scale, double t, bool read);
+  Snapshot snapshot(double W, double H, double scale, double t, Readback readback);
   bool passTimes = false;  // time every pass of a snapshot separately
   const std::vector<PassTime>& passMs() const { return mPassMs; }
   const std::vector<SkyBody>& bodies() const { return mBodies; }

@@ -11,7 +11,7 @@ SignEngine::Snapshot sceneSnapshot(SignEngine& engine, std::string_view moment, 
   // Every frame starts from a fresh offscreen renderer, so nothing of the former moment's sky
   // stays in its caches.
   engine.dropOffscreen();
-  return engine.snapshot(width, height, 1, FRAME_T, true);
+  return engine.snapshot(width, height, 1, FRAME_T, SignEngine::Readback::Image);
 }
 
 std::vector<draw::Bitmap> frames(int width, int height, const std::function<void()>& step) {

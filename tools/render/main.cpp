@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
     engine.setContent(SignContent{*library, Source::block(block.id), std::nullopt});
     engine.restart();
     engine.state(0, args.W, args.H, args.scale);  // the sign starts at engine time 0
-    const auto shot = engine.snapshot(args.W, args.H, args.scale, args.t, true);
+    const auto shot = engine.snapshot(args.W, args.H, args.scale, args.t, SignEngine::Readback::Image);
     std::ostringstream name;
     name << std::setw(2) << std::setfill('0') << index << '-' << fileSafe(block.id) << ".png";
     const auto file = args.out / name.str();

@@ -57,7 +57,7 @@ TEST_F(GpuSignEngineFrames, EverySampleSignLightsDotsWhereItsTextStands) {
     double best = 0;
     mEngine->restart();
     for (int k = 0; k < 4 && best <= 0.02; ++k) {
-      const auto shot = mEngine->snapshot(1280, 720, 1, 30 + k * pass / 4, true);
+      const auto shot = mEngine->snapshot(1280, 720, 1, 30 + k * pass / 4, SignEngine::Readback::Image);
       ASSERT_TRUE(shot.image);
       ASSERT_EQ(shot.image->width(), 1280);
       best = std::max(best, litShare(*shot.image, band));
@@ -85,7 +85,7 @@ TEST_F(GpuSignEngineFrames, ThePlacementCycleMovesTheSignOverTheThreePlaces) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.t);
     mEngine->restart();
-    const auto shot = mEngine->snapshot(1280, 720, 1, c.t, true);
+    const auto shot = mEngine->snapshot(1280, 720, 1, c.t, SignEngine::Readback::Image);
     ASSERT_TRUE(shot.image);
     EXPECT_GT(litShare(*shot.image, c.lit), 0.02);
     for (const Region& dark : c.dark) EXPECT_LT(litShare(*shot.image, dark), 0.002);

@@ -127,13 +127,13 @@ TEST_F(GpuSignEngine, SizeChangesAndEmptyViewsGetNoStaleRenderer) {
 }
 
 TEST_F(GpuSignEngine, SnapshotsReuseTheirRendererPerSize) {
-  auto shot = mEngine->snapshot(64, 48, 1, 0, false);
+  auto shot = mEngine->snapshot(64, 48, 1, 0, SignEngine::Readback::None);
   EXPECT_FALSE(shot.image);
   const auto first = mEngine->offscreenRenderer();
   ASSERT_TRUE(first);
   EXPECT_TRUE(first->asyncBake());
 
-  shot = mEngine->snapshot(64, 48, 1, 1, true);
+  shot = mEngine->snapshot(64, 48, 1, 1, SignEngine::Readback::Image);
   ASSERT_TRUE(shot.image);
   EXPECT_EQ(shot.image->width(), 64);
   EXPECT_EQ(shot.image->height(), 48);
@@ -141,13 +141,13 @@ TEST_F(GpuSignEngine, SnapshotsReuseTheirRendererPerSize) {
   EXPECT_EQ(mEngine->offscreenRenderer(), first);
   EXPECT_FALSE(first->asyncBake());
 
-  mEngine->snapshot(32, 48, 2, 1, false);
+  mEngine->snapshot(32, 48, 2, 1, SignEngine::Readback::None);
   const auto second = mEngine->offscreenRenderer();
   EXPECT_NE(second, first);
   EXPECT_EQ(second->full(), std::make_pair(64, 96));
   mEngine->dropOffscreen();
   EXPECT_FALSE(mEngine->offscreenRenderer());
-  mEngine->snapshot(32, 48, 2, 1, false);
+  mEngine->snapshot(32, 48, 2, 1, SignEngine::Readback::None);
   EXPECT_NE(mEngine->offscreenRenderer(), second);
 }
 
@@ -156,7 +156,7 @@ TEST_F(GpuSignEngine, SnapshotsReuseTheirRendererPerSize) {
 TEST_F(GpuSignEngine, ATimedSnapshotOfAnEmptyBoardIsStillDrawn) {
   showNothing();
   mEngine->passTimes = true;
-  const auto shot = mEngine->snapshot(64, 48, 1, 0, true);
+  const auto shot = mEngine->snapshot(64, 48, 1, 0, SignEngine::Readback::Image);
   ASSERT_TRUE(shot.image);
   EXPECT_TRUE(mEngine->passMs().empty());
   EXPECT_EQ(shot.image->pixel(0, 0)[3], 255);  // drawn: the target starts cleared to nothing
@@ -230,7 +230,7 @@ TEST(GpuSignEngineResources, WithoutShadersNothingDrawsAndSnapshotsHaveNoImage) 
 
   EXPECT_FALSE(engine->gpu());
   EXPECT_FALSE(engine->device());
-  const auto shot = engine->snapshot(64, 48, 1, 0, true);
+  const auto shot = engine->snapshot(64, 48, 1, 0, SignEngine::Readback::Image);
   EXPECT_FALSE(shot.image);
   EXPECT_EQ(shot.gpuMs, 0);
   EXPECT_EQ(shot.cpuMs, 0);

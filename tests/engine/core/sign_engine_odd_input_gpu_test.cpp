@@ -30,7 +30,7 @@ class GpuOddInput : public EngineTest {
   }
   SignEngine::Snapshot shoot(double W = 96, double H = 54, double scale = 1, double t = 3) {
     mEngine->restart();
-    return mEngine->snapshot(W, H, scale, t, true);
+    return mEngine->snapshot(W, H, scale, t, SignEngine::Readback::Image);
   }
 };
 

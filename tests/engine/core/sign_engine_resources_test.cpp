@@ -58,7 +58,7 @@ Seen seenBy(SignEngine& engine) {
   engine.restart();
   engine.dropOffscreen();
   Seen seen;
-  const SignEngine::Snapshot shot = engine.snapshot(320, 180, 1, 1, true);
+  const SignEngine::Snapshot shot = engine.snapshot(320, 180, 1, 1, SignEngine::Readback::Image);
   EXPECT_TRUE(shot.image);
   const auto renderer = engine.offscreenRenderer();
   seen.width =

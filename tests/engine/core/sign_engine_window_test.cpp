@@ -82,7 +82,8 @@ TEST(GpuSignEngineWindow, ShowsTheSnapshotOfTheSameFrame) {
   view::FrameLoop loop(60, [&clocks] { return clocks->media; });
   loop.add(view);
   ASSERT_EQ(loop.beat(), 1);
-  const auto shot = engine->snapshot(kW / 2.0, kH / 2.0, 2, clocks->media - startedAt, true);
+  const auto shot =
+      engine->snapshot(kW / 2.0, kH / 2.0, 2, clocks->media - startedAt, SignEngine::Readback::Image);
   ASSERT_TRUE(shot.image);
   ASSERT_EQ(shot.image->width(), kW);
 

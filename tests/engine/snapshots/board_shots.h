@@ -117,7 +117,7 @@ class BoardShots : public ::testing::Test {
     mEngine->setContent(SignContent::block(block));
     mEngine->restart();
     mEngine->state(0, W, H, 1);
-    auto picture = mEngine->snapshot(W, H, 1, t, true);
+    auto picture = mEngine->snapshot(W, H, 1, t, SignEngine::Readback::Image);
     EXPECT_TRUE(picture.image);
     return picture.image ? std::move(*picture.image) : draw::Bitmap(static_cast<int>(W), static_cast<int>(H));
   }

@@ -37,7 +37,7 @@ class GpuWeatherSky : public EngineTest {
     // A new renderer each time: the sky's program holds the wall clock it was built with.
     mEngine->dropOffscreen();
     mEngine->restart();
-    auto snap = mEngine->snapshot(1280, 720, 1, t, true);
+    auto snap = mEngine->snapshot(1280, 720, 1, t, SignEngine::Readback::Image);
     EXPECT_TRUE(snap.image);
     if (!snap.image) return draw::Bitmap(1, 1);
     const auto dir = std::filesystem::path(MARQUO_BINARY_DIR) / "weather-sky";
