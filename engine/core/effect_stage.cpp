@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/atlas_key.h"
+#include "engine/core/sprite_draws.h"
 #include "engine/effects/sky/solar.h"
 #include "platform/cal/zone_offset.h"
 
@@ -233,12 +234,10 @@ bool EffectStage::encode(const FrameState& st, const Geometry& g, const Placemen
         if (const int k = mKinds[static_cast<std::size_t>(i)]; k >= 0)
           out[i] = out[i].within(mFx->drawn[static_cast<std::size_t>(k)]);
 
-    encoder->setPipeline(*mShared->sprite);
-    encoder->setVertexBuffer(0, *buffer, 0);
-    encoder->setVertexBytes(1, sprite);
     encoder->setVertexBytes(2, frame);
     encoder->setFragmentTexture(0, *mFx->atlas);
-    encoder->drawStrip(4, n);
+    SpriteDraws::encode(*encoder, *mShared->sprite, *mShared->spriteDot, *buffer, out, n, sprite,
+                        static_cast<double>(frame.size[0]), mTargets.effectLayer->width());
   }
   encoder->end();
   encoder.reset();

@@ -69,10 +69,12 @@ struct SpriteU {
   float width = 0;                   // view width, points
   std::array<float, 2> orbit{0, 0};  // orbit offset, points
   float frontScale = 1;              // 0.78 for an effect drawn in front of the text
-  float pad = 0;
+  float margin = 0;                  // how far the dots' clip space reaches past the target, pixels
   std::array<float, 2> atlas{1, 1};  // atlas width and height, pixels
+  float first = 0;                   // the instance the draw's first quad shows
+  float pad = 0;
 };
-static_assert(sizeof(SpriteU) == 40 && offsetof(SpriteU, orbit) == 16 && offsetof(SpriteU, atlas) == 32);
+static_assert(sizeof(SpriteU) == 48 && offsetof(SpriteU, orbit) == 16 && offsetof(SpriteU, atlas) == 32);
 
 // One effect instance, 48 bytes.
 struct InstU {

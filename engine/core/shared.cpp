@@ -67,6 +67,7 @@ const std::vector<PipelineRow>& pipelineRows() {
   static const std::vector<PipelineRow> rows = {
       {&Shared::quad, "vQuad", "fQuad", {PixelFormat::RGBA8}, true},
       {&Shared::sprite, "vSprite", "fSprite", {PixelFormat::RGBA16F}, true},
+      {&Shared::spriteDot, "vSpriteDot", "fSpriteDot", {PixelFormat::RGBA16F}, true},
       // A field covers the whole effect layer as its ground and replaces what the layer held:
       // blended over the cleared layer it would come out the same, at the cost of a clear and a
       // read of every texel.

@@ -57,7 +57,9 @@ struct Shared {
   std::shared_ptr<gpu::RenderPipeline> dotsT2PlainLit;
   std::shared_ptr<gpu::RenderPipeline> skyDown;  // downsampled sky for the sky light
   std::shared_ptr<gpu::RenderPipeline> sprite;   // instanced effect sprites
-  std::shared_ptr<gpu::RenderPipeline> field;    // an effect's full-screen field pass
+  // The same sprites where unturned and square, one point each.
+  std::shared_ptr<gpu::RenderPipeline> spriteDot;
+  std::shared_ptr<gpu::RenderPipeline> field;  // an effect's full-screen field pass
   // The same for one kind of field each: beams, aurora, sky gradient, snow haze (kinds 1 to 4).
   std::shared_ptr<gpu::RenderPipeline> fieldBeams;
   std::shared_ptr<gpu::RenderPipeline> fieldAurora;

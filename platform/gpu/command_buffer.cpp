@@ -16,8 +16,8 @@ constexpr int MAX_FRAGMENT_TEXTURES = 6;
 // ---- render encoder
 
 RenderEncoder::RenderEncoder(std::shared_ptr<DeviceState> device, unsigned framebuffer, bool window,
-                             int height)
-    : mDevice(std::move(device)), mWindow(window), mHeight(height) {
+                             int width, int height)
+    : mDevice(std::move(device)), mWindow(window), mWidth(width), mHeight(height) {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
   glBindVertexArray(mDevice->emptyVertexArray());
 }
@@ -27,6 +27,7 @@ RenderEncoder::RenderEncoder(RenderEncoder&& other) noexcept
       mOpen(other.mOpen),
       mScissor(other.mScissor),
       mWindow(other.mWindow),
+      mWidth(other.mWidth),
       mHeight(other.mHeight) {
   other.mOpen = false;
 }
@@ -99,6 +100,26 @@ void RenderEncoder::drawStrip(int vertices, int instances) {
   if (vertices <= 0 || instances <= 0) return;
   mDevice->bind();
   glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, vertices, instances);
+}
+
+void RenderEncoder::drawPoints(int first, int count, int margin) {
+  assert(!mWindow && first >= 0 && margin >= 0);
+  if (count <= 0) return;
+  mDevice->bind();
+  glEnable(GL_PROGRAM_POINT_SIZE);
+  // A texture target's row 0 is the bottom of GL's window space.
+  glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
+  glViewport(-margin, -margin, mWidth + 2 * margin, mHeight + 2 * margin);
+  glDrawArrays(GL_POINTS, first, count);
+  glViewport(0, 0, mWidth, mHeight);
+  glDisable(GL_PROGRAM_POINT_SIZE);
+}
+
+double RenderEncoder::largestPoint() const {
+  mDevice->bind();
+  GLfloat range[2] = {1, 1};
+  glGetFloatv(GL_POINT_SIZE_RANGE, range);
+  return static_cast<double>(range[1]);
 }
 
 void RenderEncoder::end() {
@@ -194,7 +215,7 @@ RenderEncoder CommandBuffer::render(const RenderPass& pass) {
     framebuffer = mDevice->framebuffer(textures);
   }
   mDevice->turnClipSpace(window);
-  RenderEncoder encoder(mDevice, framebuffer, window, first.height());
+  RenderEncoder encoder(mDevice, framebuffer, window, first.width(), first.height());
   glViewport(0, 0, first.width(), first.height());
   const std::array<float, 2> size{static_cast<float>(first.width()), static_cast<float>(first.height())};
   mDevice->bindBytes(TARGET_BINDING, size.data(), sizeof size);

@@ -235,15 +235,25 @@ class RenderEncoder {
   void drawTriangle();
   // A triangle strip of `vertices` vertices, `instances` times.
   void drawStrip(int vertices, int instances = 1);
+  // `count` points of vertices first .. first + count - 1, each the square of gl_PointSize
+  // pixels around its position, gl_PointCoord (0, 0) at its top left as the target's rows and
+  // columns count. Clip space spans the target grown by `margin` pixels on every side, so that
+  // a point whose centre lies up to `margin` pixels off the target, which GL would drop whole,
+  // still draws its part on it. Texture targets only.
+  void drawPoints(int first, int count, int margin);
+  // The widest point the device draws, pixels.
+  double largestPoint() const;
   void end();
 
  private:
   friend class CommandBuffer;
-  RenderEncoder(std::shared_ptr<DeviceState> device, unsigned framebuffer, bool window, int height);
+  RenderEncoder(std::shared_ptr<DeviceState> device, unsigned framebuffer, bool window, int width,
+                int height);
   std::shared_ptr<DeviceState> mDevice;
   bool mOpen = true;
   bool mScissor = false;
   bool mWindow;  // drawing into a window target, whose rows count from the bottom
+  int mWidth;
   int mHeight;
 };
 

@@ -67,8 +67,10 @@ struct SpriteBlock {
   float width;      // view width, points
   vec2 orbit;       // orbit offset, points
   float frontScale;
-  float pad;
+  float margin;     // how far the points' clip space reaches past the target, target pixels
   vec2 atlas;       // atlas size, pixels
+  float first;      // the instance the draw's first quad shows
+  float pad2;
 };
 
 struct FieldBlock {
@@ -123,6 +125,7 @@ layout(location = 0) noperspective out vec2 vUV;
 layout(location = 1) noperspective out vec4 vColour;
 layout(location = 2) flat out float vOpacity;
 layout(location = 3) noperspective out vec2 vPixel;
+layout(location = 4) flat out vec4 vCell;
 layout(std140, binding = 3) uniform Target { vec2 size; } target;
 
 layout(std140, binding = 0) uniform QuadV { Quad q; } quadV;
@@ -188,9 +191,10 @@ void vQuad() {
 
 // An effect instance: its kind's atlas cell turned and scaled by xf, in effect units, placed
 // in points (mirrored when asked), moved by the orbit, shrunk toward the centre for an effect
-// in front of the text, and drawn into the half-size effect layer. HIDE puts it off screen.
+// in front of the text, and drawn into the half-size effect layer. HIDE puts it off screen. A
+// draw's quads show the instances from the block's first on.
 void vSprite() {
-  Instance i = inst[gl_InstanceID];
+  Instance i = inst[gl_InstanceID + int(spriteV.s.first)];
   SpriteBlock s = spriteV.s;
   Frame f = frameV2.f;
   vec2 c = corner();
@@ -206,6 +210,31 @@ void vSprite() {
   vUV = (i.cell.xy + c * i.cell.zw) / s.atlas;
   vColour = vec4(i.col.rgb, 1.0) * i.col.a;
   gl_Position = hidden ? vec4(2.0, 2.0, 2.0, 1.0) : clipOf(full, f.size.xy);
+}
+
+// An unturned instance with a square cell drawn as one point: the square vSprite draws, around
+// the same centre, and the same atlas point at each pixel (vCell: the atlas point at the
+// square's top left, then the step across it, leftward when mirrored). Clip space spans the
+// target grown by the block's margin on every side.
+void vSpriteDot() {
+  Instance i = inst[gl_VertexID];
+  SpriteBlock s = spriteV.s;
+  Frame f = frameV2.f;
+  vec2 side = i.xf.x * i.cell.zw;
+  vec2 points = (i.xf.zw + 0.5 * side) * s.unit.x;
+  if (s.flip > 0.5) points.x = s.width - points.x;
+  points += s.orbit;
+  vec2 full = points * s.unit.y;
+  vec2 centre = f.size.xy * 0.5;
+  full = centre + (full - centre) * s.frontScale;
+  vec2 pixel = full / f.size.xy * target.size;
+  gl_PointSize = side.x * s.unit.x * s.unit.y * s.frontScale / f.size.x * target.size.x;
+  bool hidden = all(equal(i.xf, vec4(0.0))) || i.col.a <= 0.0;
+  vec4 cell = i.cell / s.atlas.xyxy;
+  vCell = s.flip > 0.5 ? vec4(cell.x + cell.z, cell.y, -cell.z, cell.w) : cell;
+  vColour = vec4(i.col.rgb, 1.0) * i.col.a;
+  vec2 clip = (pixel + s.margin) / (target.size + 2.0 * s.margin) * 2.0 - 1.0;
+  gl_Position = hidden ? vec4(2.0, 2.0, 2.0, 1.0) : vec4(clip, 0.0, 1.0);
 }
 
 // The field pass: a strip of four vertices covering the effect layer; vUV is the canvas point
@@ -230,6 +259,7 @@ layout(location = 0) noperspective in vec2 vUV;
 layout(location = 1) noperspective in vec4 vColour;
 layout(location = 2) flat in float vOpacity;
 layout(location = 3) noperspective in vec2 vPixel;
+layout(location = 4) flat in vec4 vCell;
 layout(location = 0) out vec4 out0;
 layout(location = 1) out vec4 out1;
 layout(location = 2) out vec4 out2;
@@ -322,6 +352,8 @@ bool inBox(vec2 p, vec4 box) { return all(greaterThanEqual(p, box.xy)) && all(le
 void fQuad() { out0 = texture(tex0, vUV) * vOpacity; }
 
 void fSprite() { out0 = texture(tex0, vUV) * vColour; }
+
+void fSpriteDot() { out0 = texture(tex0, vCell.xy + gl_PointCoord * vCell.zw) * vColour; }
 
 // The effects' field pictures by kind (defined in effects_*.glsl, ahead of this file).
 vec4 fieldBeams(vec2 p, FieldBlock u) { return fieldStage(p, u.size, u.v0, u.v1, u.c0.rgb, u.c1.rgb, u.c2.rgb, u.c3.rgb); }
