@@ -157,9 +157,7 @@ void SignEngine::cueAt(double t, const std::optional<Block>& block) {
   }
 }
 
-const FrameState& SignEngine::resolve(double t, double W, double H, double scale) {
-  // 1. The same moment and size give the remembered state.
-  if (const FrameState* same = remembered(t, W, H, scale)) return *same;
+FrameState& SignEngine::stateToWrite(double t) {
   // The state is written over the remembered one, whose strings and lists keep their storage.
   if (!mLastState) {
     mLastState.emplace();
@@ -167,7 +165,19 @@ const FrameState& SignEngine::resolve(double t, double W, double H, double scale
     mStateFigure.reset();
   }
   mLastState->t = t;
-  FrameState& st = mLastState->st;
+  return mLastState->st;
+}
+
+void SignEngine::figureInto(FrameState& st) {
+  if (mStateFigure == mFigureRevision) return;
+  st.figure = mFigure;
+  mStateFigure = mFigureRevision;
+}
+
+const FrameState& SignEngine::resolve(double t, double W, double H, double scale) {
+  // 1. The same moment and size give the remembered state.
+  if (const FrameState* same = remembered(t, W, H, scale)) return *same;
+  FrameState& st = stateToWrite(t);
 
   // 2. Wall time, milliseconds since 1970.
   const double now = mOptions.fixedNow ? *mOptions.fixedNow + t * 1000 : mWallClock();
@@ -213,10 +223,7 @@ const FrameState& SignEngine::resolve(double t, double W, double H, double scale
   if (!(st.cal == cal)) st.cal = cal;
   st.textDrift = mOptions.textDrift;
   st.place = at;
-  if (mStateFigure != mFigureRevision) {
-    st.figure = mFigure;
-    mStateFigure = mFigureRevision;
-  }
+  figureInto(st);
   st.even = even;
   st.unlit = mOptions.unlit;
   return st;

@@ -205,6 +205,10 @@ class SignEngine : public view::Delegate {
   void noteShowing(const std::optional<Block>& block);
   // Copies the shown block into the state unless it holds it already.
   void blockInto(FrameState& st, const Player::Pick& shown);
+  // The remembered state, made on first use, to be written for engine time t.
+  FrameState& stateToWrite(double t);
+  // Copies the figure into the state only when another one was set since.
+  void figureInto(FrameState& st);
   void cueAt(double t, const std::optional<Block>& block);
   const cal::Calendar& calendar();
 
