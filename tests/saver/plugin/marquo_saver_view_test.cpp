@@ -56,6 +56,13 @@ TEST(UiMarquoSaverView, GivesANewOptionsWindowOnEveryCallAndLogsIt) {
   testing::ScopedEnvironment environment;
   environment.set("HOME", home.path().string());
   environment.set("XDG_CONFIG_HOME", (home.path() / "config").string());
+  // Its version check and its location row's city question have no address, so neither leaves
+  // the process; the link's registration is sent only on a turn of the main loop, which this
+  // test never gives. The process's network clients live until the program exits, and its
+  // application is never destroyed: a request still being looked up or sent while the program
+  // exits runs into Qt's own state that the exit has already torn down.
+  environment.set("MARQUO_VERSION_URL", std::string());
+  environment.set("MARQUO_WEATHER_URL", std::string());
   useTheBuiltBundle(environment);
   application();
   auto view = MarquoSaverView::make(640, 400, Preview::Yes);
