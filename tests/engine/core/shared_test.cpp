@@ -16,6 +16,19 @@ std::shared_ptr<const Resources> bundle() {
   return Resources::of(Bundle(MARQUO_BUNDLE_RESOURCES));
 }
 
+// A 4 × 4 target cleared to white, then drawn over by the pass that copies its input, `input`.
+std::shared_ptr<gpu::Texture> copiedThroughSkyDown(const Shared& shared, const gpu::Texture& input) {
+  auto target = shared.device->makeTexture(4, 4, gpu::PixelFormat::RGBA16F);
+  auto cb = shared.queue->commandBuffer();
+  auto encoder = cb->render({{gpu::ColorAttachment(target, gpu::LoadAction::Clear, {1, 1, 1, 1})}});
+  encoder.setPipeline(*shared.skyDown);
+  encoder.setFragmentTexture(0, input);
+  encoder.drawTriangle();
+  encoder.end();
+  cb->commit();
+  return target;
+}
+
 TEST(GpuShared, BuildsEveryPipelineAndFixedTexture) {
   log::Capture capture;
   auto shared = Shared::make(gpu::Device::systemDefault(), bundle());
@@ -45,14 +58,7 @@ TEST(GpuShared, PipelinesHoldAProgramOnlyFromTheirFirstDraw) {
   for (const auto* pipeline : {&shared->quad, &shared->sprite, &shared->field, &shared->skyDown,
                                &shared->dotsT2Lit, &shared->composeBGRA, &shared->composeRGBA})
     EXPECT_FALSE((*pipeline)->linked());
-  auto target = shared->device->makeTexture(4, 4, gpu::PixelFormat::RGBA16F);
-  auto cb = shared->queue->commandBuffer();
-  auto encoder = cb->render({{gpu::ColorAttachment(target, gpu::LoadAction::Clear, {1, 1, 1, 1})}});
-  encoder.setPipeline(*shared->skyDown);
-  encoder.setFragmentTexture(0, *shared->empty);
-  encoder.drawTriangle();
-  encoder.end();
-  cb->commit();
+  const auto target = copiedThroughSkyDown(*shared, *shared->empty);
   EXPECT_TRUE(shared->skyDown->linked());
   EXPECT_FALSE(shared->sprite->linked());
   // The drawn pipeline draws what it did when linked at once: the empty input reads as nothing.
@@ -128,14 +134,7 @@ TEST(GpuShared, EmptySamplesAsTransparentBlackAndImagesUploadPremultiplied) {
   ASSERT_TRUE(shared);
   EXPECT_EQ(shared->empty->readBytes(), (std::vector<std::uint8_t>{0, 0, 0, 0}));
   // Sampled through a pass that copies its input.
-  auto target = shared->device->makeTexture(4, 4, gpu::PixelFormat::RGBA16F);
-  auto cb = shared->queue->commandBuffer();
-  auto encoder = cb->render({{gpu::ColorAttachment(target, gpu::LoadAction::Clear, {1, 1, 1, 1})}});
-  encoder.setPipeline(*shared->skyDown);
-  encoder.setFragmentTexture(0, *shared->empty);
-  encoder.drawTriangle();
-  encoder.end();
-  cb->commit();
+  const auto target = copiedThroughSkyDown(*shared, *shared->empty);
   for (float value : target->readFloats()) EXPECT_EQ(value, 0.0f);
 
   draw::Bitmap image(3, 2);
