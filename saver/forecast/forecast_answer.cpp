@@ -2,26 +2,22 @@
 
 namespace marquo {
 
+template <class Io, json::RecordOf<ForecastAnswer> R>
+Io& fields(Io& io, R& record) {
+  return io.optional("kind", record.kind)
+      .optional("temp", record.temp)
+      .required("at", record.at)
+      .required("fresh", record.fresh)
+      .optional("place", record.place)
+      .optional("city", record.city);
+}
+
 bool fromJson(const json::Value& value, ForecastAnswer& out) {
-  return json::Fields(value)
-      .optional("kind", out.kind)
-      .optional("temp", out.temp)
-      .required("at", out.at)
-      .required("fresh", out.fresh)
-      .optional("place", out.place)
-      .optional("city", out.city)
-      .ok();
+  return json::readFields(value, out);
 }
 
 json::Value toJson(const ForecastAnswer& answer) {
-  return json::Object()
-      .field("kind", answer.kind)
-      .field("temp", answer.temp)
-      .field("at", answer.at)
-      .field("fresh", answer.fresh)
-      .field("place", answer.place)
-      .field("city", answer.city)
-      .done();
+  return json::writeFields(answer);
 }
 
 }  // namespace marquo

@@ -2,16 +2,17 @@
 
 namespace marquo {
 
+template <class Io, json::RecordOf<WherePick> R>
+Io& fields(Io& io, R& record) {
+  return io.required("name", record.name).required("lat", record.lat).required("lon", record.lon);
+}
+
 bool fromJson(const json::Value& value, WherePick& out) {
-  return json::Fields(value)
-      .required("name", out.name)
-      .required("lat", out.lat)
-      .required("lon", out.lon)
-      .ok();
+  return json::readFields(value, out);
 }
 
 json::Value toJson(const WherePick& pick) {
-  return json::Object().field("name", pick.name).field("lat", pick.lat).field("lon", pick.lon).done();
+  return json::writeFields(pick);
 }
 
 }  // namespace marquo
