@@ -1,8 +1,8 @@
 // One frame of the LED board at 1920 × 1080 on the real GL device: a still text sign, a clock,
 // signs over effects and the default sign (the sample library's sign in the rain, its two lines
-// sliding, as the engine starts on it). The time of a frame is the whole of it, from encoding to the finished
-// picture: on a software GL device the passes run on the CPU, so that is where a frame's cost
-// lies. The counters give each pass's share, from one timed frame with a pass log.
+// sliding, as the engine starts on it). The time of a frame is the whole of it, from encoding to
+// the finished picture: on a software GL device the passes run on the CPU, so that is where a
+// frame's cost lies. The counters give each pass's share, from one timed frame with a pass log.
 #include <benchmark/benchmark.h>
 
 #include <map>
