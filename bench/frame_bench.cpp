@@ -1,12 +1,14 @@
-// One frame of the LED board at 1920 × 1080 on the real GL device: a still text sign, a clock
-// and signs over effects. The time of a frame is the whole of it, from encoding to the finished
-// picture: on a software GL device the passes run on the CPU, so that is where a frame's cost
-// lies. The counters give each pass's share, from one timed frame with a pass log.
+// One frame of the LED board at 1920 × 1080 on the real GL device: a still text sign, a clock,
+// signs over effects and the default sign (the sample library's sign in the rain, its two lines
+// sliding, as the engine starts on it). The time of a frame is the whole of it, from encoding to
+// the finished picture: on a software GL device the passes run on the CPU, so that is where a
+// frame's cost lies. The counters give each pass's share, from one timed frame with a pass log.
 #include <benchmark/benchmark.h>
 
 #include <map>
 #include <string>
 
+#include "engine/content/samples.h"
 #include "engine/core/renderer.h"
 
 namespace marquo {
@@ -31,6 +33,17 @@ Block signBlock(const std::string& effect, bool clock) {
   }
   return block;
 }
+
+// The sample library's first sign over `effect`, as the engine shows it.
+Block sampleBlock(const std::string& effect) {
+  const auto key = WireEnum<EffectKey>::read(effect);
+  for (const Block& block : Samples::library("en", 1.79e12).blocks)
+    if (block.effect == key) return block;
+  return signBlock(effect, false);
+}
+
+// Which sign a case draws.
+enum class Sign { own, sample };
 
 // How large the effect's canvas is: as the view gives it, or the largest (area ratio 3).
 enum class Canvas { usual, largest };
@@ -76,12 +89,13 @@ void drawFrame(Renderer& renderer, const FrameState& st, const std::shared_ptr<g
 // times give each pass's share in percent (pass_%) and milliseconds (pass_ms) per frame. The
 // many small sprites of the sky's largest canvas hardly show in their pass's GPU time; the frame's
 // CPU time holds them.
-void frame(benchmark::State& state, const std::string& effect, bool clock, Canvas canvas = Canvas::usual) {
+void frame(benchmark::State& state, const std::string& effect, bool clock, Canvas canvas = Canvas::usual,
+           Sign sign = Sign::own) {
   auto resources = shared();
   if (!resources) return state.SkipWithError("no GPU");
   Renderer renderer(resources, 1920, 1080, 1);
   auto target = resources->device->makeTexture(1920, 1080, gpu::PixelFormat::BGRA8);
-  const Block block = signBlock(effect, clock);
+  const Block block = sign == Sign::sample ? sampleBlock(effect) : signBlock(effect, clock);
   const bool still = effect == "none" && !clock;
   double t = 30;
   drawFrame(renderer, frameAt(block, t, canvas), target);  // lays out, rasterises and bakes once
@@ -117,6 +131,10 @@ BENCHMARK_CAPTURE(frame, clock, std::string("none"), true)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK_CAPTURE(frame, rain, std::string("rain"), false)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK_CAPTURE(frame, rain_sample, std::string("rain"), false, Canvas::usual, Sign::sample)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
