@@ -44,8 +44,8 @@ struct LinkedProgram {
         program(linked) {}
   ~LinkedProgram();
   LinkedProgram(const LinkedProgram&) = delete;
-  // Compiles and links the entries: for a texture target, or with
-  // fragment coordinates from a window's top. 0 when that fails.
+  // Compiles and links the entries: for a texture target, or with fragment coordinates from a
+  // window's top. 0 when that fails.
   GLuint build(bool fromTop) const;
   LinkedProgram& operator=(const LinkedProgram&) = delete;
 
@@ -113,8 +113,8 @@ class DeviceState : public std::enable_shared_from_this<DeviceState> {
   // not kept.
   bool checkShader(GLenum stage, const std::string& source, std::string* error);
   // A compiled shader of `stage` (empty entry: the whole source, no main), for `linkProgram`,
-  // which deletes it; 0 (and the log in `error`) when it does not compile. Compiling the same
-  // entry again is cheap: the driver's shader cache knows it.
+  // which deletes it; 0 (and the log in `error`) when it does not compile. Compiling an entry
+  // again costs little once a program of it has been linked: the driver's shader cache holds it.
   // `fromTop`: a fragment shader for a window target, whose gl_FragCoord counts rows from the
   // window's top as a texture target's does.
   GLuint shader(GLenum stage, const std::string& entry, const std::string& source, std::string* error,
