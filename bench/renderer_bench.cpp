@@ -22,10 +22,14 @@ void BM_GlowBlur1920x1080(benchmark::State& state) {
   Renderer renderer(resources, 1920, 1080, 1);
   const auto sigma = static_cast<float>(state.range(0)) / 2;
   probeOf(renderer).glow().setBloom(GlowPasses::Bloom{sigma, GlowPasses::gaussTaps(sigma)});
+  auto first = resources->queue->commandBuffer();
+  const std::shared_ptr<gpu::Texture> glow =
+      probeOf(renderer).changeTargets().textGlowMade(*resources->device, *first);
+  first->commit();
+  if (!glow) return state.SkipWithError("no glow target");
   for (auto _ : state) {
     auto cb = resources->queue->commandBuffer();
-    probeOf(renderer).glow().blur(*cb, probeOf(renderer).targets().textHalf,
-                                  probeOf(renderer).targets().textGlow);
+    probeOf(renderer).glow().blur(*cb, probeOf(renderer).targets().textHalf, glow);
     cb->commit();
     cb->waitUntilCompleted();
     state.counters["gpu_ms"] = (cb->gpuEndTime() - cb->gpuStartTime()) * 1e3;

@@ -12,6 +12,17 @@ int thirtySecondOf(int side) {
   return std::max(1, side / 32);
 }
 
+// `target`, made at the size of `like` in `format` and cleared on `cb` when it is not made yet.
+const std::shared_ptr<gpu::Texture>& madeLike(std::shared_ptr<gpu::Texture>& target, const gpu::Texture& like,
+                                              gpu::PixelFormat format, gpu::Device& device,
+                                              gpu::CommandBuffer& cb) {
+  if (!target) {
+    target = device.makeTexture(like.width(), like.height(), format);
+    if (target) clearTextures(cb, {target}, FRESH);
+  }
+  return target;
+}
+
 }  // namespace
 
 gpu::RenderPass clearedPass(const std::shared_ptr<gpu::Texture>& texture, gpu::Color colour) {
@@ -30,17 +41,13 @@ BoardTargets::BoardTargets(gpu::Device& device, std::pair<int, int> size) : full
   textMargin = hw / 2;
   textLeft = -static_cast<float>(textMargin) * static_cast<float>(full.first) / static_cast<float>(hw);
   textLayer = device.makeTexture(hw + 2 * textMargin, hh, PixelFormat::RGBA8);
-  effectLayer = device.makeTexture(hw, hh, PixelFormat::RGBA16F);
   textHalf = device.makeTexture(hw, hh, PixelFormat::RGBA8);
-  effectHalf = device.makeTexture(hw, hh, PixelFormat::RGBA8);
-  textGlow = device.makeTexture(hw, hh, PixelFormat::RGBA8);
-  effectGlow = device.makeTexture(hw, hh, PixelFormat::RGBA8);
   skyHalf = device.makeTexture(sw, sh, PixelFormat::RGBA16F);
   skyLight = device.makeTexture(sw, sh, PixelFormat::RGBA16F);
 }
 
 std::vector<std::shared_ptr<gpu::Texture>> BoardTargets::made() const {
-  return {textLayer, effectLayer, textHalf, effectHalf, textGlow, effectGlow, skyHalf, skyLight};
+  return {textLayer, textHalf, skyHalf, skyLight};
 }
 
 std::shared_ptr<gpu::Texture> BoardTargets::dotField(std::shared_ptr<gpu::Texture>& field,
@@ -55,19 +62,29 @@ std::shared_ptr<gpu::Texture> BoardTargets::dotField(std::shared_ptr<gpu::Textur
   return field;
 }
 
+bool BoardTargets::effectLayersMade(gpu::Device& device, gpu::CommandBuffer& cb) {
+  return madeLike(effectLayer, *textHalf, gpu::PixelFormat::RGBA16F, device, cb) &&
+         madeLike(effectHalf, *textHalf, gpu::PixelFormat::RGBA8, device, cb);
+}
+
+const std::shared_ptr<gpu::Texture>& BoardTargets::textGlowMade(gpu::Device& device, gpu::CommandBuffer& cb) {
+  return madeLike(textGlow, *textHalf, gpu::PixelFormat::RGBA8, device, cb);
+}
+
+const std::shared_ptr<gpu::Texture>& BoardTargets::effectGlowMade(gpu::Device& device,
+                                                                  gpu::CommandBuffer& cb) {
+  return madeLike(effectGlow, *textHalf, gpu::PixelFormat::RGBA8, device, cb);
+}
+
 const std::shared_ptr<gpu::Texture>& BoardTargets::wholeGlowMade(gpu::Device& device) {
   if (!wholeGlow)
-    wholeGlow = device.makeTexture(effectGlow->width(), effectGlow->height(), gpu::PixelFormat::RGBA16F);
+    wholeGlow = device.makeTexture(textHalf->width(), textHalf->height(), gpu::PixelFormat::RGBA16F);
   return wholeGlow;
 }
 
 const std::shared_ptr<gpu::Texture>& BoardTargets::blurMiddleMade(gpu::Device& device,
                                                                   gpu::CommandBuffer& cb) {
-  if (!blurMiddle) {
-    blurMiddle = device.makeTexture(textHalf->width(), textHalf->height(), gpu::PixelFormat::RGBA16F);
-    if (blurMiddle) clearTextures(cb, {blurMiddle}, FRESH);
-  }
-  return blurMiddle;
+  return madeLike(blurMiddle, *textHalf, gpu::PixelFormat::RGBA16F, device, cb);
 }
 
 }  // namespace marquo

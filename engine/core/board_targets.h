@@ -2,6 +2,8 @@
 // The render targets of one board: the half-size text and effect layers, their downsampled
 // copies and glows, the sky light at a 32nd, and the dot fields of one texel a dot. Made by the
 // renderer of one view size; every pass of a frame reads and writes them on the engine's thread.
+// Only the text layer, its downsampled copy and the sky light are made with the board; the rest
+// are made the first time a pass draws into them, so that a board holds only what its signs draw.
 #include <memory>
 #include <utility>
 #include <vector>
@@ -21,8 +23,8 @@ void clearTextures(gpu::CommandBuffer& cb, const std::vector<std::shared_ptr<gpu
                    gpu::Color colour);
 
 struct BoardTargets {
-  // The targets of a board of `full` pixels (width, height), not yet cleared; the dot fields,
-  // the whole glow and the blur's intermediate are made on first need.
+  // The targets of a board of `full` pixels (width, height), not yet cleared; the effect layers,
+  // the glows, the dot fields and the blur's intermediate are made on first need.
   BoardTargets(gpu::Device& device, std::pair<int, int> full);
 
   // Every target made with the board, for clearing it once.
@@ -33,6 +35,14 @@ struct BoardTargets {
   // tall and thousands wide).
   static std::shared_ptr<gpu::Texture> dotField(std::shared_ptr<gpu::Texture>& field, const Placement& at,
                                                 gpu::Device& device, gpu::CommandBuffer& cb);
+  // The effect layer and its downsampled copy, made and cleared on `cb` when an effect first
+  // draws; false when the device refuses either. A board of text alone never holds them.
+  bool effectLayersMade(gpu::Device& device, gpu::CommandBuffer& cb);
+  // The text glow and the effect glow, each made and cleared on `cb` on first need (nothing when
+  // the device refuses it): with an effect the board reads only its whole glow, which is mostly
+  // worked out straight from the row sums, without either.
+  const std::shared_ptr<gpu::Texture>& textGlowMade(gpu::Device& device, gpu::CommandBuffer& cb);
+  const std::shared_ptr<gpu::Texture>& effectGlowMade(gpu::Device& device, gpu::CommandBuffer& cb);
   // The board's whole glow, made on first need (nothing when the device refuses it).
   const std::shared_ptr<gpu::Texture>& wholeGlowMade(gpu::Device& device);
   // The intermediate of the two-pass blur, made and cleared on `cb` on first need (nothing when
@@ -45,11 +55,12 @@ struct BoardTargets {
   int textMargin = 0;
   float textLeft = 0;
   std::shared_ptr<gpu::Texture> textLayer;    // T: half size, wider than the view by its margins
-  std::shared_ptr<gpu::Texture> effectLayer;  // E
+  std::shared_ptr<gpu::Texture> effectLayer;  // E (made when an effect first draws)
   std::shared_ptr<gpu::Texture> textHalf;     // Lh: downsampled text, source of the text glow
-  std::shared_ptr<gpu::Texture> effectHalf;   // Eh: downsampled effects, source of the effect glow
-  std::shared_ptr<gpu::Texture> textGlow;     // BL: blurred text glow
-  // BE: blurred effect glow (on the lattice, drawn only without the whole glow)
+  // Eh: downsampled effects, source of the effect glow (made when an effect first draws)
+  std::shared_ptr<gpu::Texture> effectHalf;
+  std::shared_ptr<gpu::Texture> textGlow;  // BL: blurred text glow (made on first need)
+  // BE: blurred effect glow (on the lattice, drawn only without the whole glow; made on first need)
   std::shared_ptr<gpu::Texture> effectGlow;
   std::shared_ptr<gpu::Texture> blurMiddle;  // Bm: intermediate of the two-pass blur (made on first need)
   // BW: the board's whole glow while an effect draws: the effect glow and, inside its box, the

@@ -16,6 +16,15 @@ Baked bakeAtlas(const std::vector<Kind>& kinds, double blur,
   return none;
 }
 
+// The cache entry of a bake: its texture, made here on the engine's thread, and its cells. The
+// bitmap goes once the texture holds it: nothing reads it again, and a sky's is most of a
+// megabyte.
+EffectAtlases::Atlas atlasOf(Shared& shared, Baked baked, std::vector<Float4> drawn) {
+  auto texture = baked.rects.empty() ? shared.empty : shared.texture(*baked.image);
+  baked.image = nullptr;
+  return {std::move(texture), std::move(baked), std::move(drawn)};
+}
+
 }  // namespace
 
 EffectAtlases::EffectAtlases(std::shared_ptr<Shared> shared) : mShared(std::move(shared)) {}
@@ -34,8 +43,7 @@ void EffectAtlases::land() {
     landed.swap(mInbox->items);
   }
   for (auto& item : landed) {
-    auto texture = item.baked.rects.empty() ? mShared->empty : mShared->texture(*item.baked.image);
-    mCache.insert(item.key, Atlas{texture, std::move(item.baked), std::move(item.drawn)});
+    mCache.insert(item.key, atlasOf(*mShared, std::move(item.baked), std::move(item.drawn)));
     mBaking.erase(item.key);
   }
 }
@@ -61,9 +69,8 @@ const EffectAtlases::Atlas* EffectAtlases::atlasFor(const std::string& key, cons
       return nullptr;
     }
     Baked baked = bakeAtlas(kinds, blur, mShared->emptyImage);
-    auto texture = baked.rects.empty() ? mShared->empty : mShared->texture(*baked.image);
     std::vector<Float4> drawn = drawnParts(baked);
-    entry = &mCache.insert(key, Atlas{texture, std::move(baked), std::move(drawn)});
+    entry = &mCache.insert(key, atlasOf(*mShared, std::move(baked), std::move(drawn)));
   }
   mCache.trim(key);
   return entry;

@@ -22,7 +22,8 @@ namespace marquo {
 class EffectAtlases {
  public:
   // A baked effect atlas: its texture, its cells and anchors, and the part of each cell that
-  // holds anything (`drawnParts`).
+  // holds anything (`drawnParts`). The bitmap it was baked into is not kept (`baked.image` is
+  // empty): the texture holds it.
   struct Atlas {
     std::shared_ptr<gpu::Texture> atlas;
     Baked baked;

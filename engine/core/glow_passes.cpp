@@ -237,11 +237,14 @@ void GlowPasses::glowsBlurred(const FrameU& frame, bool drawn, std::shared_ptr<g
   down.drawTriangle();
   down.end();
   mLog.cut("down", cb, *mShared->queue);
-  blur(*cb, mTargets.textHalf, mTargets.textGlow, frame.bloomBox);
+  gpu::Device& device = *mShared->device;
+  const std::shared_ptr<gpu::Texture>& textGlow = mTargets.textGlowMade(device, *cb);
+  if (!textGlow) return;
+  blur(*cb, mTargets.textHalf, textGlow, frame.bloomBox);
   mLog.cut("bloomL", cb, *mShared->queue);
-  if (drawn) {
+  if (drawn && mTargets.effectGlowMade(device, *cb)) {
     blur(*cb, mTargets.effectHalf, mTargets.effectGlow);
-    if (mTargets.wholeGlowMade(*mShared->device)) {
+    if (mTargets.wholeGlowMade(device)) {
       auto encoder = cb->render({{gpu::ColorAttachment(mTargets.wholeGlow, gpu::LoadAction::Load)}});
       encoder.setPipeline(*mShared->whole);
       encoder.setFragmentBytes(0, frame);
@@ -258,15 +261,15 @@ GlowPasses::LatticeRegions GlowPasses::regionsOf(const FrameU& frame, const Plac
                                                  bool drawn, const Quads& quads) {
   const int rows = static_cast<int>(at.rows);
   // A box in full-size pixels as a region of half-size pixels, a pixel more on every side.
-  const float k = static_cast<float>(mTargets.full.first / mTargets.textGlow->width());
+  const float k = static_cast<float>(mTargets.full.first / mTargets.textHalf->width());
   const auto clampTo = [](float v, int most) {
     return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(most)));
   };
   const auto regionOf = [&](const std::array<float, 4>& box) {
-    return std::array<int, 4>{clampTo(std::floor(box[0] / k - 1), mTargets.textGlow->width()),
-                              clampTo(std::floor(box[1] / k - 1), mTargets.textGlow->height()),
-                              clampTo(std::ceil(box[2] / k + 1), mTargets.textGlow->width()),
-                              clampTo(std::ceil(box[3] / k + 1), mTargets.textGlow->height())};
+    return std::array<int, 4>{clampTo(std::floor(box[0] / k - 1), mTargets.textHalf->width()),
+                              clampTo(std::floor(box[1] / k - 1), mTargets.textHalf->height()),
+                              clampTo(std::ceil(box[2] / k + 1), mTargets.textHalf->width()),
+                              clampTo(std::ceil(box[3] / k + 1), mTargets.textHalf->height())};
   };
   LatticeRegions r;
   // The text glow's region: its box.
@@ -336,7 +339,8 @@ void GlowPasses::glowsOnLattice(const FrameU& frame, const Placement& at, const 
   rowSums(frame, at, u, drawn, r, cb);
   mLog.cut("down", cb, *mShared->queue);
 
-  if (!r.whole && region[2] > region[0] && region[3] > region[1]) {
+  if (!r.whole && region[2] > region[0] && region[3] > region[1] &&
+      mTargets.textGlowMade(*mShared->device, *cb)) {
     auto encoder = cb->render({{gpu::ColorAttachment(mTargets.textGlow, gpu::LoadAction::Load)}});
     encoder.setPipeline(*mShared->glow);
     encoder.setFragmentBytes(0, frame);
@@ -347,7 +351,7 @@ void GlowPasses::glowsOnLattice(const FrameU& frame, const Placement& at, const 
     encoder.end();
   }
   mLog.cut("bloomL", cb, *mShared->queue);
-  if (!drawn) return;
+  if (!drawn || !(r.whole || mTargets.effectGlowMade(*mShared->device, *cb))) return;
   auto encoder = cb->render(
       {{gpu::ColorAttachment(r.whole ? mTargets.wholeGlow : mTargets.effectGlow, gpu::LoadAction::Load)}});
   encoder.setFragmentBytes(0, frame);

@@ -79,10 +79,9 @@ void Renderer::offFrame(const FrameState& st, FrameU& frame, const std::shared_p
   const double p = st.even ? *st.even : std::min(std::max(W, H) / 2.16, std::min(W, H)) / 91 / 0.866 / 1.075;
   frame.pitch = static_cast<float>(mScale * p);
   // Nothing of the previous sign may show through: its text, its dots and its glow go.
-  std::vector<std::shared_ptr<gpu::Texture>> stale{mTargets.textLayer, mTargets.textGlow,
-                                                   mTargets.effectGlow};
-  for (const auto& field : {mTargets.effectDots, mTargets.textDots})
-    if (field) stale.push_back(field);
+  std::vector<std::shared_ptr<gpu::Texture>> stale{mTargets.textLayer};
+  for (const auto& made : {mTargets.textGlow, mTargets.effectGlow, mTargets.effectDots, mTargets.textDots})
+    if (made) stale.push_back(made);
   clearTextures(cb, stale, FRESH);
   mText.forget();
   compose(cb, frame, target);
@@ -151,8 +150,9 @@ void Renderer::compose(gpu::CommandBuffer& cb, const FrameU& frame,
   encoder.setFragmentBytes(0, frame);
   encoder.setFragmentBytes(1, ComposeU::of(frame, Placement::spacing(frame.pitch * 1.075f)));
   encoder.setFragmentTexture(0, *mTargets.textLayer);
-  encoder.setFragmentTexture(1, *mTargets.textGlow);
-  encoder.setFragmentTexture(2, whole ? *mTargets.wholeGlow : *mTargets.effectGlow);
+  // A glow the board has not drawn yet reads as none.
+  encoder.setFragmentTexture(1, mTargets.textGlow ? *mTargets.textGlow : *s.empty);
+  encoder.setFragmentTexture(2, whole ? *mTargets.wholeGlow : *s.emptyField);
   encoder.setFragmentTexture(3, mTargets.effectDots ? *mTargets.effectDots : *s.emptyField);
   // The lit dots: the text's alone, or with an effect drawn, the text and effect dots together.
   const std::shared_ptr<gpu::Texture>& lit =
@@ -197,7 +197,7 @@ void Renderer::encode(const FrameState& st, const std::shared_ptr<gpu::Texture>&
   bool drawn = false, lit = false;
   if (def) {
     mEffect.resolve(st.block->effect.text(), *g, st);
-    if (mEffect.fx()) {
+    if (mEffect.fx() && mTargets.effectLayersMade(*mShared->device, *cb)) {
       lit = mEffect.encode(st, *g, *at, frame, cb);
       drawn = true;
     }

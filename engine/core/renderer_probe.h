@@ -11,6 +11,8 @@ class RendererProbe {
   explicit RendererProbe(Renderer& renderer) : mRenderer(renderer) {}
 
   const BoardTargets& targets() const { return mRenderer.mTargets; }
+  // The targets, to make one a test draws into before the renderer has.
+  BoardTargets& changeTargets() { return mRenderer.mTargets; }
   // The frame block the last composition read.
   const FrameU& lastFrame() const { return mRenderer.mLastFrame; }
   const std::optional<EffectStage::Fx>& fx() const { return mRenderer.mEffect.fx(); }

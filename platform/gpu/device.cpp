@@ -268,9 +268,9 @@ LinkedProgram::~LinkedProgram() {
 }
 
 GLuint LinkedProgram::build(bool fromTop) const {
-  GLuint vertexShader = device->shader(GL_VERTEX_SHADER, vertex, *source, nullptr);
-  GLuint fragmentShader = device->shader(GL_FRAGMENT_SHADER, fragment, *source, nullptr, fromTop);
-  return vertexShader && fragmentShader ? linkProgram({vertexShader, fragmentShader}, nullptr) : 0;
+  return linkProgram({device->shader(GL_VERTEX_SHADER, vertex, *source, nullptr),
+                      device->shader(GL_FRAGMENT_SHADER, fragment, *source, nullptr, fromTop)},
+                     nullptr);
 }
 
 bool RenderPipeline::linked() const {

@@ -102,7 +102,6 @@ DeviceState::~DeviceState() {
   drain();
   for (auto& [key, name] : mPrograms) glDeleteProgram(name);
   for (auto& [textures, name] : mFramebuffers) glDeleteFramebuffers(1, &name);
-  for (auto& [key, name] : mShaders) glDeleteShader(name);
   if (mRing) glDeleteBuffers(1, &mRing);
   if (mSampler) glDeleteSamplers(1, &mSampler);
   if (mZeroSampler) glDeleteSamplers(1, &mZeroSampler);
@@ -321,25 +320,14 @@ void DeviceState::bindTextureUnitRingOfRows(GLuint unit, GLuint texture) {
   glBindSampler(unit, mRingSampler);
 }
 
-GLuint DeviceState::shader(GLenum stage, const std::string& entry, const std::string& source,
-                           std::string* error, bool fromTop) {
-  std::string key =
-      std::string(STAGE_DEFINE[stageIndex(stage)]) + (fromTop ? " top\n" : "\n") + entry + "\n" + source;
-  auto found = mShaders.find(key);
-  if (found != mShaders.end()) return found->second;
-  GLuint name = compile(stage, entry, source, error, fromTop);
-  if (name) mShaders.emplace(std::move(key), name);
-  return name;
-}
-
 bool DeviceState::checkShader(GLenum stage, const std::string& source, std::string* error) {
-  GLuint name = compile(stage, "", source, error, false);
+  GLuint name = shader(stage, "", source, error);
   if (name) glDeleteShader(name);
   return name != 0;
 }
 
-GLuint DeviceState::compile(GLenum stage, const std::string& entry, const std::string& source,
-                            std::string* error, bool fromTop) {
+GLuint DeviceState::shader(GLenum stage, const std::string& entry, const std::string& source,
+                           std::string* error, bool fromTop) {
   std::string text = "#version 450 core\n#define ";
   text += STAGE_DEFINE[stageIndex(stage)];
   text += "\n";
@@ -369,10 +357,20 @@ GLuint DeviceState::compile(GLenum stage, const std::string& entry, const std::s
 }
 
 GLuint linkProgram(std::initializer_list<GLuint> shaders, std::string* error) {
+  bool compiled = true;
+  for (GLuint shader : shaders) compiled = compiled && shader != 0;
+  if (!compiled) {
+    for (GLuint shader : shaders)
+      if (shader) glDeleteShader(shader);
+    return 0;
+  }
   GLuint program = glCreateProgram();
   for (GLuint shader : shaders) glAttachShader(program, shader);
   glLinkProgram(program);
-  for (GLuint shader : shaders) glDetachShader(program, shader);
+  for (GLuint shader : shaders) {
+    glDetachShader(program, shader);
+    glDeleteShader(shader);
+  }
   GLint ok = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &ok);
   if (!ok) {
@@ -395,7 +393,10 @@ std::shared_ptr<LinkedProgram> DeviceState::linked(const std::shared_ptr<const s
   GLuint vertexShader = shader(GL_VERTEX_SHADER, vertex, *source, error);
   if (!vertexShader) return nullptr;
   GLuint fragmentShader = shader(GL_FRAGMENT_SHADER, fragment, *source, error);
-  if (!fragmentShader) return nullptr;
+  if (!fragmentShader) {
+    glDeleteShader(vertexShader);
+    return nullptr;
+  }
   GLuint name = linkProgram({vertexShader, fragmentShader}, error);
   if (!name) return nullptr;
   glDeleteProgram(name);
@@ -409,9 +410,9 @@ GLuint DeviceState::program(const std::string& source, const std::string& vertex
   std::string key = vertex + "\n" + fragment + "\n" + source;
   auto found = mPrograms.find(key);
   if (found != mPrograms.end()) return found->second;
-  GLuint vertexShader = shader(GL_VERTEX_SHADER, vertex, source, nullptr);
-  GLuint fragmentShader = shader(GL_FRAGMENT_SHADER, fragment, source, nullptr);
-  GLuint name = vertexShader && fragmentShader ? linkProgram({vertexShader, fragmentShader}, nullptr) : 0;
+  GLuint name = linkProgram({shader(GL_VERTEX_SHADER, vertex, source, nullptr),
+                             shader(GL_FRAGMENT_SHADER, fragment, source, nullptr)},
+                            nullptr);
   if (name) mPrograms.emplace(std::move(key), name);
   return name;
 }

@@ -24,7 +24,9 @@ namespace marquo::gpu {
 enum class GlObject { Texture, Buffer, Program, Query, Sync, Framebuffer };
 
 GLenum internalFormat(PixelFormat format);
-// Links shaders into a program; 0 (and the linker's log in `error`) when that fails.
+// Links shaders into a program and deletes them: a linked program needs none of them, and a
+// kept shader holds its source and its compiled form. 0 (and the linker's log in `error`) when
+// that fails, or when one of them is 0 (a shader that did not compile).
 GLuint linkProgram(std::initializer_list<GLuint> shaders, std::string* error);
 // The format and type that `replace` and `readBytes` use for the byte layout of a format.
 std::pair<GLenum, GLenum> transferFormat(PixelFormat format);
@@ -42,8 +44,8 @@ struct LinkedProgram {
         program(linked) {}
   ~LinkedProgram();
   LinkedProgram(const LinkedProgram&) = delete;
-  // Compiles (from the shader cache) and links the entries: for a texture target, or with
-  // fragment coordinates from a window's top. 0 when that fails.
+  // Compiles and links the entries: for a texture target, or with fragment coordinates from a
+  // window's top. 0 when that fails.
   GLuint build(bool fromTop) const;
   LinkedProgram& operator=(const LinkedProgram&) = delete;
 
@@ -110,7 +112,9 @@ class DeviceState : public std::enable_shared_from_this<DeviceState> {
   // Whether the whole source compiles as a shader of `stage` (no entry, no main); the shader is
   // not kept.
   bool checkShader(GLenum stage, const std::string& source, std::string* error);
-  // A compiled shader of one stage and entry, cached.
+  // A compiled shader of `stage` (empty entry: the whole source, no main), for `linkProgram`,
+  // which deletes it; 0 (and the log in `error`) when it does not compile. Compiling an entry
+  // again costs little once a program of it has been linked: the driver's shader cache holds it.
   // `fromTop`: a fragment shader for a window target, whose gl_FragCoord counts rows from the
   // window's top as a texture target's does.
   GLuint shader(GLenum stage, const std::string& entry, const std::string& source, std::string* error,
@@ -123,9 +127,6 @@ class DeviceState : public std::enable_shared_from_this<DeviceState> {
 
  private:
   void drain();
-  // Compiles a shader of `stage` (empty entry: the whole source, no main); 0 when it fails.
-  GLuint compile(GLenum stage, const std::string& entry, const std::string& source, std::string* error,
-                 bool fromTop);
 
   EGLDisplay mDisplay;
   EGLConfig mConfig;
@@ -146,7 +147,6 @@ class DeviceState : public std::enable_shared_from_this<DeviceState> {
   std::size_t mAlign = 256;
   GLint mMaxUniformBlock = 16384;
   std::map<std::vector<GLuint>, GLuint> mFramebuffers;
-  std::map<std::string, GLuint> mShaders;
 
   std::mutex mReleasedLock;
   std::vector<std::pair<GlObject, GLuint>> mReleased;

@@ -25,6 +25,9 @@ TEST_F(GpuEffectCache, AnUnchangedEffectIsResolvedOnce) {
   const Geometry g = geometry(renderer, st);
   probeOf(renderer).resolveEffect("star", g, st);
   ASSERT_TRUE(probeOf(renderer).fx());
+  // The atlas's bitmap is let go once its texture holds it.
+  EXPECT_TRUE(probeOf(renderer).fx()->atlas);
+  EXPECT_FALSE(probeOf(renderer).fx()->baked.image);
   const auto used = probeOf(renderer).atlases().cache().hits() + probeOf(renderer).atlases().cache().misses();
   const auto* inst = &probeOf(renderer).fx()->inst;
   probeOf(renderer).resolveEffect("star", g, st);
@@ -69,6 +72,7 @@ TEST_F(GpuEffectCache, BackgroundBakesLandBeforeTheyDraw) {
   probeOf(renderer).resolveEffect("rain", g, st);
   ASSERT_TRUE(probeOf(renderer).fx());
   EXPECT_TRUE((probeOf(renderer).atlases().baking() == 0));
+  EXPECT_FALSE(probeOf(renderer).fx()->baked.image);
 
   // Another effect: nothing is drawn until its own atlas lands.
   probeOf(renderer).resolveEffect("snow", g, st);

@@ -119,7 +119,7 @@ TEST_F(GpuBoard, GlowsMatchTheLitDotsDrawnRoundAndBlurred) {
     probeOf(renderer).glow().blur(*cb, probeOf(renderer).targets().textHalf,
                                   probeOf(renderer).targets().textGlow, frame.bloomBox);
     probeOf(renderer).glow().blur(*cb, probeOf(renderer).targets().effectHalf,
-                                  probeOf(renderer).targets().effectGlow);
+                                  probeOf(renderer).changeTargets().effectGlowMade(*sShared->device, *cb));
     cb->commit();
     cb->waitUntilCompleted();
     const std::vector<float> referenceL = probeOf(renderer).targets().textGlow->readFloats(),
@@ -336,6 +336,35 @@ TEST_F(GpuBoard, EachFieldKindsOwnPipelineDrawsWhatTheGeneralOneDraws) {
     for (float v : general) lit += static_cast<double>(v);
     EXPECT_GT(lit, 0);
     EXPECT_EQ(own, general);
+  }
+}
+
+// A board holds only the targets its frames draw into: text alone never makes the effect
+// layers, and a board whose glows are worked out on the lattice with an effect reads only its
+// whole glow, so it makes no effect glow of its own. A view too small for the lattice's row sums
+// blurs both glows and makes them.
+TEST_F(GpuBoard, ABoardMakesOnlyTheTargetsItsFramesDrawInto) {
+  struct Case {
+    double W, H, scale;
+    bool lattice;
+  };
+  for (const Case& c : {Case{960, 540, 1, true}, Case{48, 24, 1, false}}) {
+    SCOPED_TRACE(c.W);
+    Renderer renderer(sShared, c.W, c.H, c.scale);
+    FrameState st = frameOf(stillBlock("HI"), renderer);
+    draw(renderer, st);
+    const BoardTargets& targets = probeOf(renderer).targets();
+    EXPECT_TRUE(targets.textGlow);
+    for (const auto& absent :
+         {targets.effectLayer, targets.effectHalf, targets.effectGlow, targets.wholeGlow})
+      EXPECT_FALSE(absent);
+    st.block->effect = EffectKey::Star;
+    st.look->block.effect = EffectKey::Star;
+    draw(renderer, st);
+    ASSERT_TRUE(probeOf(renderer).fx());
+    for (const auto& present : {targets.effectLayer, targets.effectHalf, targets.wholeGlow})
+      EXPECT_TRUE(present);
+    EXPECT_EQ(static_cast<bool>(targets.effectGlow), !c.lattice);
   }
 }
 

@@ -57,26 +57,38 @@ TEST_F(GpuRenderer, TargetsHaveTheirSizesAndFormatsAndStartCleared) {
     Renderer renderer(sShared, c.W, c.H, c.scale);
     EXPECT_EQ(renderer.full(), c.full);
     using gpu::PixelFormat;
-    const std::pair<std::shared_ptr<gpu::Texture>, PixelFormat> halves[] = {
-        {probeOf(renderer).targets().effectLayer, PixelFormat::RGBA16F},
-        {probeOf(renderer).targets().textHalf, PixelFormat::RGBA8},
-        {probeOf(renderer).targets().effectHalf, PixelFormat::RGBA8},
-        {probeOf(renderer).targets().textGlow, PixelFormat::RGBA8},
-        {probeOf(renderer).targets().effectGlow, PixelFormat::RGBA8}};
-    for (const auto& [texture, format] : halves) {
-      EXPECT_EQ(std::make_pair(texture->width(), texture->height()), c.half);
-      EXPECT_EQ(texture->format(), format);
-    }
-    // The blur's intermediate is made only when a glow is blurred through it, at half size.
-    EXPECT_FALSE(probeOf(renderer).targets().blurMiddle);
+    const BoardTargets& made = probeOf(renderer).targets();
+    EXPECT_EQ(std::make_pair(made.textHalf->width(), made.textHalf->height()), c.half);
+    EXPECT_EQ(made.textHalf->format(), PixelFormat::RGBA8);
+    for (auto byte : made.textHalf->readBytes()) ASSERT_EQ(byte, 0);
+    // The effect layers, the glows and the blur's intermediate are made only when a pass first
+    // draws into them: at half size, in their formats, cleared.
+    for (const auto& later :
+         {made.effectLayer, made.effectHalf, made.textGlow, made.effectGlow, made.wholeGlow, made.blurMiddle})
+      EXPECT_FALSE(later);
     BoardTargets targets(*sShared->device, renderer.full());
     auto cb = sShared->queue->commandBuffer();
-    const auto& middle = targets.blurMiddleMade(*sShared->device, *cb);
+    ASSERT_TRUE(targets.effectLayersMade(*sShared->device, *cb));
+    targets.textGlowMade(*sShared->device, *cb);
+    targets.effectGlowMade(*sShared->device, *cb);
+    targets.blurMiddleMade(*sShared->device, *cb);
     cb->commit();
-    ASSERT_TRUE(middle);
-    EXPECT_EQ(std::make_pair(middle->width(), middle->height()), c.half);
-    EXPECT_EQ(middle->format(), PixelFormat::RGBA16F);
-    for (float value : middle->readFloats()) ASSERT_EQ(value, 0.0f);
+    cb->waitUntilCompleted();
+    const std::pair<std::shared_ptr<gpu::Texture>, PixelFormat> halves[] = {
+        {targets.effectLayer, PixelFormat::RGBA16F},
+        {targets.effectHalf, PixelFormat::RGBA8},
+        {targets.textGlow, PixelFormat::RGBA8},
+        {targets.effectGlow, PixelFormat::RGBA8},
+        {targets.blurMiddle, PixelFormat::RGBA16F}};
+    for (const auto& [texture, format] : halves) {
+      ASSERT_TRUE(texture);
+      EXPECT_EQ(std::make_pair(texture->width(), texture->height()), c.half);
+      EXPECT_EQ(texture->format(), format);
+      if (format == PixelFormat::RGBA16F)
+        for (float value : texture->readFloats()) ASSERT_EQ(value, 0.0f);
+      else
+        for (auto byte : texture->readBytes()) ASSERT_EQ(byte, 0);
+    }
     // The text layer reaches half the view's width past either edge, at half size.
     const int margin = c.half.first / 2;
     EXPECT_EQ(probeOf(renderer).targets().textMargin, margin);
@@ -91,8 +103,6 @@ TEST_F(GpuRenderer, TargetsHaveTheirSizesAndFormatsAndStartCleared) {
       EXPECT_EQ(std::make_pair(texture->width(), texture->height()), c.small);
       EXPECT_EQ(texture->format(), PixelFormat::RGBA16F);
     }
-    for (float value : probeOf(renderer).targets().effectLayer->readFloats()) ASSERT_EQ(value, 0.0f);
-    for (auto byte : probeOf(renderer).targets().textGlow->readBytes()) ASSERT_EQ(byte, 0);
   }
 }
 
@@ -222,6 +232,7 @@ TEST_F(GpuRenderer, GlowBlurSpreadsByTheKernelInBothForms) {
     for (int c = 0; c < 4; ++c) pixels[static_cast<std::size_t>((30 * 64 + 20) * 4 + c)] = 255;
     probeOf(renderer).targets().textHalf->replace(pixels.data(), 64 * 4);
     auto cb = sShared->queue->commandBuffer();
+    ASSERT_TRUE(probeOf(renderer).changeTargets().effectLayersMade(*sShared->device, *cb));
     probeOf(renderer).glow().blur(*cb, probeOf(renderer).targets().textHalf,
                                   probeOf(renderer).targets().effectLayer);
     finish(cb);
@@ -240,7 +251,7 @@ TEST_F(GpuRenderer, GlowBlurWithABoxTouchesOnlyItsTiles) {
   std::vector<std::uint8_t> white(128 * 128 * 4, 255);
   probeOf(renderer).targets().textHalf->replace(white.data(), 128 * 4);
   auto cb = sShared->queue->commandBuffer();
-  clearTextures(*cb, {probeOf(renderer).targets().textGlow}, {1, 0, 0, 1});
+  clearTextures(*cb, {probeOf(renderer).changeTargets().textGlowMade(*sShared->device, *cb)}, {1, 0, 0, 1});
   probeOf(renderer).glow().blur(*cb, probeOf(renderer).targets().textHalf,
                                 probeOf(renderer).targets().textGlow,
                                 std::array<float, 4>{1e9f, 1e9f, -1e9f, -1e9f});  // empty
@@ -304,6 +315,8 @@ TEST_F(GpuRenderer, SpritesDrawnOverTheDrawnPartsOfTheirCellsLookTheSame) {
       if (within) out[i] = out[i].within(parts[0]);
     }
     auto cb = sShared->queue->commandBuffer();
+    if (!probeOf(renderer).changeTargets().effectLayersMade(*sShared->device, *cb))
+      return std::vector<float>{};
     auto encoder = cb->render(clearedPass(probeOf(renderer).targets().effectLayer, FRESH));
     encoder.setPipeline(*sShared->sprite);
     encoder.setVertexBuffer(0, *buffer, 0);

@@ -32,8 +32,9 @@ class GpuSpriteDraws : public ::testing::TestWithParam<bool> {
     auto buffer = sShared->device->makeBuffer(instances.size() * sizeof(InstU));
     std::copy(instances.begin(), instances.end(), static_cast<InstU*>(buffer->contents()));
     const auto n = static_cast<int>(instances.size());
-    const auto& layer = probeOf(renderer).targets().effectLayer;
     auto cb = sShared->queue->commandBuffer();
+    if (!probeOf(renderer).changeTargets().effectLayersMade(*sShared->device, *cb)) return {};
+    const auto& layer = probeOf(renderer).targets().effectLayer;
     auto encoder = cb->render(clearedPass(layer, FRESH));
     encoder.setVertexBytes(2, frame);
     encoder.setFragmentTexture(0, atlas);
