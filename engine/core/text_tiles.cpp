@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/core/bitmap_blur.h"
 #include "engine/core/tile_key.h"
@@ -97,9 +96,6 @@ TextTiles::Entry TextTiles::planTiles(const TextSprite& sprite, double sigma, do
 void TextTiles::makeStrip(const Entry& entry, Tile& strip, int stripWidth) const {
   const int texel = entry.texel;
   const int texWidth = (stripWidth + texel - 1) / texel, texHeight = (entry.heightPx + texel - 1) / texel;
-  auto texture = mShared->device->makeTexture(texWidth, texHeight, gpu::PixelFormat::RGBA8);
-  if (!texture) return;
-  // A strip of large text holds millions of pixels: the drawing lives only until it is uploaded.
   draw::Bitmap bitmap(texWidth, texHeight);
   {
     draw::CairoCanvas canvas(bitmap);
@@ -107,20 +103,19 @@ void TextTiles::makeStrip(const Entry& entry, Tile& strip, int stripWidth) const
     canvas.translate(-strip.x, -entry.box.minY());
     entry.draw(canvas);
   }
+  // Beyond the drawing's pixels grown by the kernel's reach the strip is transparent before the
+  // blur and after it, so only that rectangle is blurred and becomes the texture (a strip of large
+  // text holds millions of pixels, many of them clear); a strip where nothing shows keeps one clear
+  // texel.
   const int reach = entry.sigma > 0 ? blurReach(entry.sigma) : 0;
   const draw::Rect drawn = bitmap.shownWithin(0, 0, texWidth, texHeight, reach + 1);
-  if (entry.sigma > 0 && !drawn.empty()) {
-    // Beyond the drawing's pixels grown by the kernel's reach the strip is transparent before
-    // the blur and after it, so only that rectangle is blurred, and written back in place.
-    const PixelBox box{static_cast<int>(drawn.minX()), static_cast<int>(drawn.minY()),
-                       static_cast<int>(drawn.maxX()), static_cast<int>(drawn.maxY())};
-    const draw::Bitmap part = blurred(bitmap, entry.sigma, BlurEdge::transparent, box);
-    for (int y = 0; y < part.height(); ++y)
-      std::memcpy(bitmap.data() + static_cast<std::size_t>(box.y0 + y) * bitmap.stride() +
-                      static_cast<std::size_t>(box.x0) * 4,
-                  part.data() + static_cast<std::size_t>(y) * part.stride(), part.stride());
-  }
-  texture->replace(bitmap.data(), bitmap.stride());
+  const PixelBox box{static_cast<int>(drawn.minX()), static_cast<int>(drawn.minY()),
+                     static_cast<int>(drawn.maxX()), static_cast<int>(drawn.maxY())};
+  const draw::Bitmap part =
+      drawn.empty() ? draw::Bitmap(1, 1) : blurred(bitmap, entry.sigma, BlurEdge::transparent, box);
+  auto texture = mShared->device->makeTexture(part.width(), part.height(), gpu::PixelFormat::RGBA8);
+  if (!texture) return;
+  texture->replace(part.data(), part.stride());
   strip.tex = std::move(texture);
   strip.drawn = draw::Rect{drawn.x * texel, drawn.y * texel, drawn.width * texel, drawn.height * texel};
 }

@@ -21,11 +21,11 @@ namespace marquo {
 
 class TextTiles {
  public:
-  // A blurred strip of a text sprite: the texture, the place of its top-left corner in points,
-  // and the rectangle in the strip's pixels that it contributes (the strip without the margin
-  // it shares with its neighbours).
+  // A blurred strip of a text sprite: the texture of the part of it that holds anything, the
+  // place of the strip's top-left corner in points, and the rectangle in the strip's pixels that
+  // it contributes (the strip without the margin it shares with its neighbours).
   struct Tile {
-    std::shared_ptr<gpu::Texture> tex;
+    std::shared_ptr<gpu::Texture> tex;  // the `drawn` part; one clear texel when nothing shows
     double x = 0;
     double y = 0;
     draw::Rect core;
