@@ -12,8 +12,11 @@ namespace marquo {
 
 namespace {
 
-// The columns of one block, and the most threads a blur runs on.
-constexpr int BLOCK_COLUMNS = 128;
+// The fewest and the most columns of a block (its rows in flight are a ring as tall as the
+// kernel), the blocks a thread takes on, and the most threads a blur runs on.
+constexpr int LEAST_BLOCK_COLUMNS = 64;
+constexpr int MOST_BLOCK_COLUMNS = 256;
+constexpr int BLOCKS_A_THREAD = 3;
 constexpr int MOST_THREADS = 8;
 
 // One pixel's four channels, added and scaled together.
@@ -169,16 +172,20 @@ draw::Bitmap blurred(const draw::Bitmap& image, double sigma, BlurEdge edge, Pix
   }
   const auto taps = kernelOf(sigma);
   const Blur blur(image, edge, taps, box, out);
-  // Blocks of columns are shared out to the threads as each finishes its last; every block
-  // writes only its own columns of `out`.
-  const int blocks = (out.width() + BLOCK_COLUMNS - 1) / BLOCK_COLUMNS;
+  // Blocks of columns are shared out to the threads as each finishes its last, a few a thread of
+  // even widths so that they end together; every block writes only its own columns of `out`.
+  const int threads = std::min({(out.width() + LEAST_BLOCK_COLUMNS - 1) / LEAST_BLOCK_COLUMNS, MOST_THREADS,
+                                std::max(1, static_cast<int>(std::thread::hardware_concurrency()))});
+  const int blocks = std::max(threads == 1 ? 1 : threads * BLOCKS_A_THREAD,
+                              (out.width() + MOST_BLOCK_COLUMNS - 1) / MOST_BLOCK_COLUMNS);
+  const int columns = (out.width() + blocks - 1) / blocks;
   std::atomic<int> next{0};
   auto work = [&] {
-    for (int b = next++; b < blocks; b = next++)
-      blur.block(box.x0 + b * BLOCK_COLUMNS, std::min(box.x0 + (b + 1) * BLOCK_COLUMNS, box.x1));
+    for (int b = next++; b < blocks; b = next++) {
+      const int x0 = box.x0 + b * columns, x1 = std::min(x0 + columns, box.x1);
+      if (x0 < x1) blur.block(x0, x1);
+    }
   };
-  const int threads =
-      std::min({blocks, MOST_THREADS, std::max(1, static_cast<int>(std::thread::hardware_concurrency()))});
   std::vector<std::thread> helpers;
   // A thread the system will not give leaves its share to the others.
   try {
