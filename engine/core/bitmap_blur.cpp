@@ -41,13 +41,20 @@ std::vector<Channels> kernelOf(double sigma) {
   return taps;
 }
 
+// The pixels of a run, the sums of which stay in registers while the kernel runs over them.
+constexpr int RUN = 8;
+
 // `out[i]` = the sum over k = 0 … 2r of `taps[k]` × `lines[k][i]`, for `count` pixels, the
-// terms added in that order. The sums of eight pixels at a time stay in registers while the
-// kernel runs over them.
-void convolve(const Channels* const* lines, Channels* out, int count, const std::vector<Channels>& taps) {
+// terms added in that order; zero for the whole runs whose `shows` is 0, where every term is.
+void convolve(const Channels* const* lines, Channels* out, int count, const std::vector<Channels>& taps,
+              const std::uint8_t* shows) {
   const int span = static_cast<int>(taps.size());
   int i = 0;
-  for (; i + 8 <= count; i += 8) {
+  for (; i + RUN <= count; i += RUN) {
+    if (!shows[i / RUN]) {
+      std::fill(out + i, out + i + RUN, Channels{0, 0, 0, 0});
+      continue;
+    }
     Channels s0 = {}, s1 = {}, s2 = {}, s3 = {}, s4 = {}, s5 = {}, s6 = {}, s7 = {};
     for (int k = 0; k < span; ++k) {
       const Channels w = taps[static_cast<std::size_t>(k)];
@@ -84,33 +91,47 @@ class Blur {
       : mImage(image), mEdge(edge), mTaps(taps), mBox(box), mOut(out) {}
 
   // Blurs columns x0 … x1 − 1 of the box, top to bottom: each source row is blurred along once
-  // into a ring of the rows the columns' kernel spans, then each output row down them.
+  // into a ring of the rows the columns' kernel spans, then each output row down them. Runs of
+  // pixels with nothing within the kernel's reach (most of a text's margins) are left clear.
   void block(int x0, int x1) const {
     const int r = static_cast<int>(mTaps.size()) / 2;
-    const int span = 2 * r + 1, width = x1 - x0;
-    std::vector<Channels> line(static_cast<std::size_t>(width + 2 * r));
-    std::vector<Channels> ring(static_cast<std::size_t>(span) * static_cast<std::size_t>(width));
-    std::vector<Channels> sum(static_cast<std::size_t>(width));
-    std::vector<const Channels*> rows(static_cast<std::size_t>(span));   // the ring's rows in order
-    std::vector<const Channels*> along(static_cast<std::size_t>(span));  // the line from each tap on
-    for (int k = 0; k < span; ++k) along[static_cast<std::size_t>(k)] = line.data() + k;
-    auto rowOf = [&](int y) {
-      return ring.data() +
-             static_cast<std::size_t>(((y % span) + span) % span) * static_cast<std::size_t>(width);
-    };
+    const int span = 2 * r + 1, width = x1 - x0, runs = width / RUN;
+    const auto at = [](int i) { return static_cast<std::size_t>(i); };
+    std::vector<Channels> line(at(width + 2 * r));
+    std::vector<Channels> ring(at(span) * at(width));
+    std::vector<Channels> sum(at(width));
+    std::vector<const Channels*> rows(at(span));   // the ring's rows in order
+    std::vector<const Channels*> along(at(span));  // the line from each tap on
+    for (int k = 0; k < span; ++k) along[at(k)] = line.data() + k;
+    std::vector<int> shownBefore(at(width + 2 * r + 1));           // the line's pixels that show before each
+    std::vector<std::uint8_t> ringShows(at(span) * at(runs) + 1);  // a ring row's runs that hold anything
+    std::vector<int> rowsShowing(at(runs) + 1);  // the rows of the kernel's span that do, a run
+    std::vector<std::uint8_t> columnShows(at(runs) + 1);
+    auto slotOf = [&](int y) { return at(((y % span) + span) % span); };
     auto alongRow = [&](int y) {
       read(y, x0 - r, x1 + r, line.data());
-      convolve(along.data(), rowOf(y), width, mTaps);
+      for (int i = 0; i < width + 2 * r; ++i) {
+        const Channels& p = line[at(i)];
+        shownBefore[at(i + 1)] = shownBefore[at(i)] + (p[0] + p[1] + p[2] + p[3] != 0 ? 1 : 0);
+      }
+      // The row replaces the one that leaves the span.
+      std::uint8_t* shows = ringShows.data() + slotOf(y) * at(runs);
+      for (int run = 0; run < runs; ++run) {
+        rowsShowing[at(run)] -= shows[run];
+        shows[run] = shownBefore[at(run * RUN + RUN + 2 * r)] > shownBefore[at(run * RUN)] ? 1 : 0;
+        rowsShowing[at(run)] += shows[run];
+      }
+      convolve(along.data(), ring.data() + slotOf(y) * at(width), width, mTaps, shows);
     };
     for (int y = mBox.y0 - r; y < mBox.y0 + r; ++y) alongRow(y);
     for (int y = mBox.y0; y < mBox.y1; ++y) {
       alongRow(y + r);
-      for (int k = 0; k < span; ++k) rows[static_cast<std::size_t>(k)] = rowOf(y + k - r);
-      convolve(rows.data(), sum.data(), width, mTaps);
-      std::uint8_t* to = mOut.data() + static_cast<std::size_t>(y - mBox.y0) * mOut.stride() +
-                         static_cast<std::size_t>(x0 - mBox.x0) * 4;
+      for (int k = 0; k < span; ++k) rows[at(k)] = ring.data() + slotOf(y + k - r) * at(width);
+      for (int run = 0; run < runs; ++run) columnShows[at(run)] = rowsShowing[at(run)] > 0 ? 1 : 0;
+      convolve(rows.data(), sum.data(), width, mTaps, columnShows.data());
+      std::uint8_t* to = mOut.data() + at(y - mBox.y0) * mOut.stride() + at(x0 - mBox.x0) * 4;
       for (int i = 0; i < width; ++i)
-        for (int c = 0; c < 4; ++c) to[4 * i + c] = toByte(sum[static_cast<std::size_t>(i)][c]);
+        for (int c = 0; c < 4; ++c) to[4 * i + c] = toByte(sum[at(i)][c]);
     }
   }
 

@@ -55,20 +55,37 @@ std::vector<double> reference(const draw::Bitmap& image, double sigma, BlurEdge 
   return out;
 }
 
+// A few pixels far apart, on a clear bitmap: most of it has nothing within the kernel's reach.
+draw::Bitmap sparse(int width, int height) {
+  draw::Bitmap image(width, height);
+  image.setPixel(3, 2, {255, 0, 0, 255});
+  image.setPixel(150, 20, {0, 90, 200, 255});
+  image.setPixel(151, 20, {0, 90, 200, 255});
+  image.setPixel(width - 1, height - 1, {40, 40, 40, 60});
+  return image;
+}
+
 // Every channel of every pixel is the direct blur rounded, whichever the edge, the sigma
-// and the part asked for (parts that start and end inside blocks of columns and at the borders).
+// and the part asked for (parts that start and end inside blocks of columns and at the borders),
+// clear areas included.
 TEST(BitmapBlur, EachPixelIsTheGaussianOfItsNeighboursAtEitherEdge) {
-  const draw::Bitmap image = pattern(300, 40);
+  const draw::Bitmap dense = pattern(300, 40), clear = sparse(300, 40);
   const struct {
+    const draw::Bitmap& image;
     BlurEdge edge;
     double sigma;
     PixelBox box;
   } cases[] = {
-      {BlurEdge::transparent, 3, {0, 0, 300, 40}},     {BlurEdge::clamped, 3, {0, 0, 300, 40}},
-      {BlurEdge::transparent, 1.4, {100, 5, 290, 33}}, {BlurEdge::clamped, 7, {120, 0, 300, 12}},
-      {BlurEdge::transparent, 7, {-20, 30, 400, 90}},
+      {dense, BlurEdge::transparent, 3, {0, 0, 300, 40}},
+      {dense, BlurEdge::clamped, 3, {0, 0, 300, 40}},
+      {dense, BlurEdge::transparent, 1.4, {100, 5, 290, 33}},
+      {dense, BlurEdge::clamped, 7, {120, 0, 300, 12}},
+      {dense, BlurEdge::transparent, 7, {-20, 30, 400, 90}},
+      {clear, BlurEdge::transparent, 3, {0, 0, 300, 40}},
+      {clear, BlurEdge::clamped, 5, {0, 0, 300, 40}},
   };
   for (const auto& c : cases) {
+    const draw::Bitmap& image = c.image;
     SCOPED_TRACE(::testing::Message()
                  << "sigma " << c.sigma << " edge " << static_cast<int>(c.edge) << " box " << c.box.x0 << ","
                  << c.box.y0 << "," << c.box.x1 << "," << c.box.y1);
