@@ -8,7 +8,9 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "bench/alloc_counter.h"
 #include "engine/content/samples.h"
@@ -223,15 +225,45 @@ void BM_SampleMinutes1920x1080(benchmark::State& state) {
 BENCHMARK(BM_SampleMinutes1920x1080)->DenseRange(0, 11)->Iterations(1)->Unit(benchmark::kSecond);
 
 // A new engine (GPU device, shaders, pipelines) up to its first 1920 × 1080 still.
+// A new engine to its first 1080p frame read back; the engine is let go outside the time.
 void BM_TimeToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     auto clocks = std::make_shared<Clocks>();
     auto engine = makeEngine(clocks);
     if (!engine->gpu()) return state.SkipWithError("no GPU");
     benchmark::DoNotOptimize(engine->snapshot(1920, 1080, 1, 0, SignEngine::Readback::Image));
+    state.PauseTiming();
+    engine.reset();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_TimeToFirstFrame)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same first frame with each pass committed and timed on its own: the milliseconds of the
+// engine's creation (make_ms), of the frame's encoding on the engine's thread (encode_ms, the
+// text's drawing and blur included) and of each pass (as the GPU's clock counts them, which in a
+// software driver includes building the pass's shader variants).
+void BM_TimeToFirstFramePasses(benchmark::State& state) {
+  std::map<std::string, double> ms;
+  double make = 0, encode = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    auto engine = makeEngine(std::make_shared<Clocks>());
+    if (!engine->gpu()) return state.SkipWithError("no GPU");
+    make += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    engine->passTimes = true;
+    encode += engine->snapshot(1920, 1080, 1, 0, SignEngine::Readback::Image).cpuMs;
+    for (const auto& pass : engine->passMs()) ms[pass.label] += pass.ms;
+    state.PauseTiming();
+    engine.reset();
+    state.ResumeTiming();
+  }
+  const auto frames = static_cast<double>(state.iterations());
+  for (const auto& [label, spent] : ms) state.counters[label + "_ms"] = spent / frames;
+  state.counters["make_ms"] = make / frames;
+  state.counters["encode_ms"] = encode / frames;
+}
+BENCHMARK(BM_TimeToFirstFramePasses)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace marquo

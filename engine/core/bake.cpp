@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/core/atlas_blur.h"
+#include "engine/core/bitmap_blur.h"
 #include "platform/draw/bitmap.h"
 #include "platform/draw/cairo_canvas.h"
 

@@ -14,11 +14,11 @@ std::array<float, 4> floats(double a, double b, double c, double d) {
   return {static_cast<float>(a), static_cast<float>(b), static_cast<float>(c), static_cast<float>(d)};
 }
 
-// The part of a one-strip tile's texture that its core covers: all of it at full resolution, a
-// hair less where a coarser grid rounded the texture up.
-std::array<float, 4> wholeTexture(const TextTiles::Tile& tile) {
-  return floats(0, 0, tile.core.width / (tile.tex->width() * tile.texel),
-                tile.core.height / (tile.tex->height() * tile.texel));
+// Where a part of a tile (its strip's pixels, inside `drawn`) lies in the tile's texture.
+std::array<float, 4> sourceOf(const TextTiles::Tile& tile, const draw::Rect& part) {
+  const double texW = tile.tex->width() * tile.texel, texH = tile.tex->height() * tile.texel;
+  return floats((part.minX() - tile.drawn.minX()) / texW, (part.minY() - tile.drawn.minY()) / texH,
+                part.width / texW, part.height / texH);
 }
 
 // Two quad lists draw the same text layer.
@@ -43,6 +43,20 @@ void add(std::vector<DrawnQuad>& list, const TextTiles::Tile& tile, const std::a
   q.opacity = static_cast<float>(opacity);
   q.flip = flip == Flip::mirrored ? 1.0f : 0.0f;
   list.push_back({q, tile.tex, room, moves == Moves::withText});
+}
+
+// A one-strip tile that stays put, its core's corner at (x, y) target pixels: the quad draws the
+// part of the core that holds anything.
+void addFixed(std::vector<DrawnQuad>& list, const TextTiles::Tile& tile, double x, double y, double opacity) {
+  const auto room = floats(x, y, tile.core.width, tile.core.height);
+  const draw::Rect part = tile.core.intersected(tile.drawn);
+  if (part.empty()) {
+    add(list, tile, floats(x, y, 0, 0), {0, 0, 0, 0}, opacity, Flip::none, room, Moves::fixed);
+    return;
+  }
+  const auto dst =
+      floats(x + part.minX() - tile.core.minX(), y + part.minY() - tile.core.minY(), part.width, part.height);
+  add(list, tile, dst, sourceOf(tile, part), opacity, Flip::none, room, Moves::fixed);
 }
 
 }  // namespace
@@ -128,7 +142,8 @@ void TextQuads::addSprites(Quads& list, const FrameState& st, const Geometry& g,
     const double sigma = 0.85 * (sprite.sigma < 0 ? g.blur : sprite.sigma);
     const double opacity = sprite.opacityAt(1000 * st.t) * at.fade * st.place.alpha;
     for (const TextTiles::Tile& tile : mTiles.tilesFor(sprite, sigma, g.pitch, cb, reach)) {
-      const double texW = tile.tex->width() * tile.texel, texH = tile.tex->height() * tile.texel;
+      // The strip's height in its texels' pixels.
+      const double texH = std::ceil(tile.core.height / tile.texel) * tile.texel;
       // The tile's core, where it is placed, and the part of it that holds anything, which is
       // all the quad draws (the text layer is clear elsewhere).
       double left = at.X + tile.x + tile.core.minX() / scale;
@@ -144,9 +159,8 @@ void TextQuads::addSprites(Quads& list, const FrameState& st, const Geometry& g,
       }
       // Mirrored, the tile runs right to left across the room.
       const double dx = mirrored ? tile.core.maxX() - part.maxX() : part.minX() - tile.core.minX();
-      add(list, tile, floats(rx + dx, ry + part.minY(), part.width, part.height),
-          floats(part.minX() / texW, part.minY() / texH, part.width / texW, part.height / texH), opacity,
-          flip, room, Moves::withText);
+      add(list, tile, floats(rx + dx, ry + part.minY(), part.width, part.height), sourceOf(tile, part),
+          opacity, flip, room, Moves::withText);
     }
   }
 }
@@ -160,9 +174,8 @@ void TextQuads::addThermometer(Quads& list, const FrameState& st, const Geometry
   const TextSprite sprite = Thermo::sprite(*look.temp, st.t, static_cast<int>(st.place.now), mWidth, mHeight,
                                            u, g.pitch / 3 + 2 * g.len / 375, mScale);
   for (const TextTiles::Tile& tile : mTiles.tilesFor(sprite, sprite.sigma, g.pitch, cb)) {
-    const auto dst = floats((tile.x + at.driftX + at.orbitX) * mScale,
-                            (tile.y + at.driftY + at.orbitY) * mScale, tile.core.width, tile.core.height);
-    add(list, tile, dst, wholeTexture(tile), at.fade * st.place.alpha, Flip::none, dst, Moves::fixed);
+    addFixed(list, tile, (tile.x + at.driftX + at.orbitX) * mScale, (tile.y + at.driftY + at.orbitY) * mScale,
+             at.fade * st.place.alpha);
   }
 }
 
@@ -184,9 +197,7 @@ void TextQuads::addFigure(Quads& list, const FrameState& st, const Geometry& g, 
   sprite.sigma = 0.85 * std::min(0.025 * laid.font, g.pitch / 3 + 2 * g.len / 375);
   sprite.draw = laid.draw;
   for (const TextTiles::Tile& tile : mTiles.tilesFor(sprite, sprite.sigma, g.pitch, cb)) {
-    const auto dst = floats((tile.x + at.orbitX) * mScale, (tile.y + at.orbitY) * mScale, tile.core.width,
-                            tile.core.height);
-    add(list, tile, dst, wholeTexture(tile), 1, Flip::none, dst, Moves::fixed);
+    addFixed(list, tile, (tile.x + at.orbitX) * mScale, (tile.y + at.orbitY) * mScale, 1);
   }
   if (laid.band) frame.band = static_cast<float>((at.orbitY + *laid.band) * mScale);
 }

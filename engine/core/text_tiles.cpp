@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/bitmap_blur.h"
 #include "engine/core/tile_key.h"
 #include "platform/draw/cairo_canvas.h"
-#include "platform/gpu/gaussian_blur.h"
 
 namespace marquo {
 namespace {
@@ -24,7 +24,7 @@ std::size_t bytesOf(const TextTiles::Entry& entry) {
 }  // namespace
 
 const std::vector<TextTiles::Tile>& TextTiles::tilesFor(const TextSprite& sprite, double sigma, double pitch,
-                                                        gpu::CommandBuffer& cb,
+                                                        gpu::CommandBuffer&,
                                                         const std::optional<Reach>& reach) {
   std::string& key = mKeyNext;
   TileKey{sprite.key, sigma}.writeInto(key);
@@ -42,7 +42,7 @@ const std::vector<TextTiles::Tile>& TextTiles::tilesFor(const TextSprite& sprite
   for (auto& [strip, stripWidth] : entry->strips) {
     const double from = strip.x + strip.core.minX() / mScale, to = from + strip.core.width / mScale;
     const bool wanted = !reach || (to >= reach->minX && from <= reach->maxX);
-    if (wanted && !strip.tex) makeStrip(*entry, strip, stripWidth, cb);
+    if (wanted && !strip.tex) makeStrip(*entry, strip, stripWidth);
     if (!wanted && strip.tex && (to < reach->minX - keep || from > reach->maxX + keep)) strip.tex.reset();
     if (wanted && strip.tex) entry->tiles.push_back(strip);
   }
@@ -77,7 +77,7 @@ TextTiles::Entry TextTiles::planTiles(const TextSprite& sprite, double sigma, do
   // The pad keeps sigma below a strip's width, so the texel stays small.
   const double sigmaPx = std::max(sigma * scale, 0.01);
   entry.texel = sigmaPx > TILE_SIGMA_LIMIT ? static_cast<int>(std::ceil(sigmaPx / TILE_SIGMA_LIMIT)) : 1;
-  entry.blur = gpu::GaussianBlur::make(mShared->device, static_cast<float>(sigmaPx / entry.texel));
+  entry.sigma = sigmaPx / entry.texel;
   for (int x = 0; x < wpx;) {
     const int extent = std::min(wpx - x, limit);
     const int x0 = x - pad < 1 ? 0 : x - pad;
@@ -93,36 +93,30 @@ TextTiles::Entry TextTiles::planTiles(const TextSprite& sprite, double sigma, do
   return entry;
 }
 
-void TextTiles::makeStrip(const Entry& entry, Tile& strip, int stripWidth, gpu::CommandBuffer& cb) const {
+void TextTiles::makeStrip(const Entry& entry, Tile& strip, int stripWidth) const {
   const int texel = entry.texel;
   const int texWidth = (stripWidth + texel - 1) / texel, texHeight = (entry.heightPx + texel - 1) / texel;
-  // A strip of large text holds millions of pixels: the drawing lives only until it is
-  // uploaded, and the texture it goes into is blurred in place.
-  auto blurred = mShared->device->makeTexture(texWidth, texHeight, gpu::PixelFormat::RGBA8);
-  if (!blurred) return;
-  draw::Rect drawn;
+  draw::Bitmap bitmap(texWidth, texHeight);
   {
-    draw::Bitmap bitmap(texWidth, texHeight);
-    {
-      draw::CairoCanvas canvas(bitmap);
-      canvas.scale(mScale / texel, mScale / texel);
-      canvas.translate(-strip.x, -entry.box.minY());
-      entry.draw(canvas);
-    }
-    blurred->replace(bitmap.data(), bitmap.stride());
-    drawn = bitmap.shownWithin(0, 0, texWidth, texHeight, (entry.blur ? entry.blur->reach() : 0) + 1);
+    draw::CairoCanvas canvas(bitmap);
+    canvas.scale(mScale / texel, mScale / texel);
+    canvas.translate(-strip.x, -entry.box.minY());
+    entry.draw(canvas);
   }
-  if (entry.blur) {
-    // Beyond the drawing's pixels grown by the kernel's reach the strip is transparent before
-    // the blur and after it, so only that rectangle is blurred.
-    const gpu::GaussianBlur::Region region{static_cast<int>(drawn.minX()), static_cast<int>(drawn.minY()),
-                                           static_cast<int>(drawn.maxX()), static_cast<int>(drawn.maxY())};
-    if (!drawn.empty()) entry.blur->encode(cb, blurred, blurred, region);
-    // A sprite's strips are blurred once, when first wanted: the intermediate, a few megabytes
-    // for a line of large text, is not kept with the cache's entry.
-    entry.blur->releaseIntermediate();
-  }
-  strip.tex = std::move(blurred);
+  // Beyond the drawing's pixels grown by the kernel's reach the strip is transparent before the
+  // blur and after it, so only that rectangle is blurred and becomes the texture (a strip of large
+  // text holds millions of pixels, many of them clear); a strip where nothing shows keeps one clear
+  // texel.
+  const int reach = entry.sigma > 0 ? blurReach(entry.sigma) : 0;
+  const draw::Rect drawn = bitmap.shownWithin(0, 0, texWidth, texHeight, reach + 1);
+  const PixelBox box{static_cast<int>(drawn.minX()), static_cast<int>(drawn.minY()),
+                     static_cast<int>(drawn.maxX()), static_cast<int>(drawn.maxY())};
+  const draw::Bitmap part =
+      drawn.empty() ? draw::Bitmap(1, 1) : blurred(bitmap, entry.sigma, BlurEdge::transparent, box);
+  auto texture = mShared->device->makeTexture(part.width(), part.height(), gpu::PixelFormat::RGBA8);
+  if (!texture) return;
+  texture->replace(part.data(), part.stride());
+  strip.tex = std::move(texture);
   strip.drawn = draw::Rect{drawn.x * texel, drawn.y * texel, drawn.width * texel, drawn.height * texel};
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The text tiles: a text sprite drawn with Cairo, uploaded and blurred by the glow sigma into
+// The text tiles: a text sprite drawn with Cairo, blurred by the glow sigma and uploaded, in
 // strips of at most STRIP_LIMIT pixels, each strip made only once some of it is wanted, and kept
 // in a cache of TILE_CACHE entries (and at most TILE_BYTES of texture between frames) by the
 // sprite's key and the sigma. The renderer of one view size owns one; engine's thread only.
@@ -15,18 +15,17 @@
 #include "engine/core/shared.h"
 #include "engine/text/laid.h"
 #include "platform/draw/geometry.h"
-#include "platform/gpu/gaussian_blur.h"
 #include "platform/gpu/gpu.h"
 
 namespace marquo {
 
 class TextTiles {
  public:
-  // A blurred strip of a text sprite: the texture, the place of its top-left corner in points,
-  // and the rectangle in the strip's pixels that it contributes (the strip without the margin
-  // it shares with its neighbours).
+  // A blurred strip of a text sprite: the texture of the part of it that holds anything, the
+  // place of the strip's top-left corner in points, and the rectangle in the strip's pixels that
+  // it contributes (the strip without the margin it shares with its neighbours).
   struct Tile {
-    std::shared_ptr<gpu::Texture> tex;
+    std::shared_ptr<gpu::Texture> tex;  // the `drawn` part; one clear texel when nothing shows
     double x = 0;
     double y = 0;
     draw::Rect core;
@@ -46,8 +45,8 @@ class TextTiles {
     std::function<void(draw::Canvas&)> draw;
     draw::Rect box;  // the sprite's box grown by the glow and the dots, points
     int heightPx = 0;
-    int texel = 1;  // strip pixels a texel spans
-    std::shared_ptr<gpu::GaussianBlur> blur;
+    int texel = 1;     // strip pixels a texel spans
+    double sigma = 0;  // the blur's sigma in texels; none when not positive
   };
   // An x range of a sprite's own coordinates, in points.
   struct Reach {
@@ -73,7 +72,7 @@ class TextTiles {
   TextTiles(std::shared_ptr<Shared> shared, double scale) : mShared(std::move(shared)), mScale(scale) {}
 
   // The sprite's blurred tiles for a glow sigma and dot pitch in points, from the cache or drawn,
-  // uploaded and blurred on `cb` (at most 8192 pixels a strip; none for text taller than a strip
+  // blurred and uploaded (at most 8192 pixels a strip; none for text taller than a strip
   // or wider than WIDTH_LIMIT pixels, or for a strip the device cannot hold). With a reach, only
   // the strips whose core reaches into it are given (and made when they are not yet), and strips
   // made earlier that lie more than a strip's width outside it are let go, so that a long text
@@ -92,9 +91,9 @@ class TextTiles {
  private:
   // The strips of a sprite at a sigma and pitch, none of them made yet.
   Entry planTiles(const TextSprite& sprite, double sigma, double pitch) const;
-  // Draws one planned strip, uploads it and blurs it on `cb`; it stays unmade when the device
-  // cannot hold it.
-  void makeStrip(const Entry& entry, Tile& strip, int stripWidth, gpu::CommandBuffer& cb) const;
+  // Draws one planned strip, blurs it and uploads it; it stays unmade when the device cannot
+  // hold it.
+  void makeStrip(const Entry& entry, Tile& strip, int stripWidth) const;
 
   std::shared_ptr<Shared> mShared;
   double mScale;

@@ -254,7 +254,8 @@ TEST_F(GpuBoard, TextQuadsDrawOnlyThePartOfTheirTilesThatHoldsAnything) {
     ASSERT_TRUE(probeOf(renderer).drawnQuads() && !probeOf(renderer).drawnQuads()->empty());
     const std::vector<std::uint8_t> drawn = probeOf(renderer).targets().textLayer->readBytes();
 
-    // The same tiles drawn whole, each over its room (one strip each: the whole texture).
+    // The same tiles' whole textures drawn, each where the part its quad draws lies in it, and
+    // inside the quad's room.
     auto whole = sShared->device->makeTexture(probeOf(renderer).targets().textLayer->width(),
                                               probeOf(renderer).targets().textLayer->height(),
                                               gpu::PixelFormat::RGBA8);
@@ -264,14 +265,22 @@ TEST_F(GpuBoard, TextQuadsDrawOnlyThePartOfTheirTilesThatHoldsAnything) {
     double area = 0, rooms = 0;
     const auto& box = probeOf(renderer).lastFrame().bloomBox;
     for (const DrawnQuad& q : *probeOf(renderer).drawnQuads()) {
-      QuadU all = q.quad;
-      all.dst = q.room;
-      all.src = {0, 0, 1, 1};
-      text.setVertexBytes(0, all);
-      text.setVertexBytes(1, probeOf(renderer).lastFrame());
-      text.setFragmentBytes(0, all);
-      text.setFragmentTexture(0, *q.tex);
-      text.drawStrip(4);
+      if (q.quad.src[2] > 0 && q.quad.src[3] > 0) {
+        QuadU all = q.quad;
+        const float w = q.quad.dst[2] / q.quad.src[2], h = q.quad.dst[3] / q.quad.src[3];
+        const float left = q.quad.flip > 0.5f ? 1 - q.quad.src[0] - q.quad.src[2] : q.quad.src[0];
+        all.dst = {q.quad.dst[0] - left * w, q.quad.dst[1] - q.quad.src[1] * h, w, h};
+        all.src = {0, 0, 1, 1};
+        EXPECT_GE(all.dst[0], q.room[0] - 1e-3f);
+        EXPECT_GE(all.dst[1], q.room[1] - 1e-3f);
+        EXPECT_LE(all.dst[0] + all.dst[2], q.room[0] + q.room[2] + 1e-3f);
+        EXPECT_LE(all.dst[1] + all.dst[3], q.room[1] + q.room[3] + 1e-3f);
+        text.setVertexBytes(0, all);
+        text.setVertexBytes(1, probeOf(renderer).lastFrame());
+        text.setFragmentBytes(0, all);
+        text.setFragmentTexture(0, *q.tex);
+        text.drawStrip(4);
+      }
       area += static_cast<double>(q.quad.dst[2] * q.quad.dst[3]);
       rooms += static_cast<double>(q.room[2] * q.room[3]);
       EXPECT_LE(box[0], q.room[0]);

@@ -76,15 +76,10 @@ TEST_F(GpuLongTextTiles, ATextSlidingPastKeepsFewStrips) {
     const auto& tiles = probeOf(renderer).tiles().tilesFor(sprite, 2, 0, *cb, TextTiles::Reach{x, x + 320});
     EXPECT_FALSE(tiles.empty()) << x;
     most = std::max(most, stripsHeld(renderer));
-    // Between frames the sprite's blur holds no intermediate of its own.
-    const TextTiles::Entry* entry = probeOf(renderer).tiles().cache().peek("t|long|2.0");
-    ASSERT_TRUE(entry && entry->blur);
-    EXPECT_FALSE(entry->blur->holdsIntermediate()) << x;
     cb->commit();
     cb->waitUntilCompleted();
   }
-  // Each strip is drawn once on the way, and no more than the strips round the view are held,
-  // without the blur's intermediate.
+  // Each strip is drawn once on the way, and no more than the strips round the view are held.
   EXPECT_EQ(draws, 13);
   EXPECT_LE(most, 4u);
 }

@@ -146,11 +146,13 @@ TEST_F(GpuRenderer, TilesAreDrawnOncePerKeyAndSigma) {
   auto tiles = probeOf(renderer).tiles().tilesFor(sprite, 1.5, 2, *cb);
   ASSERT_EQ(tiles.size(), 1u);
   // The box grows by ceil(pitch + 3 sigma) = 7 points on each side: 44 × 24 points, 88 × 48 pixels.
-  EXPECT_EQ(tiles[0].tex->width(), 88);
-  EXPECT_EQ(tiles[0].tex->height(), 48);
+  // Only the fill's 60 × 20 pixels grown by the kernel's reach (9) and a pixel are kept as the texture.
   EXPECT_EQ(tiles[0].x, 3);
   EXPECT_EQ(tiles[0].y, 13);
   EXPECT_EQ(tiles[0].core, (draw::Rect{0, 0, 88, 48}));
+  EXPECT_EQ(tiles[0].drawn, (draw::Rect{4, 4, 80, 40}));
+  EXPECT_EQ(tiles[0].tex->width(), 80);
+  EXPECT_EQ(tiles[0].tex->height(), 40);
   EXPECT_TRUE(probeOf(renderer).tiles().cache().contains("t|A|1.5"));
 
   auto again = probeOf(renderer).tiles().tilesFor(sprite, 1.5, 2, *cb);
@@ -163,13 +165,14 @@ TEST_F(GpuRenderer, TilesAreDrawnOncePerKeyAndSigma) {
 
   // The blurred fill: solid inside, half at its edge, dark beyond the glow.
   auto bytes = tiles[0].tex->readBytes();
-  auto alpha = [&](int x, int y) { return bytes[static_cast<std::size_t>((y * 88 + x) * 4 + 3)]; };
+  // At a pixel of the strip.
+  auto alpha = [&](int x, int y) { return bytes[static_cast<std::size_t>(((y - 4) * 80 + x - 4) * 4 + 3)]; };
   EXPECT_EQ(alpha(44, 24), 255);
   // The left edge of the fill lies between pixels 13 and 14 (7 points in): half-way up there.
   EXPECT_LT(alpha(13, 24), 128);
   EXPECT_GT(alpha(14, 24), 128);
   EXPECT_NEAR((alpha(13, 24) + alpha(14, 24)) / 2.0, 128, 3);
-  EXPECT_EQ(alpha(2, 24), 0);
+  EXPECT_EQ(alpha(4, 24), 0);
   EXPECT_EQ(alpha(44, 24), alpha(43, 23));
 }
 
