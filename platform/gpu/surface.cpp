@@ -107,13 +107,17 @@ bool Surface::presentShared(const Texture& texture) {
 }
 
 void Surface::present(const Texture& texture) {
+  auto& state = mDevice->state();
   if (mShared) {
     if (presentShared(texture)) return;
+    // Refused. A window that is gone shows nothing either way (and EGL must not meet it); one
+    // that is still there is swapped from now on.
+    int width = 0, height = 0;
+    if (!windowSize(state->x11Display(), mX11Window, width, height)) return;
     mShared = false;
     mImage.reset();
     mDrawable.reset();
   }
-  auto& state = mDevice->state();
   if (!mSurface && !makeWindowSurface()) return;
   auto surface = static_cast<EGLSurface>(mSurface.get());
   if (!state->bindWindow(surface)) return;

@@ -76,7 +76,8 @@ bool windowSize(void* display, unsigned long window, int& width, int& height) {
   Window root = 0;
   int x = 0, y = 0;
   unsigned w = 0, h = 0, border = 0, depth = 0;
-  if (!XGetGeometry(x11, window, &root, &x, &y, &w, &h, &border, &depth) || !guard.succeeded()) return false;
+  // A refused request answers with its error instead of the reply: no need to wait for more.
+  if (!XGetGeometry(x11, window, &root, &x, &y, &w, &h, &border, &depth)) return false;
   width = static_cast<int>(w);
   height = static_cast<int>(h);
   return true;

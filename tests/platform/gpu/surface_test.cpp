@@ -258,6 +258,16 @@ TEST(GpuSurface, SharedMemoryShowsThePixelsTheSwapShows) {
   EXPECT_EQ(shared, swapped);
   EXPECT_EQ(swapped[0][7], 0xFFu);  // the scissored corner, blue, at the top right
   EXPECT_EQ(sharedSegmentsOfThisProcess().count, 0);
+
+  // A window that goes under the surface is an answer, not the end of the process.
+  auto surface = Surface::make(device, window);
+  ASSERT_TRUE(surface);
+  XDestroyWindow(server.display, window);
+  XSync(server.display, False);
+  EXPECT_EQ(surface->width(), 0);
+  surface->present(*small);
+  surface.reset();
+  EXPECT_EQ(sharedSegmentsOfThisProcess().count, 0);
 }
 
 // A server without MIT-SHM, and one that cannot attach our segment (it shares no memory with
