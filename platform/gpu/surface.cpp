@@ -1,5 +1,7 @@
 #include "platform/gpu/surface.h"
 
+#include <algorithm>
+
 #include "platform/gpu/device_state.h"
 #include "platform/gpu/x11_connection.h"
 
@@ -73,7 +75,7 @@ std::shared_ptr<Texture> Surface::drawable(int width, int height) {
       mDrawable.reset(new Texture(mDevice->state(), 0, width, height, PixelFormat::BGRA8));
       mDrawable->mWindow = mSurface;
     } else {
-      if (mImage && (mImage->width() != width || mImage->height() != height))
+      if (mImage && (mImage->width() != width || mImage->rows() != SharedImage::bandRows(width, height)))
         mImage.reset();  // remade at the new size by the next present
       mDrawable = mDevice->makeTexture(width, height, PixelFormat::BGRA8);
     }
@@ -86,7 +88,7 @@ bool Surface::presentShared(const Texture& texture) {
   auto& state = mDevice->state();
   int width = 0, height = 0;
   if (!windowSize(state->x11Display(), mX11Window, width, height)) return false;
-  if (!mImage || mImage->width() != width || mImage->height() != height) {
+  if (!mImage || mImage->width() != width || mImage->rows() != SharedImage::bandRows(width, height)) {
     mImage.reset();  // the old segment goes before the new one is made
     mImage = SharedImage::make(state->x11Display(), mX11Window, width, height);
     if (!mImage) return false;
@@ -100,10 +102,15 @@ bool Surface::presentShared(const Texture& texture) {
     shown = target.get();
   }
   state->bind();
-  const auto bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
   auto [format, type] = transferFormat(PixelFormat::BGRA8);
-  glGetTextureImage(shown->glName(), 0, format, type, static_cast<GLsizei>(bytes), mImage->pixels());
-  return mImage->show();
+  for (int top = 0; top < height; top += mImage->rows()) {
+    const int rows = std::min(mImage->rows(), height - top);
+    const auto bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(rows) * 4;
+    glGetTextureSubImage(shown->glName(), 0, 0, top, 0, width, rows, 1, format, type,
+                         static_cast<GLsizei>(bytes), mImage->pixels());
+    if (!mImage->show(top, rows)) return false;
+  }
+  return true;
 }
 
 void Surface::present(const Texture& texture) {

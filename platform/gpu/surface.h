@@ -4,10 +4,10 @@
 // - swapped: the drawable is the window's back buffer, a window target that the layer draws
 //   with the same coordinates as any texture (row 0 at the top), and presenting swaps it onto
 //   the screen: no copy of the frame is made on the way;
-// - through shared memory, where the device renders in software (its back buffer would be one
-//   more copy in memory, and a swap sends the whole frame over the connection) on a display
-//   that shares this machine's memory: the drawable is a texture of the window's size, and
-//   presenting reads it into an image the X server reads from directly.
+// - through shared memory, where the device renders in software (a swap there sends the whole
+//   frame over the connection) on a display that shares this machine's memory: the drawable is
+//   a texture of the window's size and no back buffer is made; presenting reads it, a band of
+//   rows at a time, into a small image the X server reads from directly.
 // Needs a device made after `Device::useX11Display`. Used on the device's thread.
 #include <memory>
 

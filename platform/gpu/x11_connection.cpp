@@ -3,6 +3,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include <X11/Xlib.h>
@@ -91,6 +92,11 @@ struct SharedImage::Parts {
   bool removed = false;  // the segment's id given up (it may name another segment afterwards)
 };
 
+int SharedImage::bandRows(int width, int height) {
+  constexpr int kBandBytes = 1 << 20;
+  return std::clamp(kBandBytes / (std::max(width, 1) * 4), 1, std::max(height, 1));
+}
+
 std::unique_ptr<SharedImage> SharedImage::make(void* display, unsigned long window, int width, int height) {
   auto* x11 = static_cast<Display*>(display);
   if (!x11 || width < 1 || height < 1 || !XShmQueryExtension(x11)) return nullptr;
@@ -105,16 +111,17 @@ std::unique_ptr<SharedImage> SharedImage::make(void* display, unsigned long wind
       ImageByteOrder(x11) != LSBFirst)
     return nullptr;
 
+  const int rows = bandRows(width, height);
   auto parts = std::make_unique<Parts>();
   parts->segment.shmid = -1;
   parts->segment.shmaddr = reinterpret_cast<char*>(-1);
   // The image and the segment are let go by the destructor, whichever of them were made.
-  std::unique_ptr<SharedImage> made(new SharedImage(display, window, width, height, std::move(parts)));
+  std::unique_ptr<SharedImage> made(new SharedImage(display, window, width, rows, std::move(parts)));
   Parts& p = *made->mParts;
   p.image = XShmCreateImage(x11, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, nullptr,
-                            &p.segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
+                            &p.segment, static_cast<unsigned>(width), static_cast<unsigned>(rows));
   if (!p.image || p.image->bits_per_pixel != 32 || p.image->bytes_per_line != width * 4) return nullptr;
-  const auto bytes = static_cast<std::size_t>(p.image->bytes_per_line) * static_cast<std::size_t>(height);
+  const auto bytes = static_cast<std::size_t>(p.image->bytes_per_line) * static_cast<std::size_t>(rows);
   p.segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
   if (p.segment.shmid < 0) return nullptr;
   p.segment.shmaddr = static_cast<char*>(shmat(p.segment.shmid, nullptr, 0));
@@ -139,9 +146,9 @@ std::unique_ptr<SharedImage> SharedImage::make(void* display, unsigned long wind
   return made;
 }
 
-SharedImage::SharedImage(void* display, unsigned long window, int width, int height,
+SharedImage::SharedImage(void* display, unsigned long window, int width, int bandRows,
                          std::unique_ptr<Parts> parts)
-    : mDisplay(display), mWindow(window), mWidth(width), mHeight(height), mParts(std::move(parts)) {}
+    : mDisplay(display), mWindow(window), mWidth(width), mRows(bandRows), mParts(std::move(parts)) {}
 
 SharedImage::~SharedImage() {
   auto* x11 = static_cast<Display*>(mDisplay);
@@ -164,11 +171,11 @@ void* SharedImage::pixels() const {
   return mParts->segment.shmaddr;
 }
 
-bool SharedImage::show() {
+bool SharedImage::show(int top, int rows) {
   auto* x11 = static_cast<Display*>(mDisplay);
   ErrorGuard guard(x11);
-  XShmPutImage(x11, mWindow, mParts->gc, mParts->image, 0, 0, 0, 0, static_cast<unsigned>(mWidth),
-               static_cast<unsigned>(mHeight), False);
+  XShmPutImage(x11, mWindow, mParts->gc, mParts->image, 0, 0, 0, top, static_cast<unsigned>(mWidth),
+               static_cast<unsigned>(std::min(rows, mRows)), False);
   return guard.succeeded();
 }
 

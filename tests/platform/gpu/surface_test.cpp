@@ -215,9 +215,9 @@ TEST(GpuSurface, DevicesMadeOneAfterAnotherEachPresent) {
 
 // Through shared memory the window shows what the swap shows, value for value: the drawable
 // drawn and presented, a texture of another size copied in, and both again after the window
-// grew. The segment goes with the surface.
+// grew wide enough to go out in more than one band of rows. The segment goes with the surface.
 TEST(GpuSurface, SharedMemoryShowsThePixelsTheSwapShows) {
-  XServer server(380);
+  XServer server(380, "1200x320x24");
   ASSERT_TRUE(server.display) << "Xvfb did not start";
   const Window window = server.window(8, 8);
   auto device = Device::make(server.name);
@@ -235,7 +235,7 @@ TEST(GpuSurface, SharedMemoryShowsThePixelsTheSwapShows) {
     if (!surface) return steps;
     EXPECT_EQ(sharedSegmentsOfThisProcess().count, present == Surface::Present::SharedMemory ? 1 : 0);
     EXPECT_EQ(sharedSegmentsOfThisProcess().kept, 0);
-    for (auto [width, height] : {std::pair{8, 8}, std::pair{13, 11}}) {
+    for (auto [width, height] : {std::pair{8, 8}, std::pair{1100, 300}}) {
       XResizeWindow(server.display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
       XSync(server.display, False);
       EXPECT_EQ(surface->width(), width);
