@@ -1,7 +1,8 @@
 // What presenting a frame into a 1920 × 1080 X11 window costs: one full-screen pass drawn each
-// frame, either straight into the window target and swapped, or into a texture of its own that
-// is then copied into the window and swapped; and, for scale, the pass alone into a texture with
-// nothing presented. Counters: cpu_ms per frame, the process's every thread plus the X server's,
+// frame, either straight into the surface's drawable and presented, or into a texture of its own
+// that is then copied in and presented; the drawable also when the surface is made to swap
+// (the way it presents on a GPU); and, for scale, the pass alone into a texture with nothing
+// presented. Counters: cpu_ms per frame, the process's every thread plus the X server's,
 // from /proc, and the X server's share of it.
 #include <benchmark/benchmark.h>
 
@@ -35,7 +36,8 @@ void fFill() {
 
 enum class Present { NotShown, WindowTarget, CopiedIn };
 
-void run(benchmark::State& state, Present present) {
+void run(benchmark::State& state, Present present,
+         gpu::Surface::Present way = gpu::Surface::Present::SharedMemory) {
   // The machines these figures are compared on run llvmpipe with four threads.
   setenv("LP_NUM_THREADS", "4", 0);
   const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
@@ -44,7 +46,7 @@ void run(benchmark::State& state, Present present) {
   const Window window = server.window(kWidth, kHeight);
   auto device = gpu::Device::make(server.name);
   if (!device) return state.SkipWithError("no GL device on the X server");
-  auto surface = gpu::Surface::make(device, window);
+  auto surface = gpu::Surface::make(device, window, way);
   auto library = device->makeLibrary(kSource);
   auto pipeline =
       library ? device->makeRenderPipeline(*library, {"vFull", "fFill", {gpu::PixelFormat::BGRA8}}) : nullptr;
@@ -89,9 +91,16 @@ void BM_FullScreenPassIntoWindowTarget(benchmark::State& state) {
 void BM_FullScreenPassCopiedIntoWindow(benchmark::State& state) {
   run(state, Present::CopiedIn);
 }
+void BM_FullScreenPassIntoWindowTargetSwapped(benchmark::State& state) {
+  run(state, Present::WindowTarget, gpu::Surface::Present::Swap);
+}
 BENCHMARK(BM_FullScreenPassNotPresented)->Iterations(240)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullScreenPassIntoWindowTarget)->Iterations(240)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullScreenPassCopiedIntoWindow)->Iterations(240)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullScreenPassIntoWindowTargetSwapped)
+    ->Iterations(240)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace marquo

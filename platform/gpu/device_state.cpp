@@ -47,12 +47,16 @@ std::string infoLog(GLuint name, void (*getValue)(GLuint, GLenum, GLint*),
 // fixed threshold keeps every block from a quarter of a megabyte up mapped, so a released
 // texture gives its memory back at once.
 void keepLargeBlocksMapped() {
-  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  if (!renderer || (!std::strstr(renderer, "llvmpipe") && !std::strstr(renderer, "softpipe"))) return;
+  if (!rendersInSoftware()) return;
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 }
 
 }  // namespace
+
+bool rendersInSoftware() {
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
+}
 
 GLenum internalFormat(PixelFormat format) {
   switch (format) {
@@ -154,16 +158,20 @@ void DeviceState::forgetWindow(EGLSurface surface) {
   if (tCurrent == this) eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, mContext);
 }
 
-void DeviceState::copyToWindow(GLuint texture, int width, int height, int windowWidth, int windowHeight) {
+void DeviceState::copyToWindow(GLuint texture, int width, int height, int windowWidth, int windowHeight,
+                               GLuint target) {
   GLuint source = framebuffer({texture});
   glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  // The window's row 0 is its bottom. A texture of the window's size is copied pixel for pixel
-  // (the cheaper nearest filter gives the same pixels); only one of another size is filtered.
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target ? framebuffer({target}) : 0);
+  // The window's row 0 is its bottom, a texture's its top. A texture of the window's size is
+  // copied pixel for pixel (the cheaper nearest filter gives the same pixels); only one of
+  // another size is filtered.
   const bool sameSize = width == windowWidth && height == windowHeight;
-  glBlitFramebuffer(0, 0, width, height, 0, windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT,
+  const int top = target ? 0 : windowHeight, bottom = target ? windowHeight : 0;
+  glBlitFramebuffer(0, 0, width, height, 0, top, windowWidth, bottom, GL_COLOR_BUFFER_BIT,
                     sameSize ? GL_NEAREST : GL_LINEAR);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  if (target) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
 }
 
 void DeviceState::turnClipSpace(bool window) {

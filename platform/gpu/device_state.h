@@ -23,6 +23,8 @@ namespace marquo::gpu {
 
 enum class GlObject { Texture, Buffer, Program, Query, Sync, Framebuffer };
 
+// Whether the current context's driver rasterises on the CPU.
+bool rendersInSoftware();
 GLenum internalFormat(PixelFormat format);
 // Links shaders into a program and deletes them: a linked program needs none of them, and a
 // kept shader holds its source and its compiled form. 0 (and the linker's log in `error`) when
@@ -75,8 +77,10 @@ class DeviceState : public std::enable_shared_from_this<DeviceState> {
   // Before a window surface is destroyed: the context lets go of it if it holds it.
   void forgetWindow(EGLSurface surface);
   // Copies a texture of width × height into the bound window's back buffer of windowWidth ×
-  // windowHeight, its top row at the window's top (filtered when the sizes differ).
-  void copyToWindow(GLuint texture, int width, int height, int windowWidth, int windowHeight);
+  // windowHeight, its top row at the window's top (filtered when the sizes differ); or into the
+  // texture `target` of that size standing in for the window.
+  void copyToWindow(GLuint texture, int width, int height, int windowWidth, int windowHeight,
+                    GLuint target = 0);
   // Turns clip space over for a window target, whose rows count from the bottom (and back for a
   // texture), so that clip y = -1 is the top row of either.
   void turnClipSpace(bool window);

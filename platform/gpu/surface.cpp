@@ -1,41 +1,69 @@
 #include "platform/gpu/surface.h"
 
+#include <algorithm>
+
 #include "platform/gpu/device_state.h"
 #include "platform/gpu/x11_connection.h"
 
 namespace marquo::gpu {
 
-std::unique_ptr<Surface> Surface::make(const std::shared_ptr<Device>& device, unsigned long x11Window) {
+std::unique_ptr<Surface> Surface::make(const std::shared_ptr<Device>& device, unsigned long x11Window,
+                                       Present present) {
   if (!device || !device->state()->x11Display()) return nullptr;
   const auto& state = device->state();
-  auto create = reinterpret_cast<PFNEGLCREATEPLATFORMWINDOWSURFACEEXTPROC>(
-      eglGetProcAddress("eglCreatePlatformWindowSurfaceEXT"));
-  if (!create) return nullptr;
-  const EGLint attributes[] = {EGL_RENDER_BUFFER, EGL_BACK_BUFFER, EGL_NONE};
-  EGLSurface surface = create(state->display(), state->config(), &x11Window, attributes);
-  if (surface == EGL_NO_SURFACE) return nullptr;
-  // Destroyed once the surface and every window target made from it are gone; the context lets
-  // go of it first.
-  std::shared_ptr<void> owned(surface, [state](void* made) {
-    state->forgetWindow(static_cast<EGLSurface>(made));
-    eglDestroySurface(state->display(), static_cast<EGLSurface>(made));
-  });
-  return std::unique_ptr<Surface>(new Surface(device, std::move(owned)));
+  std::unique_ptr<Surface> surface(new Surface(device, x11Window));
+  if (present == Present::SharedMemory) {
+    state->bind();
+    int width = 0, height = 0;
+    if (rendersInSoftware() && windowSize(state->x11Display(), x11Window, width, height)) {
+      surface->mImage = SharedImage::make(state->x11Display(), x11Window, width, height);
+      surface->mShared = surface->mImage != nullptr;
+    }
+  }
+  if (!surface->mShared && !surface->makeWindowSurface()) return nullptr;
+  return surface;
 }
 
-Surface::Surface(std::shared_ptr<Device> device, std::shared_ptr<void> surface)
-    : mDevice(std::move(device)), mSurface(std::move(surface)) {}
+Surface::Surface(std::shared_ptr<Device> device, unsigned long x11Window)
+    : mDevice(std::move(device)), mX11Window(x11Window) {}
 
 Surface::~Surface() = default;
 
+bool Surface::makeWindowSurface() {
+  const auto& state = mDevice->state();
+  auto create = reinterpret_cast<PFNEGLCREATEPLATFORMWINDOWSURFACEEXTPROC>(
+      eglGetProcAddress("eglCreatePlatformWindowSurfaceEXT"));
+  if (!create) return false;
+  const EGLint attributes[] = {EGL_RENDER_BUFFER, EGL_BACK_BUFFER, EGL_NONE};
+  EGLSurface surface = create(state->display(), state->config(), &mX11Window, attributes);
+  if (surface == EGL_NO_SURFACE) return false;
+  // Destroyed once the surface and every window target made from it are gone; the context lets
+  // go of it first.
+  mSurface.reset(surface, [state](void* made) {
+    state->forgetWindow(static_cast<EGLSurface>(made));
+    eglDestroySurface(state->display(), static_cast<EGLSurface>(made));
+  });
+  return true;
+}
+
 int Surface::width() const {
   EGLint value = 0;
+  if (!mSurface) {
+    int height = 0;
+    windowSize(mDevice->state()->x11Display(), mX11Window, value, height);
+    return value;
+  }
   eglQuerySurface(mDevice->state()->display(), static_cast<EGLSurface>(mSurface.get()), EGL_WIDTH, &value);
   return value;
 }
 
 int Surface::height() const {
   EGLint value = 0;
+  if (!mSurface) {
+    int width = 0;
+    windowSize(mDevice->state()->x11Display(), mX11Window, width, value);
+    return value;
+  }
   eglQuerySurface(mDevice->state()->display(), static_cast<EGLSurface>(mSurface.get()), EGL_HEIGHT, &value);
   return value;
 }
@@ -43,14 +71,61 @@ int Surface::height() const {
 std::shared_ptr<Texture> Surface::drawable(int width, int height) {
   if (width < 1 || height < 1) return nullptr;
   if (!mDrawable || mDrawable->width() != width || mDrawable->height() != height) {
-    mDrawable.reset(new Texture(mDevice->state(), 0, width, height, PixelFormat::BGRA8));
-    mDrawable->mWindow = mSurface;
+    if (mSurface) {
+      mDrawable.reset(new Texture(mDevice->state(), 0, width, height, PixelFormat::BGRA8));
+      mDrawable->mWindow = mSurface;
+    } else {
+      if (mImage && (mImage->width() != width || mImage->rows() != SharedImage::bandRows(width, height)))
+        mImage.reset();  // remade at the new size by the next present
+      mDrawable = mDevice->makeTexture(width, height, PixelFormat::BGRA8);
+    }
   }
   return mDrawable;
 }
 
+bool Surface::presentShared(const Texture& texture) {
+  if (texture.isWindow()) return true;  // another window's frame: not shown
+  auto& state = mDevice->state();
+  int width = 0, height = 0;
+  if (!windowSize(state->x11Display(), mX11Window, width, height)) return false;
+  if (!mImage || mImage->width() != width || mImage->rows() != SharedImage::bandRows(width, height)) {
+    mImage.reset();  // the old segment goes before the new one is made
+    mImage = SharedImage::make(state->x11Display(), mX11Window, width, height);
+    if (!mImage) return false;
+  }
+  const Texture* shown = &texture;
+  if (texture.width() != width || texture.height() != height) {
+    auto target = drawable(width, height);
+    if (!target) return false;
+    state->bind();
+    state->copyToWindow(texture.glName(), texture.width(), texture.height(), width, height, target->glName());
+    shown = target.get();
+  }
+  state->bind();
+  auto [format, type] = transferFormat(PixelFormat::BGRA8);
+  for (int top = 0; top < height; top += mImage->rows()) {
+    const int rows = std::min(mImage->rows(), height - top);
+    const auto bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(rows) * 4;
+    glGetTextureSubImage(shown->glName(), 0, 0, top, 0, width, rows, 1, format, type,
+                         static_cast<GLsizei>(bytes), mImage->pixels());
+    if (!mImage->show(top, rows)) return false;
+  }
+  return true;
+}
+
 void Surface::present(const Texture& texture) {
   auto& state = mDevice->state();
+  if (mShared) {
+    if (presentShared(texture)) return;
+    // Refused. A window that is gone shows nothing either way (and EGL must not meet it); one
+    // that is still there is swapped from now on.
+    int width = 0, height = 0;
+    if (!windowSize(state->x11Display(), mX11Window, width, height)) return;
+    mShared = false;
+    mImage.reset();
+    mDrawable.reset();
+  }
+  if (!mSurface && !makeWindowSurface()) return;
   auto surface = static_cast<EGLSurface>(mSurface.get());
   if (!state->bindWindow(surface)) return;
   if (!mIntervalSet) {  // frames go out as they are drawn; the view's clock paces them

@@ -1,10 +1,52 @@
 #pragma once
 // The layer's X11 connection calls, kept apart because Xlib's macros clash with C++ names.
+#include <memory>
+
 namespace marquo::gpu {
 
 void* openX11(const char* name);  // nullptr when the display cannot be opened
 void closeX11(void* display);
 // Flushes the connection and waits until the server has handled everything sent on it.
 void syncX11(void* display);
+// A window's size in pixels; false (and 0 × 0) when the window is gone.
+bool windowSize(void* display, unsigned long window, int& width, int& height);
+
+// A band of rows of a window's pixels in memory shared with the X server (MIT-SHM): the server
+// reads what is put into the window from the segment instead of from the connection. A frame
+// goes out band by band, so the segment is a small part of a frame. The segment is marked for
+// removal as soon as the server has attached it, so it goes with the last process that has it
+// attached even if this one dies.
+class SharedImage {
+ public:
+  // Rows of a window `width` wide, as many as fit a megabyte, at most `height` (and one at
+  // least). Nothing when the server has no MIT-SHM, refuses to attach the segment (it does not
+  // share this machine's memory), or the window's pixels are not 32-bit words of blue, green,
+  // red and a fourth byte in that byte order (a 24- or 32-bit TrueColor visual).
+  static std::unique_ptr<SharedImage> make(void* display, unsigned long window, int width, int height);
+  ~SharedImage();
+  SharedImage(const SharedImage&) = delete;
+  SharedImage& operator=(const SharedImage&) = delete;
+
+  // The rows of the band `make` makes for a window of that size.
+  static int bandRows(int width, int height);
+
+  int width() const { return mWidth; }
+  int rows() const { return mRows; }
+  // width × rows pixels of four bytes (B, G, R, the fourth), rows from the top, tightly packed.
+  void* pixels() const;
+  // Puts the first `rows` rows into the window from its row `top` down and waits until the
+  // server has drawn them (and so is done with the segment); false when the server refused them
+  // (the window is gone).
+  bool show(int top, int rows);
+
+ private:
+  struct Parts;
+  SharedImage(void* display, unsigned long window, int width, int rows, std::unique_ptr<Parts> parts);
+  void* mDisplay;
+  unsigned long mWindow;
+  int mWidth;
+  int mRows;
+  std::unique_ptr<Parts> mParts;
+};
 
 }  // namespace marquo::gpu

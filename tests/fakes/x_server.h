@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -21,12 +22,15 @@ namespace marquo::fakes {
 
 class XServer {
  public:
-  // `screen` is Xvfb's screen geometry, e.g. "64x64x24".
-  explicit XServer(int base, const char* screen = "64x64x24") {
+  // `screen` is Xvfb's screen geometry, e.g. "64x64x24". `options` are more of Xvfb's options;
+  // `wrapper` a command that runs the server, e.g. {"unshare", "-r", "-i"} for a server that
+  // shares no System V memory with us.
+  explicit XServer(int base, const char* screen = "64x64x24", std::vector<std::string> options = {},
+                   std::vector<std::string> wrapper = {}) {
     const int first = base + getpid() % 200;
     for (int n = first; n < first + 50 && !display; ++n) {
       if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-      start(":" + std::to_string(n), screen);
+      start(":" + std::to_string(n), screen, options, wrapper);
     }
   }
   ~XServer() {
@@ -51,8 +55,15 @@ class XServer {
   Display* display = nullptr;
 
  private:
-  void start(std::string displayName, const char* screen) {
+  void start(std::string displayName, const char* screen, const std::vector<std::string>& options,
+             std::vector<std::string> command) {
     name = std::move(displayName);
+    for (const char* word : {"Xvfb", name.c_str(), "-screen", "0", screen, "-nolisten", "tcp"})
+      command.emplace_back(word);
+    command.insert(command.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (auto& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
     pid = fork();
     if (pid == 0) {
       // The server goes with the program that started it, even one that crashed, and keeps
@@ -63,7 +74,7 @@ class XServer {
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
       }
-      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen, "-nolisten", "tcp", nullptr);
+      execvp(argv[0], argv.data());
       _exit(127);
     }
     // Wait, boundedly, for the server to accept connections; a server that died (another

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "tests/fakes/x_server.h"
 
 namespace {
@@ -61,6 +66,42 @@ void drawPasses(marquo::gpu::Device& device, const std::shared_ptr<marquo::gpu::
   cb->waitUntilCompleted();
 }
 
+// The window's pixel values, rows from the top.
+std::vector<unsigned long> windowPixels(Display* display, Window window, int width, int height) {
+  std::vector<unsigned long> pixels;
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) return pixels;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pixels.push_back(XGetPixel(image, x, y));
+  XDestroyImage(image);
+  return pixels;
+}
+
+// The System V shared memory segments this process made that still exist (what `ipcs -m` lists,
+// with the creator's process id): how many, and how many of them are not yet marked to go with
+// their last user (and so would outlive a crash).
+struct Segments {
+  int count = 0;
+  int kept = 0;
+};
+Segments sharedSegmentsOfThisProcess() {
+  std::ifstream table("/proc/sysvipc/shm");
+  std::string line;
+  std::getline(table, line);  // the column names
+  Segments segments;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    long key = 0, id = 0, size = 0, creator = 0;
+    std::string perms;
+    if (!(fields >> key >> id >> perms >> size >> creator) || creator != getpid()) continue;
+    ++segments.count;
+    constexpr unsigned long kMarkedToGo = 01000;  // SHM_DEST
+    if (!(std::stoul(perms, nullptr, 8) & kMarkedToGo)) ++segments.kept;
+  }
+  return segments;
+}
+
 // The pixel at (x, y) of a bgra8 image of width 8, as 0xRRGGBB.
 unsigned long rgbAt(const std::vector<std::uint8_t>& bytes, int x, int y) {
   const auto* p = &bytes[static_cast<std::size_t>((y * 8 + x) * 4)];
@@ -116,7 +157,7 @@ TEST(GpuSurface, DrawsIntoTheWindowTargetRightSideUp) {
   Window window = server.window(8, 8);
   auto device = Device::make(server.name);
   ASSERT_TRUE(device);
-  auto surface = Surface::make(device, window);
+  auto surface = Surface::make(device, window, Surface::Present::Swap);
   ASSERT_TRUE(surface);
   auto target = surface->drawable(8, 8);
   ASSERT_TRUE(target && target->isWindow());
@@ -169,6 +210,92 @@ TEST(GpuSurface, DevicesMadeOneAfterAnotherEachPresent) {
     ASSERT_TRUE(image);
     EXPECT_EQ(XGetPixel(image, 7, 0) & 0xFFFFFF, 0x0000FFu) << round;
     XDestroyImage(image);
+  }
+}
+
+// Through shared memory the window shows what the swap shows, value for value: the drawable
+// drawn and presented, a texture of another size copied in, and both again after the window
+// grew wide enough to go out in more than one band of rows. The segment goes with the surface.
+TEST(GpuSurface, SharedMemoryShowsThePixelsTheSwapShows) {
+  XServer server(380, "1200x320x24");
+  ASSERT_TRUE(server.display) << "Xvfb did not start";
+  const Window window = server.window(8, 8);
+  auto device = Device::make(server.name);
+  ASSERT_TRUE(device);
+  auto small = device->makeTexture(8, 8, PixelFormat::BGRA8);
+  drawPasses(*device, small);
+
+  // What the window shows at each step, presented one way.
+  auto shown = [&](Surface::Present present) {
+    std::vector<std::vector<unsigned long>> steps;
+    XResizeWindow(server.display, window, 8, 8);
+    XSync(server.display, False);
+    auto surface = Surface::make(device, window, present);
+    EXPECT_TRUE(surface);
+    if (!surface) return steps;
+    EXPECT_EQ(sharedSegmentsOfThisProcess().count, present == Surface::Present::SharedMemory ? 1 : 0);
+    EXPECT_EQ(sharedSegmentsOfThisProcess().kept, 0);
+    for (auto [width, height] : {std::pair{8, 8}, std::pair{1100, 300}}) {
+      XResizeWindow(server.display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+      XSync(server.display, False);
+      EXPECT_EQ(surface->width(), width);
+      EXPECT_EQ(surface->height(), height);
+      auto target = surface->drawable(width, height);
+      EXPECT_TRUE(target);
+      if (!target) return steps;
+      EXPECT_EQ(target->isWindow(), present == Surface::Present::Swap);
+      drawPasses(*device, target);
+      surface->present(*target);
+      steps.push_back(windowPixels(server.display, window, width, height));
+      surface->present(*small);
+      steps.push_back(windowPixels(server.display, window, width, height));
+    }
+    return steps;
+  };
+  const auto swapped = shown(Surface::Present::Swap);
+  const auto shared = shown(Surface::Present::SharedMemory);
+  ASSERT_EQ(swapped.size(), 4u);
+  EXPECT_EQ(shared, swapped);
+  EXPECT_EQ(swapped[0][7], 0xFFu);  // the scissored corner, blue, at the top right
+  EXPECT_EQ(sharedSegmentsOfThisProcess().count, 0);
+
+  // A window that goes under the surface is an answer, not the end of the process.
+  auto surface = Surface::make(device, window);
+  ASSERT_TRUE(surface);
+  XDestroyWindow(server.display, window);
+  XSync(server.display, False);
+  EXPECT_EQ(surface->width(), 0);
+  surface->present(*small);
+  surface.reset();
+  EXPECT_EQ(sharedSegmentsOfThisProcess().count, 0);
+}
+
+// A server without MIT-SHM, and one that cannot attach our segment (it shares no memory with
+// us, as a remote one): the surface swaps, and leaves no segment behind.
+TEST(GpuSurface, SwapsWhereSharedMemoryIsRefused) {
+  const struct {
+    const char* what;
+    std::vector<std::string> options, wrapper;
+  } kServers[] = {
+      {"no MIT-SHM", {"-extension", "MIT-SHM"}, {}},
+      {"memory of its own", {}, {"unshare", "-r", "-i"}},
+  };
+  for (const auto& kind : kServers) {
+    SCOPED_TRACE(kind.what);
+    XServer server(390, "64x64x24", kind.options, kind.wrapper);
+    ASSERT_TRUE(server.display) << "Xvfb did not start";
+    const Window window = server.window(8, 8);
+    auto device = Device::make(server.name);
+    ASSERT_TRUE(device);
+    auto surface = Surface::make(device, window);
+    ASSERT_TRUE(surface);
+    auto target = surface->drawable(8, 8);
+    ASSERT_TRUE(target);
+    EXPECT_TRUE(target->isWindow());
+    drawPasses(*device, target);
+    surface->present(*target);
+    EXPECT_EQ(windowPixels(server.display, window, 8, 8)[7] & 0xFFFFFF, 0xFFu);
+    EXPECT_EQ(sharedSegmentsOfThisProcess().count, 0);
   }
 }
 
