@@ -84,14 +84,8 @@ int GaussianBlur::bandRows(int width) const {
 }
 
 void GaussianBlur::encode(CommandBuffer& buffer, const std::shared_ptr<Texture>& source,
-                          const std::shared_ptr<Texture>& destination, const std::optional<Region>& region) {
+                          const std::shared_ptr<Texture>& destination) {
   const int width = source->width(), height = source->height();
-  // The columns and rows written: the region's, kept inside the source.
-  const int x0 = region ? std::clamp(region->x0, 0, width) : 0;
-  const int x1 = region ? std::clamp(region->x1, x0, width) : width;
-  const int top = region ? std::clamp(region->y0, 0, height) : 0;
-  const int bottom = region ? std::clamp(region->y1, top, height) : height;
-  if (x0 >= x1 || top >= bottom) return;
   // The rows pass writes the intermediate as a ring of rows, source row s at row s mod `ring`.
   // Each band's columns pass reads the band's rows and `margin` rows above and below it; the
   // rows pass of a band adds only the rows not yet there, so no row is blurred twice. Rows
@@ -116,21 +110,17 @@ void GaussianBlur::encode(CommandBuffer& buffer, const std::shared_ptr<Texture>&
     state->bindBytes(4, &uniforms, sizeof uniforms);
     state->bindBytes(5, mTaps.data(), mTaps.size() * sizeof(float));
   };
-  // The rows pass writes the rows the columns pass reads, along the region's columns only: those
-  // of the region and `margin` more above and below it (inside the source, for one band).
-  int done = banded ? top - lead : std::max(top - margin, 0);  // rows before this one are written
-  const int needed = std::min(bottom + margin, height);
-  for (int y0 = top; y0 < bottom; y0 += band) {
-    const int y1 = std::min(bottom, y0 + band);
+  int done = -lead;  // the rows pass has written the source rows before this one
+  for (int y0 = 0; y0 < height; y0 += band) {
+    const int y1 = std::min(height, y0 + band);
     {
       auto rows = buffer.render({{{mMiddle, LoadAction::Load}}});
-      const int upTo = banded ? y1 + lead : needed;
-      while (done < upTo) {
+      while (done < y1 + lead) {
         const int at = ((done % ring) + ring) % ring;
-        const int rowsNow = std::min(upTo - done, ring - at);
+        const int rowsNow = std::min(y1 + lead - done, ring - at);
         bind(1, 0, static_cast<float>(done - at));
         state->bindTextureUnit(0, source->glName(), true);
-        rows.setScissor(x0, at, x1, at + rowsNow);
+        rows.setScissor(0, at, width, at + rowsNow);
         rows.drawTriangle();
         done += rowsNow;
       }
@@ -143,7 +133,7 @@ void GaussianBlur::encode(CommandBuffer& buffer, const std::shared_ptr<Texture>&
       state->bindTextureUnitRingOfRows(0, mMiddle->glName());
     else
       state->bindTextureUnit(0, mMiddle->glName(), true);
-    columns.setScissor(x0, y0, x1, y1);
+    columns.setScissor(0, y0, width, y1);
     columns.drawTriangle();
     columns.end();
   }

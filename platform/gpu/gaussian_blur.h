@@ -9,7 +9,6 @@
 // without bands.
 #include <cstddef>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "platform/gpu/gpu.h"
@@ -30,25 +29,10 @@ class GaussianBlur {
   int reach() const { return mReach; }
   // The rows of a band for a source `width` pixels wide.
   int bandRows(int width) const;
-  // A rectangle of pixels, x0 … x1 − 1 and y0 … y1 − 1.
-  struct Region {
-    int x0 = 0;
-    int y0 = 0;
-    int x1 = 0;
-    int y1 = 0;
-  };
   // Encodes the blur of `source` into `destination` (equal sizes, or the same texture: a blur
-  // in place) onto `buffer`. With a region, only its pixels of `destination` are written, each
-  // as the whole blur would write it, and the rest is left as it is, for the region's share of
-  // the work.
+  // in place) onto `buffer`.
   void encode(CommandBuffer& buffer, const std::shared_ptr<Texture>& source,
-              const std::shared_ptr<Texture>& destination,
-              const std::optional<Region>& region = std::nullopt);
-  // Lets the intermediate go, for a blur that is not run again soon (the next encode makes it
-  // anew); the passes already encoded keep what they read.
-  void releaseIntermediate() { mMiddle.reset(); }
-  // Whether the blur holds an intermediate now.
-  bool holdsIntermediate() const { return mMiddle != nullptr; }
+              const std::shared_ptr<Texture>& destination);
 
  private:
   GaussianBlur(std::shared_ptr<Device> device, unsigned program, float sigma);
