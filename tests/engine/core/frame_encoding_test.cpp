@@ -27,6 +27,14 @@ Lattice latticeOf(const Renderer& renderer, double pitch) {
   return {renderer.full().first / 2.0, renderer.full().second / 2.0, dx, dy};
 }
 
+// The whole glow shares the effect layer's texture and is drawn over it after the dot pass. A
+// test that reads the effect layer after a whole frame gives the glow a texture of its own first.
+void keepEffectLayer(Renderer& renderer, gpu::Device& device) {
+  BoardTargets& targets = probeOf(renderer).changeTargets();
+  targets.wholeGlow =
+      device.makeTexture(targets.textHalf->width(), targets.textHalf->height(), gpu::PixelFormat::RGBA16F);
+}
+
 TEST_F(GpuBoard, LitDotsSitOnTheHexLatticeWhereTheTextIsAndNowhereElse) {
   Renderer renderer(sShared, 480, 270, 2);
   FrameState st = frameOf(stillBlock("HI"), renderer);
@@ -373,8 +381,40 @@ TEST_F(GpuBoard, ABoardMakesOnlyTheTargetsItsFramesDrawInto) {
     ASSERT_TRUE(probeOf(renderer).fx());
     for (const auto& present : {targets.effectLayer, targets.effectHalf, targets.wholeGlow})
       EXPECT_TRUE(present);
+    EXPECT_EQ(targets.wholeGlow, targets.effectLayer);
     EXPECT_EQ(static_cast<bool>(targets.effectGlow), !c.lattice);
   }
+}
+
+// The whole glow is drawn into the effect layer's texture once the dot pass has read the layer,
+// and the next frame's effect begins from that glow. Every frame must be the picture a board
+// whose glow has a texture of its own draws: with sprites, a field and the sky light, on the
+// lattice and blurred, over frames in a row.
+TEST_F(GpuBoard, TheWholeGlowInTheEffectLayersTextureDrawsThePictureOfOneOfItsOwn) {
+  struct Case {
+    double W, H, scale;
+  };
+  for (const Case& c : {Case{320, 180, 2}, Case{48, 24, 1}})
+    for (const EffectKey effect : {EffectKey::Star, EffectKey::Aurora, EffectKey::Sky, EffectKey::Snow}) {
+      SCOPED_TRACE(std::to_string(c.W) + " " + std::string(WireEnum<EffectKey>(effect).text()));
+      Renderer shared(sShared, c.W, c.H, c.scale), own(sShared, c.W, c.H, c.scale);
+      Block block = stillBlock("HI");
+      block.effect = effect;
+      draw(shared, frameOf(stillBlock("HI"), shared));  // text alone first: no effect layer yet
+      keepEffectLayer(own, *sShared->device);
+      for (const double t : {10.0, 10.5, 11.0}) {
+        SCOPED_TRACE(t);
+        const Picture mine = draw(shared, frameOf(block, shared, t)),
+                      theirs = draw(own, frameOf(block, own, t));
+        ASSERT_TRUE(probeOf(shared).fx());
+        ASSERT_EQ(probeOf(shared).targets().wholeGlow, probeOf(shared).targets().effectLayer);
+        ASSERT_NE(probeOf(own).targets().wholeGlow, probeOf(own).targets().effectLayer);
+        double lit = 0;
+        for (auto byte : mine.bytes) lit += byte;
+        EXPECT_GT(lit, 0);
+        EXPECT_EQ(mine.bytes, theirs.bytes);
+      }
+    }
 }
 
 // A field is drawn over the whole effect layer in place of clearing it first: the layer must hold
@@ -383,6 +423,8 @@ TEST_F(GpuBoard, AFieldReplacesWhatTheEffectLayerHeld) {
   for (const EffectKey effect : {EffectKey::Stage, EffectKey::Aurora, EffectKey::Sky, EffectKey::Snow}) {
     SCOPED_TRACE(WireEnum<EffectKey>(effect).text());
     Renderer renderer(sShared, 320, 180, 2), fresh(sShared, 320, 180, 2);
+    keepEffectLayer(renderer, *sShared->device);
+    keepEffectLayer(fresh, *sShared->device);
     Block before = stillBlock("HI"), block = stillBlock("HI");
     before.effect = effect == EffectKey::Sky ? EffectKey::Aurora : EffectKey::Sky;
     block.effect = effect;
@@ -410,6 +452,7 @@ TEST_F(GpuBoard, PlainDotPassesDrawWhatTheFullOnesDraw) {
     block.effect = EffectKey::Star;
     block.twinkle = WireEnum<Twinkle>::read(twinkle);
     const FrameState st = frameOf(block, renderer);
+    keepEffectLayer(renderer, *sShared->device);
     draw(renderer, st);
     ASSERT_TRUE(probeOf(renderer).targets().effectDots && probeOf(renderer).targets().textDots &&
                 probeOf(renderer).targets().litDots);
@@ -451,6 +494,7 @@ TEST_F(GpuBoard, EffectDotsHoldTheEffectLayerAtTheDotCentres) {
   block.effect = EffectKey::Star;
   FrameState st = frameOf(block, renderer);
   st.night = 0.8;
+  keepEffectLayer(renderer, *sShared->device);
   draw(renderer, st);
   ASSERT_TRUE(probeOf(renderer).targets().effectDots && probeOf(renderer).targets().effectLayer);
   const FrameU f = probeOf(renderer).lastFrame();
