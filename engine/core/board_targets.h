@@ -60,7 +60,9 @@ struct BoardTargets {
   std::shared_ptr<gpu::Texture> textHalf;     // Lh: downsampled text, source of the text glow
   // Eh: downsampled effects, source of the effect glow (made when an effect first draws)
   std::shared_ptr<gpu::Texture> effectHalf;
-  std::shared_ptr<gpu::Texture> textGlow;  // BL: blurred text glow (made on first need)
+  // BL: blurred text glow (made on first need; let go while the whole glow is worked out on the
+  // lattice, which reads none of it)
+  std::shared_ptr<gpu::Texture> textGlow;
   // BE: blurred effect glow (on the lattice, drawn only without the whole glow; made on first need)
   std::shared_ptr<gpu::Texture> effectGlow;
   std::shared_ptr<gpu::Texture> blurMiddle;  // Bm: intermediate of the two-pass blur (made on first need)

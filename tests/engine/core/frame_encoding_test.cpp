@@ -124,8 +124,10 @@ TEST_F(GpuBoard, GlowsMatchTheLitDotsDrawnRoundAndBlurred) {
     down.setFragmentTexture(1, *probeOf(renderer).targets().textDots);
     down.drawTriangle();
     down.end();
+    // On the lattice the effect frame let the text glow go: the reference is drawn into a new one.
     probeOf(renderer).glow().blur(*cb, probeOf(renderer).targets().textHalf,
-                                  probeOf(renderer).targets().textGlow, frame.bloomBox);
+                                  probeOf(renderer).changeTargets().textGlowMade(*sShared->device, *cb),
+                                  frame.bloomBox);
     probeOf(renderer).glow().blur(*cb, probeOf(renderer).targets().effectHalf,
                                   probeOf(renderer).changeTargets().effectGlowMade(*sShared->device, *cb));
     cb->commit();
@@ -358,8 +360,9 @@ TEST_F(GpuBoard, EachFieldKindsOwnPipelineDrawsWhatTheGeneralOneDraws) {
 
 // A board holds only the targets its frames draw into: text alone never makes the effect
 // layers, and a board whose glows are worked out on the lattice with an effect reads only its
-// whole glow, so it makes no effect glow of its own. A view too small for the lattice's row sums
-// blurs both glows and makes them.
+// whole glow, so it makes no effect glow of its own and lets the text glow go. A view too small
+// for the lattice's row sums blurs both glows and keeps them. Text shown again afterwards draws
+// the picture a fresh board draws.
 TEST_F(GpuBoard, ABoardMakesOnlyTheTargetsItsFramesDrawInto) {
   struct Case {
     double W, H, scale;
@@ -383,6 +386,13 @@ TEST_F(GpuBoard, ABoardMakesOnlyTheTargetsItsFramesDrawInto) {
       EXPECT_TRUE(present);
     EXPECT_EQ(targets.wholeGlow, targets.effectLayer);
     EXPECT_EQ(static_cast<bool>(targets.effectGlow), !c.lattice);
+    EXPECT_EQ(static_cast<bool>(targets.textGlow), !c.lattice);
+    FrameState text = frameOf(stillBlock("HI"), renderer, 11);
+    const Picture again = draw(renderer, text);
+    EXPECT_TRUE(targets.textGlow);
+    Renderer fresh(sShared, c.W, c.H, c.scale);
+    text = frameOf(stillBlock("HI"), fresh, 11);
+    EXPECT_EQ(again.bytes, draw(fresh, text).bytes);
   }
 }
 
