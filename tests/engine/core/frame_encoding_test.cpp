@@ -362,7 +362,8 @@ TEST_F(GpuBoard, EachFieldKindsOwnPipelineDrawsWhatTheGeneralOneDraws) {
 // layers, and a board whose glows are worked out on the lattice with an effect reads only its
 // whole glow, so it makes no effect glow of its own and lets the text glow go. A view too small
 // for the lattice's row sums blurs both glows and keeps them. Text shown again afterwards draws
-// the picture a fresh board draws.
+// the picture a fresh board draws. The same holds for the pipelines only text frames draw with:
+// once the effect shows their programs go, and text links them again.
 TEST_F(GpuBoard, ABoardMakesOnlyTheTargetsItsFramesDrawInto) {
   struct Case {
     double W, H, scale;
@@ -378,10 +379,15 @@ TEST_F(GpuBoard, ABoardMakesOnlyTheTargetsItsFramesDrawInto) {
     for (const auto& absent :
          {targets.effectLayer, targets.effectHalf, targets.effectGlow, targets.wholeGlow})
       EXPECT_FALSE(absent);
+    EXPECT_TRUE(sShared->composeRGBA->linked() && sShared->dotsTPlain->linked());
     st.block->effect = EffectKey::Star;
     st.look->block.effect = EffectKey::Star;
     draw(renderer, st);
     ASSERT_TRUE(probeOf(renderer).fx());
+    // The pipelines only text frames draw with are let go once the effect shows.
+    for (const auto& gone : {sShared->composeRGBA, sShared->rowsL, sShared->glow, sShared->downL,
+                             sShared->dotsT, sShared->dotsTPlain})
+      EXPECT_FALSE(gone->linked());
     for (const auto& present : {targets.effectLayer, targets.effectHalf, targets.wholeGlow})
       EXPECT_TRUE(present);
     EXPECT_EQ(targets.wholeGlow, targets.effectLayer);
@@ -390,6 +396,7 @@ TEST_F(GpuBoard, ABoardMakesOnlyTheTargetsItsFramesDrawInto) {
     FrameState text = frameOf(stillBlock("HI"), renderer, 11);
     const Picture again = draw(renderer, text);
     EXPECT_TRUE(targets.textGlow);
+    EXPECT_TRUE(sShared->composeRGBA->linked() && sShared->dotsTPlain->linked());
     Renderer fresh(sShared, c.W, c.H, c.scale);
     text = frameOf(stillBlock("HI"), fresh, 11);
     EXPECT_EQ(again.bytes, draw(fresh, text).bytes);
