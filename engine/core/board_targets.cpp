@@ -77,8 +77,13 @@ const std::shared_ptr<gpu::Texture>& BoardTargets::effectGlowMade(gpu::Device& d
 }
 
 const std::shared_ptr<gpu::Texture>& BoardTargets::wholeGlowMade(gpu::Device& device) {
+  // The whole glow is drawn over every texel after the dot pass, the effect layer's last reader
+  // in a frame, and the next frame draws the effect layer afresh (cleared, or wholly covered by a
+  // field) before anything reads it: the two share one texture of the same size and format.
   if (!wholeGlow)
-    wholeGlow = device.makeTexture(textHalf->width(), textHalf->height(), gpu::PixelFormat::RGBA16F);
+    wholeGlow = effectLayer
+                    ? effectLayer
+                    : device.makeTexture(textHalf->width(), textHalf->height(), gpu::PixelFormat::RGBA16F);
   return wholeGlow;
 }
 

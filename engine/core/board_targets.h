@@ -43,7 +43,8 @@ struct BoardTargets {
   // worked out straight from the row sums, without either.
   const std::shared_ptr<gpu::Texture>& textGlowMade(gpu::Device& device, gpu::CommandBuffer& cb);
   const std::shared_ptr<gpu::Texture>& effectGlowMade(gpu::Device& device, gpu::CommandBuffer& cb);
-  // The board's whole glow, made on first need (nothing when the device refuses it).
+  // The board's whole glow, made on first need (nothing when the device refuses it): the effect
+  // layer's texture once that is made, since the glow is drawn only after the layer's last read.
   const std::shared_ptr<gpu::Texture>& wholeGlowMade(gpu::Device& device);
   // The intermediate of the two-pass blur, made and cleared on `cb` on first need (nothing when
   // the device refuses it): a board whose glows are worked out on the lattice never needs it.
@@ -59,12 +60,15 @@ struct BoardTargets {
   std::shared_ptr<gpu::Texture> textHalf;     // Lh: downsampled text, source of the text glow
   // Eh: downsampled effects, source of the effect glow (made when an effect first draws)
   std::shared_ptr<gpu::Texture> effectHalf;
-  std::shared_ptr<gpu::Texture> textGlow;  // BL: blurred text glow (made on first need)
+  // BL: blurred text glow (made on first need; let go while the whole glow is worked out on the
+  // lattice, which reads none of it)
+  std::shared_ptr<gpu::Texture> textGlow;
   // BE: blurred effect glow (on the lattice, drawn only without the whole glow; made on first need)
   std::shared_ptr<gpu::Texture> effectGlow;
   std::shared_ptr<gpu::Texture> blurMiddle;  // Bm: intermediate of the two-pass blur (made on first need)
   // BW: the board's whole glow while an effect draws: the effect glow and, inside its box, the
-  // text glow, each at its gain (half size, made on first need).
+  // text glow, each at its gain (half size, made on first need; the effect layer's storage, so
+  // after the glow passes E holds the glow).
   std::shared_ptr<gpu::Texture> wholeGlow;
   std::shared_ptr<gpu::Texture> skyHalf;     // S: downsampled sky for the sky light, a 32nd
   std::shared_ptr<gpu::Texture> skyLight;    // Sb: blurred sky light, a 32nd

@@ -338,6 +338,9 @@ void GlowPasses::glowsOnLattice(const FrameU& frame, const Placement& at, const 
   const std::array<int, 4>& region = r.region;
   rowSums(frame, at, u, drawn, r, cb);
   mLog.cut("down", cb, *mShared->queue);
+  // A board that reads its whole glow reads no text glow of its own, and a text frame draws that
+  // again over all it reads: the one drawn by the text frames shown before the effect is let go.
+  if (r.whole) mTargets.textGlow = nullptr;
 
   if (!r.whole && region[2] > region[0] && region[3] > region[1] &&
       mTargets.textGlowMade(*mShared->device, *cb)) {

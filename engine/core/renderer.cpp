@@ -198,10 +198,19 @@ void Renderer::encode(const FrameState& st, const std::shared_ptr<gpu::Texture>&
   if (def) {
     mEffect.resolve(st.block->effect.text(), *g, st);
     if (mEffect.fx() && mTargets.effectLayersMade(*mShared->device, *cb)) {
+      // Frames of text alone (those before the effect's pictures were ready) drew with these;
+      // with the effect shown the board reads none of them, and they are let go before the
+      // effect's own are linked. A frame of text alone links them again.
+      const Shared& s = *mShared;
+      if (!mEffectDrawn)
+        for (const auto& pipeline :
+             {s.composeBGRA, s.composeRGBA, s.rowsL, s.glow, s.downL, s.dotsT, s.dotsTPlain})
+          pipeline->release();
       lit = mEffect.encode(st, *g, *at, frame, cb);
       drawn = true;
     }
   }
+  mEffectDrawn = drawn;
   dotPasses(*at, frame, drawn, lit, cb);
   mGlow.encode(frame, *at, g->pitch * mScale, drawn, *mText.drawn(), cb);
   compose(*cb, frame, target);

@@ -119,6 +119,9 @@ class Renderer {
   RedrawKey mRedrawNext;
   RedrawKey::Laid mRedrawLaid;
   double mCpuMs = 0;
+  // Whether the last frame drew an effect. When a board's frames go from text alone to an
+  // effect, the pipelines only text frames draw with let their programs go.
+  bool mEffectDrawn = false;
   FrameU mLastFrame;  // the frame block the last composition read
   // Declared last, so that its bake queue is the first to go: pending bakes are dropped and the
   // running one ends before anything it could touch is released.

@@ -277,6 +277,14 @@ bool RenderPipeline::linked() const {
   return mLinked->program != 0 || mLinked->windowProgram != 0;
 }
 
+void RenderPipeline::release() const {
+  LinkedProgram& linked = *mLinked;
+  if (linked.windowProgram && linked.windowProgram != linked.program)
+    linked.device->release(GlObject::Program, linked.windowProgram);
+  linked.device->release(GlObject::Program, linked.program);
+  linked.program = linked.windowProgram = 0;
+}
+
 unsigned RenderPipeline::program(bool window) const {
   LinkedProgram& linked = *mLinked;
   // The entries were linked once when the pipeline was made; the program is linked again here,

@@ -158,6 +158,10 @@ class RenderPipeline {
   // Whether a program of it is linked now. A pipeline's entries are linked once when it is made,
   // to know that they build, and then again at its first draw, which keeps them.
   bool linked() const;
+  // Lets its programs go until its next draw links them again, for a pipeline its board will not
+  // draw with for a while: a linked program holds about a megabyte in a software driver.
+  // Pipelines of the same entries share their programs, and so their going.
+  void release() const;
 
  private:
   friend class Device;

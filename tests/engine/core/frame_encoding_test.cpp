@@ -27,6 +27,14 @@ Lattice latticeOf(const Renderer& renderer, double pitch) {
   return {renderer.full().first / 2.0, renderer.full().second / 2.0, dx, dy};
 }
 
+// The whole glow shares the effect layer's texture and is drawn over it after the dot pass. A
+// test that reads the effect layer after a whole frame gives the glow a texture of its own first.
+void keepEffectLayer(Renderer& renderer, gpu::Device& device) {
+  BoardTargets& targets = probeOf(renderer).changeTargets();
+  targets.wholeGlow =
+      device.makeTexture(targets.textHalf->width(), targets.textHalf->height(), gpu::PixelFormat::RGBA16F);
+}
+
 TEST_F(GpuBoard, LitDotsSitOnTheHexLatticeWhereTheTextIsAndNowhereElse) {
   Renderer renderer(sShared, 480, 270, 2);
   FrameState st = frameOf(stillBlock("HI"), renderer);
@@ -116,8 +124,10 @@ TEST_F(GpuBoard, GlowsMatchTheLitDotsDrawnRoundAndBlurred) {
     down.setFragmentTexture(1, *probeOf(renderer).targets().textDots);
     down.drawTriangle();
     down.end();
+    // On the lattice the effect frame let the text glow go: the reference is drawn into a new one.
     probeOf(renderer).glow().blur(*cb, probeOf(renderer).targets().textHalf,
-                                  probeOf(renderer).targets().textGlow, frame.bloomBox);
+                                  probeOf(renderer).changeTargets().textGlowMade(*sShared->device, *cb),
+                                  frame.bloomBox);
     probeOf(renderer).glow().blur(*cb, probeOf(renderer).targets().effectHalf,
                                   probeOf(renderer).changeTargets().effectGlowMade(*sShared->device, *cb));
     cb->commit();
@@ -350,8 +360,10 @@ TEST_F(GpuBoard, EachFieldKindsOwnPipelineDrawsWhatTheGeneralOneDraws) {
 
 // A board holds only the targets its frames draw into: text alone never makes the effect
 // layers, and a board whose glows are worked out on the lattice with an effect reads only its
-// whole glow, so it makes no effect glow of its own. A view too small for the lattice's row sums
-// blurs both glows and makes them.
+// whole glow, so it makes no effect glow of its own and lets the text glow go. A view too small
+// for the lattice's row sums blurs both glows and keeps them. Text shown again afterwards draws
+// the picture a fresh board draws. The same holds for the pipelines only text frames draw with:
+// once the effect shows their programs go, and text links them again.
 TEST_F(GpuBoard, ABoardMakesOnlyTheTargetsItsFramesDrawInto) {
   struct Case {
     double W, H, scale;
@@ -367,14 +379,59 @@ TEST_F(GpuBoard, ABoardMakesOnlyTheTargetsItsFramesDrawInto) {
     for (const auto& absent :
          {targets.effectLayer, targets.effectHalf, targets.effectGlow, targets.wholeGlow})
       EXPECT_FALSE(absent);
+    EXPECT_TRUE(sShared->composeRGBA->linked() && sShared->dotsTPlain->linked());
     st.block->effect = EffectKey::Star;
     st.look->block.effect = EffectKey::Star;
     draw(renderer, st);
     ASSERT_TRUE(probeOf(renderer).fx());
+    // The pipelines only text frames draw with are let go once the effect shows.
+    for (const auto& gone : {sShared->composeRGBA, sShared->rowsL, sShared->glow, sShared->downL,
+                             sShared->dotsT, sShared->dotsTPlain})
+      EXPECT_FALSE(gone->linked());
     for (const auto& present : {targets.effectLayer, targets.effectHalf, targets.wholeGlow})
       EXPECT_TRUE(present);
+    EXPECT_EQ(targets.wholeGlow, targets.effectLayer);
     EXPECT_EQ(static_cast<bool>(targets.effectGlow), !c.lattice);
+    EXPECT_EQ(static_cast<bool>(targets.textGlow), !c.lattice);
+    FrameState text = frameOf(stillBlock("HI"), renderer, 11);
+    const Picture again = draw(renderer, text);
+    EXPECT_TRUE(targets.textGlow);
+    EXPECT_TRUE(sShared->composeRGBA->linked() && sShared->dotsTPlain->linked());
+    Renderer fresh(sShared, c.W, c.H, c.scale);
+    text = frameOf(stillBlock("HI"), fresh, 11);
+    EXPECT_EQ(again.bytes, draw(fresh, text).bytes);
   }
+}
+
+// The whole glow is drawn into the effect layer's texture once the dot pass has read the layer,
+// and the next frame's effect begins from that glow. Every frame must be the picture a board
+// whose glow has a texture of its own draws: with sprites, a field and the sky light, on the
+// lattice and blurred, over frames in a row.
+TEST_F(GpuBoard, TheWholeGlowInTheEffectLayersTextureDrawsThePictureOfOneOfItsOwn) {
+  struct Case {
+    double W, H, scale;
+  };
+  for (const Case& c : {Case{320, 180, 2}, Case{48, 24, 1}})
+    for (const EffectKey effect : {EffectKey::Star, EffectKey::Aurora, EffectKey::Sky, EffectKey::Snow}) {
+      SCOPED_TRACE(std::to_string(c.W) + " " + std::string(WireEnum<EffectKey>(effect).text()));
+      Renderer shared(sShared, c.W, c.H, c.scale), own(sShared, c.W, c.H, c.scale);
+      Block block = stillBlock("HI");
+      block.effect = effect;
+      draw(shared, frameOf(stillBlock("HI"), shared));  // text alone first: no effect layer yet
+      keepEffectLayer(own, *sShared->device);
+      for (const double t : {10.0, 10.5, 11.0}) {
+        SCOPED_TRACE(t);
+        const Picture mine = draw(shared, frameOf(block, shared, t)),
+                      theirs = draw(own, frameOf(block, own, t));
+        ASSERT_TRUE(probeOf(shared).fx());
+        ASSERT_EQ(probeOf(shared).targets().wholeGlow, probeOf(shared).targets().effectLayer);
+        ASSERT_NE(probeOf(own).targets().wholeGlow, probeOf(own).targets().effectLayer);
+        double lit = 0;
+        for (auto byte : mine.bytes) lit += byte;
+        EXPECT_GT(lit, 0);
+        EXPECT_EQ(mine.bytes, theirs.bytes);
+      }
+    }
 }
 
 // A field is drawn over the whole effect layer in place of clearing it first: the layer must hold
@@ -383,6 +440,8 @@ TEST_F(GpuBoard, AFieldReplacesWhatTheEffectLayerHeld) {
   for (const EffectKey effect : {EffectKey::Stage, EffectKey::Aurora, EffectKey::Sky, EffectKey::Snow}) {
     SCOPED_TRACE(WireEnum<EffectKey>(effect).text());
     Renderer renderer(sShared, 320, 180, 2), fresh(sShared, 320, 180, 2);
+    keepEffectLayer(renderer, *sShared->device);
+    keepEffectLayer(fresh, *sShared->device);
     Block before = stillBlock("HI"), block = stillBlock("HI");
     before.effect = effect == EffectKey::Sky ? EffectKey::Aurora : EffectKey::Sky;
     block.effect = effect;
@@ -410,6 +469,7 @@ TEST_F(GpuBoard, PlainDotPassesDrawWhatTheFullOnesDraw) {
     block.effect = EffectKey::Star;
     block.twinkle = WireEnum<Twinkle>::read(twinkle);
     const FrameState st = frameOf(block, renderer);
+    keepEffectLayer(renderer, *sShared->device);
     draw(renderer, st);
     ASSERT_TRUE(probeOf(renderer).targets().effectDots && probeOf(renderer).targets().textDots &&
                 probeOf(renderer).targets().litDots);
@@ -451,6 +511,7 @@ TEST_F(GpuBoard, EffectDotsHoldTheEffectLayerAtTheDotCentres) {
   block.effect = EffectKey::Star;
   FrameState st = frameOf(block, renderer);
   st.night = 0.8;
+  keepEffectLayer(renderer, *sShared->device);
   draw(renderer, st);
   ASSERT_TRUE(probeOf(renderer).targets().effectDots && probeOf(renderer).targets().effectLayer);
   const FrameU f = probeOf(renderer).lastFrame();
