@@ -166,9 +166,11 @@ std::shared_ptr<Shared> Shared::make(std::shared_ptr<gpu::Device> device,
   shared->queue = queue;
   shared->blurC = device->makeComputePipeline(*library, "kBlur");
   const std::vector<PipelineRow>& rows = pipelineRows();
-  for (const auto& row : rows)
-    (*shared).*row.field =
-        device->makeRenderPipeline(*library, {row.vertex, row.fragment, row.colors, row.blending});
+  std::vector<gpu::RenderPipelineDesc> descs;
+  descs.reserve(rows.size());
+  for (const auto& row : rows) descs.push_back({row.vertex, row.fragment, row.colors, row.blending});
+  auto pipelines = device->makeRenderPipelines(*library, descs);
+  for (std::size_t i = 0; i < rows.size(); ++i) (*shared).*rows[i].field = std::move(pipelines[i]);
   // A source that compiles but lacks an entry, or whose entries do not link, is as unusable
   // as one that does not compile.
   for (const auto& row : rows)

@@ -3,10 +3,12 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "platform/draw/alpha_blur.h"
 #include "platform/log/log.h"
@@ -78,25 +80,48 @@ void copyIn(const Bitmap& from, cairo_surface_t* to) {
 }
 
 // The bitmap's own bytes rewritten between R, G, B, A bytes and Cairo's native-endian ARGB32
-// words, in place: the canvas draws straight into the bitmap's memory.
-void toCairoLayout(Bitmap& bitmap) {
+// words, in place: the canvas draws straight into the bitmap's memory. On a little-endian machine
+// the two differ only in R and B trading places, so one pass serves both ways, two pixels a word.
+void swapRedAndBlue(Bitmap& bitmap) {
   std::uint8_t* p = bitmap.data();
-  for (std::size_t i = 0; i < bitmap.byteCount(); i += 4) {
-    const std::uint32_t word = (std::uint32_t{p[i + 3]} << 24) | (std::uint32_t{p[i]} << 16) |
-                               (std::uint32_t{p[i + 1]} << 8) | p[i + 2];
-    std::memcpy(p + i, &word, 4);
+  const std::size_t count = bitmap.byteCount();
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t two = 0;
+    std::memcpy(&two, p + i, 8);
+    two = (two & 0xFF00FF00FF00FF00u) | ((two >> 16) & 0x000000FF000000FFu) |
+          ((two & 0x000000FF000000FFu) << 16);
+    std::memcpy(p + i, &two, 8);
+  }
+  if (i < count) std::swap(p[i], p[i + 2]);
+}
+
+void toCairoLayout(Bitmap& bitmap) {
+  if constexpr (std::endian::native == std::endian::little) {
+    swapRedAndBlue(bitmap);
+  } else {
+    std::uint8_t* p = bitmap.data();
+    for (std::size_t i = 0; i < bitmap.byteCount(); i += 4) {
+      const std::uint32_t word = (std::uint32_t{p[i + 3]} << 24) | (std::uint32_t{p[i]} << 16) |
+                                 (std::uint32_t{p[i + 1]} << 8) | p[i + 2];
+      std::memcpy(p + i, &word, 4);
+    }
   }
 }
 
 void toBitmapLayout(Bitmap& bitmap) {
-  std::uint8_t* p = bitmap.data();
-  for (std::size_t i = 0; i < bitmap.byteCount(); i += 4) {
-    std::uint32_t word = 0;
-    std::memcpy(&word, p + i, 4);
-    p[i] = static_cast<std::uint8_t>(word >> 16);
-    p[i + 1] = static_cast<std::uint8_t>(word >> 8);
-    p[i + 2] = static_cast<std::uint8_t>(word);
-    p[i + 3] = static_cast<std::uint8_t>(word >> 24);
+  if constexpr (std::endian::native == std::endian::little) {
+    swapRedAndBlue(bitmap);
+  } else {
+    std::uint8_t* p = bitmap.data();
+    for (std::size_t i = 0; i < bitmap.byteCount(); i += 4) {
+      std::uint32_t word = 0;
+      std::memcpy(&word, p + i, 4);
+      p[i] = static_cast<std::uint8_t>(word >> 16);
+      p[i + 1] = static_cast<std::uint8_t>(word >> 8);
+      p[i + 2] = static_cast<std::uint8_t>(word);
+      p[i + 3] = static_cast<std::uint8_t>(word >> 24);
+    }
   }
 }
 

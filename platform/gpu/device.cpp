@@ -305,14 +305,29 @@ unsigned RenderPipeline::program(bool window) const {
 std::shared_ptr<RenderPipeline> Device::makeRenderPipeline(const Library& library,
                                                            const RenderPipelineDesc& desc,
                                                            std::string* error) {
-  if (desc.colors.empty() || desc.colors.size() > MAX_COLOR_ATTACHMENTS) {
-    if (error) *error = "a pipeline has one to three colour attachments";
-    return nullptr;
-  }
+  return makeRenderPipelines(library, {desc}, error).front();
+}
+
+std::vector<std::shared_ptr<RenderPipeline>> Device::makeRenderPipelines(
+    const Library& library, const std::vector<RenderPipelineDesc>& descs, std::string* error) {
   mState->bind();
-  auto linked = mState->linked(library.mSource, desc.vertex, desc.fragment, error);
-  if (!linked) return nullptr;
-  return std::shared_ptr<RenderPipeline>(new RenderPipeline(std::move(linked), desc));
+  DeviceState::Compiled compiled;
+  std::vector<std::shared_ptr<RenderPipeline>> made;
+  made.reserve(descs.size());
+  for (const RenderPipelineDesc& desc : descs) {
+    if (desc.colors.empty() || desc.colors.size() > MAX_COLOR_ATTACHMENTS) {
+      if (error) *error = "a pipeline has one to three colour attachments";
+      made.push_back(nullptr);
+      continue;
+    }
+    auto linked = mState->linked(library.mSource, desc.vertex, desc.fragment, error, compiled);
+    made.push_back(linked ? std::shared_ptr<RenderPipeline>(new RenderPipeline(std::move(linked), desc))
+                          : nullptr);
+  }
+  // The linked programs need none of them.
+  for (const auto& [entry, shader] : compiled)
+    if (shader) glDeleteShader(shader);
+  return made;
 }
 
 ComputePipeline::ComputePipeline(std::shared_ptr<DeviceState> device, unsigned program)

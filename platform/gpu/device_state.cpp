@@ -364,12 +364,12 @@ GLuint DeviceState::shader(GLenum stage, const std::string& entry, const std::st
   return name;
 }
 
-GLuint linkProgram(std::initializer_list<GLuint> shaders, std::string* error) {
+GLuint linkProgram(std::initializer_list<GLuint> shaders, std::string* error, bool keep) {
   bool compiled = true;
   for (GLuint shader : shaders) compiled = compiled && shader != 0;
   if (!compiled) {
     for (GLuint shader : shaders)
-      if (shader) glDeleteShader(shader);
+      if (shader && !keep) glDeleteShader(shader);
     return 0;
   }
   GLuint program = glCreateProgram();
@@ -377,7 +377,7 @@ GLuint linkProgram(std::initializer_list<GLuint> shaders, std::string* error) {
   glLinkProgram(program);
   for (GLuint shader : shaders) {
     glDetachShader(program, shader);
-    glDeleteShader(shader);
+    if (!keep) glDeleteShader(shader);
   }
   GLint ok = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &ok);
@@ -393,19 +393,23 @@ GLuint linkProgram(std::initializer_list<GLuint> shaders, std::string* error) {
 
 std::shared_ptr<LinkedProgram> DeviceState::linked(const std::shared_ptr<const std::string>& source,
                                                    const std::string& vertex, const std::string& fragment,
-                                                   std::string* error) {
+                                                   std::string* error, Compiled& compiled) {
   auto key = std::make_tuple(source.get(), vertex, fragment);
   if (auto found = mLinked.find(key); found != mLinked.end()) {
     if (auto alive = found->second.lock()) return alive;
   }
-  GLuint vertexShader = shader(GL_VERTEX_SHADER, vertex, *source, error);
+  // An entry that did not compile is compiled again by the next pipeline that names it, so
+  // that each failure gives its log.
+  auto compiledOnce = [&](GLenum stage, const std::string& entry) {
+    GLuint& name = compiled[{stage, entry}];
+    if (!name) name = shader(stage, entry, *source, error);
+    return name;
+  };
+  GLuint vertexShader = compiledOnce(GL_VERTEX_SHADER, vertex);
   if (!vertexShader) return nullptr;
-  GLuint fragmentShader = shader(GL_FRAGMENT_SHADER, fragment, *source, error);
-  if (!fragmentShader) {
-    glDeleteShader(vertexShader);
-    return nullptr;
-  }
-  GLuint name = linkProgram({vertexShader, fragmentShader}, error);
+  GLuint fragmentShader = compiledOnce(GL_FRAGMENT_SHADER, fragment);
+  if (!fragmentShader) return nullptr;
+  GLuint name = linkProgram({vertexShader, fragmentShader}, error, true);
   if (!name) return nullptr;
   glDeleteProgram(name);
   auto made = std::make_shared<LinkedProgram>(shared_from_this(), source, vertex, fragment, 0);

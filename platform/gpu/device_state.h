@@ -28,8 +28,9 @@ bool rendersInSoftware();
 GLenum internalFormat(PixelFormat format);
 // Links shaders into a program and deletes them: a linked program needs none of them, and a
 // kept shader holds its source and its compiled form. 0 (and the linker's log in `error`) when
-// that fails, or when one of them is 0 (a shader that did not compile).
-GLuint linkProgram(std::initializer_list<GLuint> shaders, std::string* error);
+// that fails, or when one of them is 0 (a shader that did not compile). `keep`: the caller
+// deletes them, having more programs to link them into.
+GLuint linkProgram(std::initializer_list<GLuint> shaders, std::string* error, bool keep = false);
 // The format and type that `replace` and `readBytes` use for the byte layout of a format.
 std::pair<GLenum, GLenum> transferFormat(PixelFormat format);
 
@@ -109,9 +110,12 @@ class DeviceState : public std::enable_shared_from_this<DeviceState> {
   // holds it; nothing (and the log in `error`) when an entry does not compile or they do not link.
   // A new one is linked to find that out and then let go until its first draw: a program holds
   // about a megabyte in a software driver, and most of the pipelines never draw for a given sign.
+  // `compiled`: the shaders already compiled by stage and entry, for pipelines made together;
+  // the entries compiled here are added to it, and the caller deletes them all.
+  using Compiled = std::map<std::pair<GLenum, std::string>, GLuint>;
   std::shared_ptr<LinkedProgram> linked(const std::shared_ptr<const std::string>& source,
                                         const std::string& vertex, const std::string& fragment,
-                                        std::string* error);
+                                        std::string* error, Compiled& compiled);
 
   // Whether the whole source compiles as a shader of `stage` (no entry, no main); the shader is
   // not kept.

@@ -363,6 +363,10 @@ class Device {
   std::shared_ptr<Library> makeLibrary(std::string source, std::string* error = nullptr);
   std::shared_ptr<RenderPipeline> makeRenderPipeline(const Library& library, const RenderPipelineDesc& desc,
                                                      std::string* error = nullptr);
+  // The pipelines of `descs`, in their order, each as `makeRenderPipeline` makes it (nothing for
+  // one that fails, with its log in `error`); an entry that several of them name is compiled once.
+  std::vector<std::shared_ptr<RenderPipeline>> makeRenderPipelines(
+      const Library& library, const std::vector<RenderPipelineDesc>& descs, std::string* error = nullptr);
   std::shared_ptr<ComputePipeline> makeComputePipeline(const Library& library, const std::string& function,
                                                        std::string* error = nullptr);
 

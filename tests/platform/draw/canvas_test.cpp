@@ -173,6 +173,27 @@ TEST(CairoCanvas, KeepsTheBitmapsPixelsItStartsFrom) {
   EXPECT_EQ(bitmap.pixel(3, 0), (Pixel{0, 0, 255, 255}));
 }
 
+// A bitmap whose pixel count is odd (the last pixel on its own): every pixel is kept across a
+// draw, and the last one is drawn over as the colour it holds.
+TEST(CairoCanvas, KeepsAndBlendsEveryPixelOfABitmapOfOddSize) {
+  Bitmap bitmap(3, 3);
+  auto start = [](int i) -> Pixel {
+    const auto v = static_cast<std::uint8_t>(10 * i);
+    return {v, static_cast<std::uint8_t>(v + 1), static_cast<std::uint8_t>(v + 2), 255};
+  };
+  for (int i = 0; i < 8; ++i) bitmap.setPixel(i % 3, i / 3, start(i));
+  bitmap.setPixel(2, 2, {200, 50, 10, 255});
+  {
+    CairoCanvas canvas(bitmap);
+    canvas.fillRect({2, 2, 1, 1}, Color{1, 0, 0, 0.5});
+  }
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(bitmap.pixel(i % 3, i / 3), start(i)) << i;
+  // Half of opaque red over (200, 50, 10).
+  const Pixel last = bitmap.pixel(2, 2);
+  const int expected[4] = {228, 25, 5, 255};
+  for (std::size_t c = 0; c < 4; ++c) EXPECT_NEAR(last[c], expected[c], 1) << c;
+}
+
 TEST(Bitmap, TakesOverPixelsOnlyOfItsOwnSize) {
   std::vector<std::uint8_t> pixels(2 * 3 * 4, 0);
   pixels[(2 * 2 + 1) * 4] = 7;  // (1, 2), red

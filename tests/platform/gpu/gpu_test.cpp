@@ -237,6 +237,43 @@ TEST_F(GpuDevice, PipelinesOfTheSameEntriesOutliveEachOther) {
   EXPECT_NEAR(paint(again, PixelFormat::RGBA8, 1.0f), 1.0f, 1e-6f);
 }
 
+// Pipelines made together share the compile of an entry that several name: one that fails
+// (no colours, an entry missing) takes nothing from the rest, and those after it still link the
+// shared entry and draw.
+TEST_F(GpuDevice, PipelinesMadeTogetherAreEachAsMadeAlone) {
+  std::string error;
+  auto made = device->makeRenderPipelines(*library,
+                                          {{"vFull", "fPaint", {PixelFormat::RGBA32F}},
+                                           {"vFull", "fTwo", {}},
+                                           {"vFull", "fNothing", {PixelFormat::RGBA8}},
+                                           {"vFull", "fRows", {PixelFormat::RGBA32F}},
+                                           {"vFull", "fPaint", {PixelFormat::RGBA32F}}},
+                                          &error);
+  ASSERT_EQ(made.size(), 5u);
+  EXPECT_FALSE(made[1]);
+  EXPECT_FALSE(made[2]);
+  EXPECT_NE(error.find("fNothing"), std::string::npos) << error;
+  for (std::size_t i : {0u, 3u, 4u}) {
+    ASSERT_TRUE(made[i]) << i;
+    EXPECT_FALSE(made[i]->linked()) << i;
+  }
+  auto drawn = [&](const RenderPipeline& with) {
+    auto target = device->makeTexture(1, 1, PixelFormat::RGBA32F);
+    auto cb = queue->commandBuffer();
+    auto encoder = cb->render({{{target}}});
+    encoder.setPipeline(with);
+    const float colour[4] = {0.25f, 0, 0, 1};
+    encoder.setFragmentBytes(0, colour);
+    encoder.drawTriangle();
+    encoder.end();
+    cb->commit();
+    return target->readFloats();
+  };
+  EXPECT_EQ(drawn(*made[0]), (std::vector<float>{0.25f, 0, 0, 1}));
+  EXPECT_EQ(drawn(*made[3]), (std::vector<float>{0.5f, 0.5f, 0, 1}));
+  EXPECT_EQ(drawn(*made[4]), (std::vector<float>{0.25f, 0, 0, 1}));
+}
+
 TEST_F(GpuDevice, TwoColourAttachments) {
   auto first = device->makeTexture(2, 2, PixelFormat::RGBA8);
   auto second = device->makeTexture(2, 2, PixelFormat::RGBA8);
