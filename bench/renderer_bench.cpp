@@ -56,13 +56,9 @@ void BM_TextTileMiss(benchmark::State& state) {
   if (!resources) return state.SkipWithError("no GPU");
   Renderer renderer(resources, 1920, 1080, 2);
   int n = 0;
-  for (auto _ : state) {
-    auto cb = resources->queue->commandBuffer();
+  for (auto _ : state)
     benchmark::DoNotOptimize(
-        probeOf(renderer).tiles().tilesFor(lineSprite("t|" + std::to_string(n++)), 6, 10, *cb));
-    cb->commit();
-    cb->waitUntilCompleted();
-  }
+        probeOf(renderer).tiles().tilesFor(lineSprite("t|" + std::to_string(n++)), 6, 10));
 }
 BENCHMARK(BM_TextTileMiss)->Unit(benchmark::kMillisecond);
 
@@ -72,10 +68,8 @@ void BM_TextTileHit(benchmark::State& state) {
   if (!resources) return state.SkipWithError("no GPU");
   Renderer renderer(resources, 1920, 1080, 2);
   auto sprite = lineSprite("t|same");
-  auto cb = resources->queue->commandBuffer();
-  probeOf(renderer).tiles().tilesFor(sprite, 6, 10, *cb);
-  cb->commit();
-  for (auto _ : state) benchmark::DoNotOptimize(probeOf(renderer).tiles().tilesFor(sprite, 6, 10, *cb));
+  probeOf(renderer).tiles().tilesFor(sprite, 6, 10);
+  for (auto _ : state) benchmark::DoNotOptimize(probeOf(renderer).tiles().tilesFor(sprite, 6, 10));
 }
 BENCHMARK(BM_TextTileHit);
 

@@ -73,7 +73,7 @@ TextQuads::TextQuads(std::shared_ptr<Shared> shared, BoardTargets& targets, Pass
 
 void TextQuads::encode(const FrameState& st, const Geometry& g, const Placement& at, FrameU& frame,
                        std::shared_ptr<gpu::CommandBuffer>& cb) {
-  Quads list = textQuads(st, g, at, frame, *cb);
+  Quads list = textQuads(st, g, at, frame);
   if (mDrawn && sameQuads(list, *mDrawn)) return;
   auto text = cb->render(clearedPass(mTargets.textLayer, FRESH));
   text.setPipeline(*mShared->quad);
@@ -91,7 +91,7 @@ void TextQuads::encode(const FrameState& st, const Geometry& g, const Placement&
 }
 
 TextQuads::Quads TextQuads::textQuads(const FrameState& st, const Geometry& g, const Placement& at,
-                                      FrameU& frame, gpu::CommandBuffer& cb) {
+                                      FrameU& frame) {
   // A text that moves only along x with its motion is read from the text layer moved by as far
   // as it went since the layer was drawn (`frame.shift`), so that the layer is redrawn only when
   // the text itself changes or the read would pass the layer's margin, not every frame the text
@@ -106,27 +106,26 @@ TextQuads::Quads TextQuads::textQuads(const FrameState& st, const Geometry& g, c
   if (mDrawn && shift != 0 && std::fabs(shift) <= most) {
     Placement then = at;
     then.X = at.restX + mDrawnMotion;
-    Quads list = quads(st, g, then, frame, cb);
+    Quads list = quads(st, g, then, frame);
     const bool moves = std::all_of(list.begin(), list.end(), [](const DrawnQuad& q) { return q.moves; });
     if (moves && sameQuads(list, *mDrawn)) {
       frame.shift = static_cast<float>(shift);
       return list;
     }
   }
-  return quads(st, g, at, frame, cb);
+  return quads(st, g, at, frame);
 }
 
-TextQuads::Quads TextQuads::quads(const FrameState& st, const Geometry& g, const Placement& at, FrameU& frame,
-                                  gpu::CommandBuffer& cb) {
+TextQuads::Quads TextQuads::quads(const FrameState& st, const Geometry& g, const Placement& at,
+                                  FrameU& frame) {
   Quads list;
-  addSprites(list, st, g, at, cb);
-  addThermometer(list, st, g, at, cb);
-  addFigure(list, st, g, at, frame, cb);
+  addSprites(list, st, g, at);
+  addThermometer(list, st, g, at);
+  addFigure(list, st, g, at, frame);
   return list;
 }
 
-void TextQuads::addSprites(Quads& list, const FrameState& st, const Geometry& g, const Placement& at,
-                           gpu::CommandBuffer& cb) {
+void TextQuads::addSprites(Quads& list, const FrameState& st, const Geometry& g, const Placement& at) {
   const bool mirrored = st.look->mirror;
   const Flip flip = mirrored ? Flip::mirrored : Flip::none;
   const double scale = mScale;
@@ -141,7 +140,7 @@ void TextQuads::addSprites(Quads& list, const FrameState& st, const Geometry& g,
   for (const TextSprite& sprite : g.laid.spritesAt(st.now)) {
     const double sigma = 0.85 * (sprite.sigma < 0 ? g.blur : sprite.sigma);
     const double opacity = sprite.opacityAt(1000 * st.t) * at.fade * st.place.alpha;
-    for (const TextTiles::Tile& tile : mTiles.tilesFor(sprite, sigma, g.pitch, cb, reach)) {
+    for (const TextTiles::Tile& tile : mTiles.tilesFor(sprite, sigma, g.pitch, reach)) {
       // The strip's height in its texels' pixels.
       const double texH = std::ceil(tile.core.height / tile.texel) * tile.texel;
       // The tile's core, where it is placed, and the part of it that holds anything, which is
@@ -165,22 +164,21 @@ void TextQuads::addSprites(Quads& list, const FrameState& st, const Geometry& g,
   }
 }
 
-void TextQuads::addThermometer(Quads& list, const FrameState& st, const Geometry& g, const Placement& at,
-                               gpu::CommandBuffer& cb) {
+void TextQuads::addThermometer(Quads& list, const FrameState& st, const Geometry& g, const Placement& at) {
   const Look& look = *st.look;
   const Def* def = Effects::find(st.block->effect.text());
   if (!(def && def->role.skyScene && look.temp)) return;
   const double u = g.pitch * 1.075;
   const TextSprite sprite = Thermo::sprite(*look.temp, st.t, static_cast<int>(st.place.now), mWidth, mHeight,
                                            u, g.pitch / 3 + 2 * g.len / 375, mScale);
-  for (const TextTiles::Tile& tile : mTiles.tilesFor(sprite, sprite.sigma, g.pitch, cb)) {
+  for (const TextTiles::Tile& tile : mTiles.tilesFor(sprite, sprite.sigma, g.pitch)) {
     addFixed(list, tile, (tile.x + at.driftX + at.orbitX) * mScale, (tile.y + at.driftY + at.orbitY) * mScale,
              at.fade * st.place.alpha);
   }
 }
 
 void TextQuads::addFigure(Quads& list, const FrameState& st, const Geometry& g, const Placement& at,
-                          FrameU& frame, gpu::CommandBuffer& cb) {
+                          FrameU& frame) {
   if (!st.figure) return;
   const double rp = static_cast<double>(at.dy) / mScale;
   std::string key = "fg|" + st.figure->key + "|";
@@ -196,7 +194,7 @@ void TextQuads::addFigure(Quads& list, const FrameState& st, const Geometry& g, 
   sprite.box = laid.box;
   sprite.sigma = 0.85 * std::min(0.025 * laid.font, g.pitch / 3 + 2 * g.len / 375);
   sprite.draw = laid.draw;
-  for (const TextTiles::Tile& tile : mTiles.tilesFor(sprite, sprite.sigma, g.pitch, cb)) {
+  for (const TextTiles::Tile& tile : mTiles.tilesFor(sprite, sprite.sigma, g.pitch)) {
     addFixed(list, tile, (tile.x + at.orbitX) * mScale, (tile.y + at.orbitY) * mScale, 1);
   }
   if (laid.band) frame.band = static_cast<float>((at.orbitY + *laid.band) * mScale);

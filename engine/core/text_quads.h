@@ -55,16 +55,11 @@ class TextQuads {
 
   // The frame's text quads: the drawn ones when the layer can be read moved (frame.shift set),
   // else the quads where the text is.
-  Quads textQuads(const FrameState& st, const Geometry& g, const Placement& at, FrameU& frame,
-                  gpu::CommandBuffer& cb);
-  Quads quads(const FrameState& st, const Geometry& g, const Placement& at, FrameU& frame,
-              gpu::CommandBuffer& cb);
-  void addSprites(Quads& list, const FrameState& st, const Geometry& g, const Placement& at,
-                  gpu::CommandBuffer& cb);
-  void addThermometer(Quads& list, const FrameState& st, const Geometry& g, const Placement& at,
-                      gpu::CommandBuffer& cb);
-  void addFigure(Quads& list, const FrameState& st, const Geometry& g, const Placement& at, FrameU& frame,
-                 gpu::CommandBuffer& cb);
+  Quads textQuads(const FrameState& st, const Geometry& g, const Placement& at, FrameU& frame);
+  Quads quads(const FrameState& st, const Geometry& g, const Placement& at, FrameU& frame);
+  void addSprites(Quads& list, const FrameState& st, const Geometry& g, const Placement& at);
+  void addThermometer(Quads& list, const FrameState& st, const Geometry& g, const Placement& at);
+  void addFigure(Quads& list, const FrameState& st, const Geometry& g, const Placement& at, FrameU& frame);
 
   std::shared_ptr<Shared> mShared;
   BoardTargets& mTargets;

@@ -24,7 +24,6 @@ std::size_t bytesOf(const TextTiles::Entry& entry) {
 }  // namespace
 
 const std::vector<TextTiles::Tile>& TextTiles::tilesFor(const TextSprite& sprite, double sigma, double pitch,
-                                                        gpu::CommandBuffer&,
                                                         const std::optional<Reach>& reach) {
   std::string& key = mKeyNext;
   TileKey{sprite.key, sigma}.writeInto(key);

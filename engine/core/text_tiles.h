@@ -80,7 +80,7 @@ class TextTiles {
   // 33rd entry drops the least recently used one. The list is the cache's own, valid until the
   // next call.
   const std::vector<Tile>& tilesFor(const TextSprite& sprite, double sigma, double pitch,
-                                    gpu::CommandBuffer& cb, const std::optional<Reach>& reach = std::nullopt);
+                                    const std::optional<Reach>& reach = std::nullopt);
   // Drops the least recently used entries while their textures hold more than TILE_BYTES (the
   // last one used stays); the renderer calls it as a frame starts.
   void trimBytes();

@@ -31,10 +31,7 @@ TEST_F(GpuHugeViewTiles, GlowsUpToTheLimitKeepFullResolutionWiderOnesACoarserGri
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sigma);
     Renderer renderer(sShared, 800, 800, 1);
-    auto cb = sShared->queue->commandBuffer();
-    const auto tiles = probeOf(renderer).tiles().tilesFor(filled({0, 0, 600, 600}), c.sigma, 0, *cb);
-    cb->commit();
-    cb->waitUntilCompleted();
+    const auto tiles = probeOf(renderer).tiles().tilesFor(filled({0, 0, 600, 600}), c.sigma, 0);
     ASSERT_EQ(tiles.size(), 1u);
     const TextTiles::Tile& tile = tiles[0];
     // The box grows by 3 sigma a side; the tile's core and drawn part stay in its pixels.
@@ -64,15 +61,10 @@ TEST_F(GpuHugeViewTiles, TilesBeyondTheByteBudgetAreDroppedOldestFirstAsAFrameSt
   // Sprites of 2048 × 2048 pixels (no glow, no dots): 16 MB of texture each.
   const std::size_t each = std::size_t{2048} * 2048 * 4;
   const std::size_t fit = TextTiles::TILE_BYTES / each, made = fit + 3;
-  auto cb = sShared->queue->commandBuffer();
   for (std::size_t i = 0; i < made; ++i)
-    ASSERT_EQ(probeOf(renderer)
-                  .tiles()
-                  .tilesFor(filled({0, 0, 2048, 2048}, "t|" + std::to_string(i)), 0, 0, *cb)
-                  .size(),
-              1u);
-  cb->commit();
-  cb->waitUntilCompleted();
+    ASSERT_EQ(
+        probeOf(renderer).tiles().tilesFor(filled({0, 0, 2048, 2048}, "t|" + std::to_string(i)), 0, 0).size(),
+        1u);
   EXPECT_EQ(probeOf(renderer).tiles().cache().size(),
             made);  // within the count, the frame keeps what it made
 

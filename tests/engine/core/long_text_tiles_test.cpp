@@ -37,33 +37,30 @@ std::size_t stripsHeld(Renderer& renderer) {
 
 TEST_F(GpuLongTextTiles, OnlyTheStripsThatReachIntoTheViewAreDrawn) {
   Renderer renderer(sShared, 100, 100, 1);
-  auto cb = sShared->queue->commandBuffer();
   int draws = 0;
   const TextSprite sprite = longSprite(&draws);
 
-  const auto& first = probeOf(renderer).tiles().tilesFor(sprite, 2, 0, *cb, TextTiles::Reach{0, 100});
+  const auto& first = probeOf(renderer).tiles().tilesFor(sprite, 2, 0, TextTiles::Reach{0, 100});
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(first[0].x, -6);
   EXPECT_EQ(first[0].core, (draw::Rect{0, 0, 8176, 14}));
   EXPECT_EQ(draws, 1);
 
   // Across the first seam: the second strip is drawn, the first is reused.
-  const auto& seam = probeOf(renderer).tiles().tilesFor(sprite, 2, 0, *cb, TextTiles::Reach{8100, 8200});
+  const auto& seam = probeOf(renderer).tiles().tilesFor(sprite, 2, 0, TextTiles::Reach{8100, 8200});
   ASSERT_EQ(seam.size(), 2u);
   EXPECT_EQ(seam[1].x, 8168 - 6);
   EXPECT_EQ(seam[1].core, (draw::Rect{8, 0, 8176, 14}));
   EXPECT_EQ(draws, 2);
 
   // Far along, the strips left behind are let go.
-  const auto& far = probeOf(renderer).tiles().tilesFor(sprite, 2, 0, *cb, TextTiles::Reach{50000, 50100});
+  const auto& far = probeOf(renderer).tiles().tilesFor(sprite, 2, 0, TextTiles::Reach{50000, 50100});
   ASSERT_EQ(far.size(), 1u);
   EXPECT_EQ(draws, 3);
   EXPECT_EQ(stripsHeld(renderer), 1u);
 
   // Without a reach every strip is given, as for a sprite that does not move with the text.
-  EXPECT_EQ(probeOf(renderer).tiles().tilesFor(sprite, 2, 0, *cb).size(), 13u);
-  cb->commit();
-  cb->waitUntilCompleted();
+  EXPECT_EQ(probeOf(renderer).tiles().tilesFor(sprite, 2, 0).size(), 13u);
 }
 
 TEST_F(GpuLongTextTiles, ATextSlidingPastKeepsFewStrips) {
@@ -72,12 +69,9 @@ TEST_F(GpuLongTextTiles, ATextSlidingPastKeepsFewStrips) {
   const TextSprite sprite = longSprite(&draws);
   std::size_t most = 0;
   for (double x = -320; x < 100000; x += 1000) {
-    auto cb = sShared->queue->commandBuffer();
-    const auto& tiles = probeOf(renderer).tiles().tilesFor(sprite, 2, 0, *cb, TextTiles::Reach{x, x + 320});
+    const auto& tiles = probeOf(renderer).tiles().tilesFor(sprite, 2, 0, TextTiles::Reach{x, x + 320});
     EXPECT_FALSE(tiles.empty()) << x;
     most = std::max(most, stripsHeld(renderer));
-    cb->commit();
-    cb->waitUntilCompleted();
   }
   // Each strip is drawn once on the way, and no more than the strips round the view are held.
   EXPECT_EQ(draws, 13);

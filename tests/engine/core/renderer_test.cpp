@@ -140,10 +140,9 @@ TEST(GaussTaps, KnownKernels) {
 
 TEST_F(GpuRenderer, TilesAreDrawnOncePerKeyAndSigma) {
   Renderer renderer(sShared, 200, 100, 2);
-  auto cb = sShared->queue->commandBuffer();
   int draws = 0;
   auto sprite = filledSprite("t|A", {10, 20, 30, 10}, &draws);
-  auto tiles = probeOf(renderer).tiles().tilesFor(sprite, 1.5, 2, *cb);
+  auto tiles = probeOf(renderer).tiles().tilesFor(sprite, 1.5, 2);
   ASSERT_EQ(tiles.size(), 1u);
   // The box grows by ceil(pitch + 3 sigma) = 7 points on each side: 44 × 24 points, 88 × 48 pixels.
   // Only the fill's 60 × 20 pixels grown by the kernel's reach (9) and a pixel are kept as the texture.
@@ -155,13 +154,12 @@ TEST_F(GpuRenderer, TilesAreDrawnOncePerKeyAndSigma) {
   EXPECT_EQ(tiles[0].tex->height(), 40);
   EXPECT_TRUE(probeOf(renderer).tiles().cache().contains("t|A|1.5"));
 
-  auto again = probeOf(renderer).tiles().tilesFor(sprite, 1.5, 2, *cb);
+  auto again = probeOf(renderer).tiles().tilesFor(sprite, 1.5, 2);
   EXPECT_EQ(draws, 1);
   EXPECT_EQ(again[0].tex, tiles[0].tex);
-  probeOf(renderer).tiles().tilesFor(sprite, 2, 2, *cb);  // another sigma is another tile
+  probeOf(renderer).tiles().tilesFor(sprite, 2, 2);  // another sigma is another tile
   EXPECT_EQ(draws, 2);
   EXPECT_EQ(probeOf(renderer).tiles().cache().hits() + probeOf(renderer).tiles().cache().misses(), 3);
-  finish(cb);
 
   // The blurred fill: solid inside, half at its edge, dark beyond the glow.
   auto bytes = tiles[0].tex->readBytes();
@@ -178,23 +176,19 @@ TEST_F(GpuRenderer, TilesAreDrawnOncePerKeyAndSigma) {
 
 TEST_F(GpuRenderer, EmptySpritesGiveNoTilesAndAreCached) {
   Renderer renderer(sShared, 100, 100, 1);
-  auto cb = sShared->queue->commandBuffer();
   int draws = 0;
   auto sprite = filledSprite("t|empty", {}, &draws);
-  EXPECT_TRUE(probeOf(renderer).tiles().tilesFor(sprite, 0, 0, *cb).empty());
-  EXPECT_TRUE(probeOf(renderer).tiles().tilesFor(sprite, 0, 0, *cb).empty());
+  EXPECT_TRUE(probeOf(renderer).tiles().tilesFor(sprite, 0, 0).empty());
+  EXPECT_TRUE(probeOf(renderer).tiles().tilesFor(sprite, 0, 0).empty());
   EXPECT_EQ(draws, 0);
   EXPECT_EQ(probeOf(renderer).tiles().cache().size(), 1u);
   EXPECT_TRUE(probeOf(renderer).tiles().cache().contains("t|empty|0.0"));
-  finish(cb);
 }
 
 TEST_F(GpuRenderer, WideSpritesAreCutIntoStripsThatShareTheirMargins) {
   Renderer renderer(sShared, 100, 100, 1);
-  auto cb = sShared->queue->commandBuffer();
   // sigma 2 at scale 1: pad 8; pitch 0 grows the box by 6 on each side to 10000 pixels.
-  auto tiles =
-      probeOf(renderer).tiles().tilesFor(filledSprite("t|wide", {0, 0, 9988, 2}, nullptr), 2, 0, *cb);
+  auto tiles = probeOf(renderer).tiles().tilesFor(filledSprite("t|wide", {0, 0, 9988, 2}, nullptr), 2, 0);
   ASSERT_EQ(tiles.size(), 2u);
   EXPECT_EQ(tiles[0].tex->width(), 8184);
   EXPECT_EQ(tiles[0].core, (draw::Rect{0, 0, 8176, 14}));
@@ -202,7 +196,6 @@ TEST_F(GpuRenderer, WideSpritesAreCutIntoStripsThatShareTheirMargins) {
   EXPECT_EQ(tiles[1].tex->width(), 1832);
   EXPECT_EQ(tiles[1].x, 8168 - 6);
   EXPECT_EQ(tiles[1].core, (draw::Rect{8, 0, 1824, 14}));
-  finish(cb);
   // Where the strips join, both saw the same ink: the seam matches.
   auto first = tiles[0].tex->readBytes(), second = tiles[1].tex->readBytes();
   EXPECT_EQ(first[static_cast<std::size_t>((7 * 8184 + 8175) * 4 + 3)],
@@ -211,17 +204,15 @@ TEST_F(GpuRenderer, WideSpritesAreCutIntoStripsThatShareTheirMargins) {
 
 TEST_F(GpuRenderer, TheCacheDropsTheLeastRecentlyUsed) {
   Renderer renderer(sShared, 50, 50, 1);
-  auto cb = sShared->queue->commandBuffer();
   auto sprite = [](int i) { return filledSprite("t|" + std::to_string(i), {0, 0, 4, 4}, nullptr); };
-  for (int i = 0; i < 32; ++i) probeOf(renderer).tiles().tilesFor(sprite(i), 1, 1, *cb);
-  probeOf(renderer).tiles().tilesFor(sprite(0), 1, 1, *cb);  // 0 is used again, so 1 is now the oldest
+  for (int i = 0; i < 32; ++i) probeOf(renderer).tiles().tilesFor(sprite(i), 1, 1);
+  probeOf(renderer).tiles().tilesFor(sprite(0), 1, 1);  // 0 is used again, so 1 is now the oldest
   EXPECT_EQ(probeOf(renderer).tiles().cache().size(), 32u);
-  probeOf(renderer).tiles().tilesFor(sprite(32), 1, 1, *cb);
+  probeOf(renderer).tiles().tilesFor(sprite(32), 1, 1);
   EXPECT_EQ(probeOf(renderer).tiles().cache().size(), 32u);
   EXPECT_FALSE(probeOf(renderer).tiles().cache().contains("t|1|1.0"));
   EXPECT_TRUE(probeOf(renderer).tiles().cache().contains("t|0|1.0"));
   EXPECT_TRUE(probeOf(renderer).tiles().cache().contains("t|32|1.0"));
-  finish(cb);
 }
 
 // One lit texel blurred by both forms of the glow blur spreads by the kernel's weights.
