@@ -46,26 +46,17 @@ bool Surface::makeWindowSurface() {
   return true;
 }
 
-int Surface::width() const {
-  EGLint value = 0;
+std::pair<int, int> Surface::size() const {
+  int width = 0, height = 0;
   if (!mSurface) {
-    int height = 0;
-    windowSize(mDevice->state()->x11Display(), mX11Window, value, height);
-    return value;
+    windowSize(mDevice->state()->x11Display(), mX11Window, width, height);
+    return {width, height};
   }
-  eglQuerySurface(mDevice->state()->display(), static_cast<EGLSurface>(mSurface.get()), EGL_WIDTH, &value);
-  return value;
-}
-
-int Surface::height() const {
-  EGLint value = 0;
-  if (!mSurface) {
-    int width = 0;
-    windowSize(mDevice->state()->x11Display(), mX11Window, width, value);
-    return value;
-  }
-  eglQuerySurface(mDevice->state()->display(), static_cast<EGLSurface>(mSurface.get()), EGL_HEIGHT, &value);
-  return value;
+  const auto display = mDevice->state()->display();
+  const auto surface = static_cast<EGLSurface>(mSurface.get());
+  eglQuerySurface(display, surface, EGL_WIDTH, &width);
+  eglQuerySurface(display, surface, EGL_HEIGHT, &height);
+  return {width, height};
 }
 
 std::shared_ptr<Texture> Surface::drawable(int width, int height) {
@@ -134,7 +125,8 @@ void Surface::present(const Texture& texture) {
   }
   if (texture.windowSurface() != surface) {
     if (texture.isWindow()) return;  // another window's frame
-    state->copyToWindow(texture.glName(), texture.width(), texture.height(), width(), height());
+    const auto [width, height] = size();
+    state->copyToWindow(texture.glName(), texture.width(), texture.height(), width, height);
   }
   eglSwapBuffers(state->display(), surface);
   // The swap travels on the device's own X connection; waiting for it there puts the frame on

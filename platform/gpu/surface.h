@@ -10,6 +10,7 @@
 //   rows at a time, into a small image the X server reads from directly.
 // Needs a device made after `Device::useX11Display`. Used on the device's thread.
 #include <memory>
+#include <utility>
 
 #include "platform/gpu/gpu.h"
 
@@ -30,9 +31,9 @@ class Surface {
   Surface(const Surface&) = delete;
   Surface& operator=(const Surface&) = delete;
 
-  // The window's size in pixels now.
-  int width() const;
-  int height() const;
+  // The window's size in pixels now, width and height (asked of the server in one round trip
+  // when presented through shared memory; 0 × 0 for a window that is gone).
+  std::pair<int, int> size() const;
 
   // The target to draw a frame into, bgra8 of the given size (the window's), kept while the size
   // stays: the window target when swapped.

@@ -12,14 +12,14 @@ std::shared_ptr<WindowView> WindowView::make(std::shared_ptr<gpu::Device> device
 }
 
 double WindowView::width() const {
-  return mSurface->width() / mScale;
+  return mSurface->size().first / mScale;
 }
 double WindowView::height() const {
-  return mSurface->height() / mScale;
+  return mSurface->size().second / mScale;
 }
 
 std::pair<int, int> WindowView::drawableSize() const {
-  return {mSurface->width(), mSurface->height()};
+  return mSurface->size();
 }
 
 std::shared_ptr<gpu::Texture> WindowView::currentDrawable() {

@@ -123,8 +123,7 @@ TEST(GpuSurface, PresentsWithTheTopRowAtTheWindowTop) {
   EXPECT_FALSE(Surface::make(Device::make(std::nullopt), window));  // offscreen devices have no windows
   auto surface = Surface::make(device, window);
   ASSERT_TRUE(surface);
-  EXPECT_EQ(surface->width(), 4);
-  EXPECT_EQ(surface->height(), 4);
+  EXPECT_EQ(surface->size(), std::make_pair(4, 4));
 
   auto drawable = surface->drawable(4, 4);
   ASSERT_TRUE(drawable);
@@ -238,8 +237,7 @@ TEST(GpuSurface, SharedMemoryShowsThePixelsTheSwapShows) {
     for (auto [width, height] : {std::pair{8, 8}, std::pair{1100, 300}}) {
       XResizeWindow(server.display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
       XSync(server.display, False);
-      EXPECT_EQ(surface->width(), width);
-      EXPECT_EQ(surface->height(), height);
+      EXPECT_EQ(surface->size(), std::make_pair(width, height));
       auto target = surface->drawable(width, height);
       EXPECT_TRUE(target);
       if (!target) return steps;
@@ -264,7 +262,7 @@ TEST(GpuSurface, SharedMemoryShowsThePixelsTheSwapShows) {
   ASSERT_TRUE(surface);
   XDestroyWindow(server.display, window);
   XSync(server.display, False);
-  EXPECT_EQ(surface->width(), 0);
+  EXPECT_EQ(surface->size(), std::make_pair(0, 0));
   surface->present(*small);
   surface.reset();
   EXPECT_EQ(sharedSegmentsOfThisProcess().count, 0);
