@@ -263,8 +263,13 @@ RenderPipeline::RenderPipeline(std::shared_ptr<LinkedProgram> linked, RenderPipe
 RenderPipeline::~RenderPipeline() = default;
 
 LinkedProgram::~LinkedProgram() {
+  release();
+}
+
+void LinkedProgram::release() {
   if (program) device->release(GlObject::Program, program);
   if (windowProgram && windowProgram != program) device->release(GlObject::Program, windowProgram);
+  program = windowProgram = 0;
 }
 
 GLuint LinkedProgram::build(bool fromTop) const {
@@ -278,11 +283,7 @@ bool RenderPipeline::linked() const {
 }
 
 void RenderPipeline::release() const {
-  LinkedProgram& linked = *mLinked;
-  if (linked.windowProgram && linked.windowProgram != linked.program)
-    linked.device->release(GlObject::Program, linked.windowProgram);
-  linked.device->release(GlObject::Program, linked.program);
-  linked.program = linked.windowProgram = 0;
+  mLinked->release();
 }
 
 unsigned RenderPipeline::program(bool window) const {

@@ -50,6 +50,8 @@ struct LinkedProgram {
   // Compiles and links the entries: for a texture target, or with fragment coordinates from a
   // window's top. 0 when that fails.
   GLuint build(bool fromTop) const;
+  // Lets both programs go, until a draw links them again.
+  void release();
   LinkedProgram& operator=(const LinkedProgram&) = delete;
 
   std::shared_ptr<DeviceState> device;
