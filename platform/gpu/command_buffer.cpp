@@ -252,6 +252,7 @@ void CommandBuffer::commit() {
   glQueryCounter(mQueries[1], GL_TIMESTAMP);
   mFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   glFlush();
+  mDevice->releaseCompiler();
   mStatus = Status::Committed;
   if (auto queue = mQueue.lock()) queue->mPending.push_back(shared_from_this());
 }

@@ -3,6 +3,8 @@
 #include <mutex>
 
 #include "platform/gpu/device_state.h"
+#include "platform/gpu/gaussian_blur.h"
+#include "platform/gpu/shader_source.h"
 #include "platform/gpu/x11_connection.h"
 
 namespace marquo::gpu {
@@ -254,7 +256,14 @@ std::shared_ptr<Library> Device::makeLibrary(std::string source, std::string* er
   // is compiled per entry.
   for (GLenum stage : {GLenum{GL_VERTEX_SHADER}, GLenum{GL_FRAGMENT_SHADER}, GLenum{GL_COMPUTE_SHADER}})
     if (!mState->checkShader(stage, source, error)) return nullptr;
-  return std::shared_ptr<Library>(new Library(std::make_shared<const std::string>(std::move(source))));
+  // The layer's own blur is prepared with the first library, so that a sign that first blurs
+  // later compiles nothing.
+  GaussianBlur::prepare(*mState);
+  return std::shared_ptr<Library>(new Library(std::make_shared<const ShaderSource>(std::move(source))));
+}
+
+const std::string& Library::source() const {
+  return mSource->text();
 }
 
 RenderPipeline::RenderPipeline(std::shared_ptr<LinkedProgram> linked, RenderPipelineDesc desc)
@@ -273,9 +282,12 @@ void LinkedProgram::release() {
 }
 
 GLuint LinkedProgram::build(bool fromTop) const {
-  return linkProgram({device->shader(GL_VERTEX_SHADER, vertex, *source, nullptr),
-                      device->shader(GL_FRAGMENT_SHADER, fragment, *source, nullptr, fromTop)},
-                     nullptr);
+  if (!fromTop)
+    if (GLuint loaded = loadProgram(binary)) return loaded;
+  return linkProgram(
+      {device->shader(GL_VERTEX_SHADER, vertex, source->forEntry(vertex), nullptr),
+       device->shader(GL_FRAGMENT_SHADER, fragment, source->forEntry(fragment), nullptr, fromTop)},
+      nullptr);
 }
 
 bool RenderPipeline::linked() const {
@@ -288,7 +300,7 @@ void RenderPipeline::release() const {
 
 unsigned RenderPipeline::program(bool window) const {
   LinkedProgram& linked = *mLinked;
-  // The entries were linked once when the pipeline was made; the program is linked again here,
+  // The entries were linked once when the pipeline was made; the program is loaded again here,
   // at its first draw.
   if (!window) {
     if (!linked.program) linked.program = linked.build(false);
@@ -342,7 +354,7 @@ std::shared_ptr<ComputePipeline> Device::makeComputePipeline(const Library& libr
                                                              const std::string& function,
                                                              std::string* error) {
   mState->bind();
-  GLuint shader = mState->shader(GL_COMPUTE_SHADER, function, library.source(), error);
+  GLuint shader = mState->shader(GL_COMPUTE_SHADER, function, library.mSource->forEntry(function), error);
   if (!shader) return nullptr;
   GLuint program = linkProgram({shader}, error);
   if (!program) return nullptr;

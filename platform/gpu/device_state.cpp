@@ -186,6 +186,7 @@ bool DeviceState::start() {
   glGetIntegerv(GL_MAJOR_VERSION, &major);
   glGetIntegerv(GL_MINOR_VERSION, &minor);
   if (major < 4 || (major == 4 && minor < 5)) return false;
+  mSoftware = rendersInSoftware();
   keepLargeBlocksMapped();
 
   glCreateVertexArrays(1, &mVertexArray);
@@ -347,6 +348,7 @@ GLuint DeviceState::shader(GLenum stage, const std::string& entry, const std::st
   else
     text += "const int WHOLE_SOURCE = 1;\n";  // a stage with no code of its own is still valid
 
+  mCompiled = true;
   GLuint name = glCreateShader(stage);
   const char* pointer = text.c_str();
   glShaderSource(name, 1, &pointer, nullptr);
@@ -362,6 +364,15 @@ GLuint DeviceState::shader(GLenum stage, const std::string& entry, const std::st
     return 0;
   }
   return name;
+}
+
+void DeviceState::releaseCompiler() {
+  if (!mCompiled) return;
+  mCompiled = false;
+  glReleaseShaderCompiler();
+  // The compiler's state is thousands of small blocks inside the heap: the pages they leave are
+  // handed back rather than kept until something small fills them.
+  if (mSoftware) malloc_trim(0);
 }
 
 GLuint linkProgram(std::initializer_list<GLuint> shaders, std::string* error, bool keep) {
@@ -391,7 +402,7 @@ GLuint linkProgram(std::initializer_list<GLuint> shaders, std::string* error, bo
   return program;
 }
 
-std::shared_ptr<LinkedProgram> DeviceState::linked(const std::shared_ptr<const std::string>& source,
+std::shared_ptr<LinkedProgram> DeviceState::linked(const std::shared_ptr<const ShaderSource>& source,
                                                    const std::string& vertex, const std::string& fragment,
                                                    std::string* error, Compiled& compiled) {
   auto key = std::make_tuple(source.get(), vertex, fragment);
@@ -402,7 +413,7 @@ std::shared_ptr<LinkedProgram> DeviceState::linked(const std::shared_ptr<const s
   // that each failure gives its log.
   auto compiledOnce = [&](GLenum stage, const std::string& entry) {
     GLuint& name = compiled[{stage, entry}];
-    if (!name) name = shader(stage, entry, *source, error);
+    if (!name) name = shader(stage, entry, source->forEntry(entry), error);
     return name;
   };
   GLuint vertexShader = compiledOnce(GL_VERTEX_SHADER, vertex);
@@ -411,8 +422,12 @@ std::shared_ptr<LinkedProgram> DeviceState::linked(const std::shared_ptr<const s
   if (!fragmentShader) return nullptr;
   GLuint name = linkProgram({vertexShader, fragmentShader}, error, true);
   if (!name) return nullptr;
+  // What the first draw loads instead of compiling the entries again: a few kilobytes where the
+  // program holds about a megabyte.
+  ProgramBinary binary = binaryOf(name);
   glDeleteProgram(name);
-  auto made = std::make_shared<LinkedProgram>(shared_from_this(), source, vertex, fragment, 0);
+  auto made =
+      std::make_shared<LinkedProgram>(shared_from_this(), source, vertex, fragment, std::move(binary));
   mLinked[std::move(key)] = made;
   return made;
 }
@@ -422,11 +437,54 @@ GLuint DeviceState::program(const std::string& source, const std::string& vertex
   std::string key = vertex + "\n" + fragment + "\n" + source;
   auto found = mPrograms.find(key);
   if (found != mPrograms.end()) return found->second;
+  GLuint name = 0;
+  if (auto prepared = mProgramBinaries.find(key); prepared != mProgramBinaries.end()) {
+    name = loadProgram(prepared->second);
+    mProgramBinaries.erase(prepared);
+  }
+  if (!name)
+    name = linkProgram({shader(GL_VERTEX_SHADER, vertex, source, nullptr),
+                        shader(GL_FRAGMENT_SHADER, fragment, source, nullptr)},
+                       nullptr);
+  if (name) mPrograms.emplace(std::move(key), name);
+  return name;
+}
+
+void DeviceState::prepareProgram(const std::string& source, const std::string& vertex,
+                                 const std::string& fragment) {
+  std::string key = vertex + "\n" + fragment + "\n" + source;
+  if (mPrograms.count(key) || mProgramBinaries.count(key)) return;
   GLuint name = linkProgram({shader(GL_VERTEX_SHADER, vertex, source, nullptr),
                              shader(GL_FRAGMENT_SHADER, fragment, source, nullptr)},
                             nullptr);
-  if (name) mPrograms.emplace(std::move(key), name);
-  return name;
+  if (!name) return;
+  ProgramBinary binary = binaryOf(name);
+  glDeleteProgram(name);
+  if (!binary.bytes.empty()) mProgramBinaries.emplace(std::move(key), std::move(binary));
+}
+
+ProgramBinary binaryOf(GLuint program) {
+  ProgramBinary binary;
+  GLint length = 0;
+  glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
+  if (length <= 0) return binary;
+  binary.bytes.resize(static_cast<std::size_t>(length));
+  GLsizei written = 0;
+  glGetProgramBinary(program, length, &written, &binary.format, binary.bytes.data());
+  binary.bytes.resize(static_cast<std::size_t>(std::max(written, 0)));
+  binary.bytes.shrink_to_fit();
+  return binary;
+}
+
+GLuint loadProgram(const ProgramBinary& binary) {
+  if (binary.bytes.empty()) return 0;
+  GLuint program = glCreateProgram();
+  glProgramBinary(program, binary.format, binary.bytes.data(), static_cast<GLsizei>(binary.bytes.size()));
+  GLint ok = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (ok) return program;
+  glDeleteProgram(program);
+  return 0;
 }
 
 }  // namespace marquo::gpu

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/gpu/gpu.h"
+#include "platform/gpu/shader_source.h"
 
 namespace marquo::gpu {
 
@@ -34,32 +35,44 @@ GLuint linkProgram(std::initializer_list<GLuint> shaders, std::string* error, bo
 // The format and type that `replace` and `readBytes` use for the byte layout of a format.
 std::pair<GLenum, GLenum> transferFormat(PixelFormat format);
 
+// A linked program as the driver hands it back (glGetProgramBinary), to be loaded again without
+// compiling: empty when the driver gives none.
+struct ProgramBinary {
+  GLenum format = 0;
+  std::vector<char> bytes;
+};
+ProgramBinary binaryOf(GLuint program);
+// The program loaded from a binary; 0 when there is none or the driver refuses it.
+GLuint loadProgram(const ProgramBinary& binary);
+
 // The GL programs of render pipelines made from one library's source and one pair of entry
 // functions: the program for texture targets and, made at its first use, the one for window
 // targets. Released with the last pipeline that holds it, on any thread.
 struct LinkedProgram {
-  LinkedProgram(std::shared_ptr<DeviceState> owner, std::shared_ptr<const std::string> text,
-                std::string vertexEntry, std::string fragmentEntry, GLuint linked)
+  LinkedProgram(std::shared_ptr<DeviceState> owner, std::shared_ptr<const ShaderSource> text,
+                std::string vertexEntry, std::string fragmentEntry, ProgramBinary made)
       : device(std::move(owner)),
         source(std::move(text)),
         vertex(std::move(vertexEntry)),
         fragment(std::move(fragmentEntry)),
-        program(linked) {}
+        binary(std::move(made)) {}
   ~LinkedProgram();
   LinkedProgram(const LinkedProgram&) = delete;
-  // Compiles and links the entries: for a texture target, or with fragment coordinates from a
-  // window's top. 0 when that fails.
+  // The program for a texture target, loaded from the binary kept when the pipeline was made
+  // (no compile), or with fragment coordinates from a window's top; either compiled and linked
+  // when there is no binary or the driver refuses it. 0 when that fails.
   GLuint build(bool fromTop) const;
   // Lets both programs go, until a draw links them again.
   void release();
   LinkedProgram& operator=(const LinkedProgram&) = delete;
 
   std::shared_ptr<DeviceState> device;
-  std::shared_ptr<const std::string> source;
+  std::shared_ptr<const ShaderSource> source;
   std::string vertex;
   std::string fragment;
+  ProgramBinary binary;  // the texture target's program
   // Each linked at its first draw (0 until then).
-  GLuint program;
+  GLuint program = 0;
   GLuint windowProgram = 0;
 };
 
@@ -107,6 +120,9 @@ class DeviceState : public std::enable_shared_from_this<DeviceState> {
   // A linked program of the layer's own (vertex and fragment entries of `source`), made once
   // per device and kept as long as the device.
   GLuint program(const std::string& source, const std::string& vertex, const std::string& fragment);
+  // Links such a program now, while the compiler is at work anyway, and keeps only its binary,
+  // which its first use loads without compiling.
+  void prepareProgram(const std::string& source, const std::string& vertex, const std::string& fragment);
   GLuint emptyVertexArray() const { return mVertexArray; }
   // The linked program of a library's `vertex` and `fragment` entries, shared while any pipeline
   // holds it; nothing (and the log in `error`) when an entry does not compile or they do not link.
@@ -115,20 +131,26 @@ class DeviceState : public std::enable_shared_from_this<DeviceState> {
   // `compiled`: the shaders already compiled by stage and entry, for pipelines made together;
   // the entries compiled here are added to it, and the caller deletes them all.
   using Compiled = std::map<std::pair<GLenum, std::string>, GLuint>;
-  std::shared_ptr<LinkedProgram> linked(const std::shared_ptr<const std::string>& source,
+  std::shared_ptr<LinkedProgram> linked(const std::shared_ptr<const ShaderSource>& source,
                                         const std::string& vertex, const std::string& fragment,
                                         std::string* error, Compiled& compiled);
 
   // Whether the whole source compiles as a shader of `stage` (no entry, no main); the shader is
   // not kept.
   bool checkShader(GLenum stage, const std::string& source, std::string* error);
-  // A compiled shader of `stage` (empty entry: the whole source, no main), for `linkProgram`,
+  // A compiled shader of `stage` (empty entry: the whole source, no main; else `source` is what
+  // the entry uses, ShaderSource::forEntry), for `linkProgram`,
   // which deletes it; 0 (and the log in `error`) when it does not compile. Compiling an entry
   // again costs little once a program of it has been linked: the driver's shader cache holds it.
   // `fromTop`: a fragment shader for a window target, whose gl_FragCoord counts rows from the
   // window's top as a texture target's does.
   GLuint shader(GLenum stage, const std::string& entry, const std::string& source, std::string* error,
                 bool fromTop = false);
+  // Lets the compiler's own state go (in a software driver its built-in function library, some
+  // six megabytes) once anything compiled since it was last let go. The pipelines' programs are
+  // loaded from their binaries at their first draws, so after the pipelines are made nothing
+  // needs the compiler again; a later compile builds that state again.
+  void releaseCompiler();
 
   EGLDisplay display() const { return mDisplay; }
   EGLConfig config() const { return mConfig; }
@@ -144,13 +166,16 @@ class DeviceState : public std::enable_shared_from_this<DeviceState> {
   void* mX11Display;
   EGLSurface mWindow = EGL_NO_SURFACE;
   bool mClipTurned = false;
+  bool mCompiled = false;  // something was compiled since the compiler was last let go
+  bool mSoftware = false;
   GLuint mVertexArray = 0;
   GLuint mSampler = 0;
   GLuint mZeroSampler = 0;
   GLuint mRingSampler = 0;
   std::map<std::string, GLuint> mPrograms;
+  std::map<std::string, ProgramBinary> mProgramBinaries;  // prepared, not yet used
   // Keyed by the library's source (the address held alive by the entry's program) and entries.
-  std::map<std::tuple<const std::string*, std::string, std::string>, std::weak_ptr<LinkedProgram>> mLinked;
+  std::map<std::tuple<const ShaderSource*, std::string, std::string>, std::weak_ptr<LinkedProgram>> mLinked;
   GLuint mRing = 0;
   std::size_t mRingSize = 0;
   std::size_t mRingAt = 0;

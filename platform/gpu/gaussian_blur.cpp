@@ -55,6 +55,10 @@ std::unique_ptr<GaussianBlur> GaussianBlur::make(const std::shared_ptr<Device>& 
   return std::unique_ptr<GaussianBlur>(new GaussianBlur(device, program, sigma));
 }
 
+void GaussianBlur::prepare(DeviceState& device) {
+  device.prepareProgram(SOURCE, "vBlur", "fBlur");
+}
+
 GaussianBlur::GaussianBlur(std::shared_ptr<Device> device, unsigned program, float sigma)
     : mDevice(std::move(device)), mProgram(program), mSigma(sigma) {
   // Discrete weights out to 3 sigma, normalised, then paired so that one bilinear sample

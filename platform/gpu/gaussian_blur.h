@@ -19,6 +19,9 @@ class GaussianBlur {
  public:
   // Nothing when sigma is not positive or the blur's shaders cannot be built.
   static std::unique_ptr<GaussianBlur> make(const std::shared_ptr<Device>& device, float sigma);
+  // Links the blur's program ahead of its first use, while the compiler is at work (see
+  // DeviceState::releaseCompiler), keeping only its binary.
+  static void prepare(DeviceState& device);
 
   // The intermediate's budget in bytes, and the fewest rows of a band.
   static constexpr std::size_t BAND_BYTES = std::size_t{4} << 20;

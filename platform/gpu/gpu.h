@@ -45,6 +45,7 @@ struct Color {
 
 class Device;
 class DeviceState;     // the GL side, private to the layer
+class ShaderSource;    // a library's source, cut into what each entry uses
 struct LinkedProgram;  // a pipeline's GL programs, shared by pipelines of the same entries
 class Surface;
 
@@ -131,12 +132,12 @@ constexpr int TARGET_BINDING = 3;
 
 class Library {
  public:
-  const std::string& source() const { return *mSource; }
+  const std::string& source() const;
 
  private:
   friend class Device;
-  explicit Library(std::shared_ptr<const std::string> source) : mSource(std::move(source)) {}
-  std::shared_ptr<const std::string> mSource;  // shared with its render pipelines
+  explicit Library(std::shared_ptr<const ShaderSource> source) : mSource(std::move(source)) {}
+  std::shared_ptr<const ShaderSource> mSource;  // shared with its render pipelines
 };
 
 // The most colour attachments a render pass or pipeline has.

@@ -378,6 +378,65 @@ TEST_F(GpuDevice, BadSourceGivesNoLibraryAndTheCompilerLog) {
   EXPECT_FALSE(device->makeComputePipeline(*library, "kNothing", &error));
 }
 
+// Each entry is compiled from only what it uses, its program loaded from the binary kept when
+// the pipeline was made: it draws after a commit let the compiler go, and again after the
+// pipeline let its program go; and a fault in an entry's own code still gives the compiler's log
+// at the source's line.
+TEST_F(GpuDevice, PipelinesDrawFromTheirBinariesAndEntriesKeepTheirLines) {
+  auto paint = pipeline("vFull", "fPaint", {PixelFormat::RGBA32F});
+  auto squares = pipeline("vSquare", "fSquare", {PixelFormat::RGBA32F});
+  auto painted = [&](float red) {
+    auto target = device->makeTexture(1, 1, PixelFormat::RGBA32F);
+    auto cb = queue->commandBuffer();
+    auto encoder = cb->render({{{target}}});
+    encoder.setPipeline(*paint);
+    const float colour[4] = {red, 0.5f, 0, 1};
+    encoder.setFragmentBytes(0, colour);
+    encoder.drawTriangle();
+    encoder.end();
+    cb->commit();
+    cb->waitUntilCompleted();
+    return target->readFloats();
+  };
+  // The first commit lets the compiler go, as the pipelines were made.
+  EXPECT_EQ(painted(0.25f), (std::vector<float>{0.25f, 0.5f, 0, 1}));
+  paint->release();
+  EXPECT_FALSE(paint->linked());
+  EXPECT_EQ(painted(0.75f), (std::vector<float>{0.75f, 0.5f, 0, 1}));
+  EXPECT_TRUE(paint->linked());
+  // A pipeline first drawn after that still reads its blocks.
+  auto target = device->makeTexture(2, 1, PixelFormat::RGBA32F);
+  auto buffer = device->makeBuffer(32);
+  const float square[8] = {1, 0, 0, 0, 0, 1, 0, 1};
+  std::memcpy(buffer->contents(), square, sizeof square);
+  auto cb = queue->commandBuffer();
+  auto encoder = cb->render({{{target}}});
+  encoder.setPipeline(*squares);
+  encoder.setVertexBuffer(0, *buffer, 0);
+  const float size[4] = {2, 1, 0, 0};
+  encoder.setVertexBytes(1, size);
+  encoder.drawStrip(4);
+  encoder.end();
+  cb->commit();
+  cb->waitUntilCompleted();
+  EXPECT_EQ(target->readFloats(), (std::vector<float>{0, 0, 0, 0, 0, 1, 0, 1}));
+
+  // Line 11 of the source holds the fault, which only its entry compiles, below three lines
+  // that its compile leaves out.
+  constexpr const char* FAULTY =
+      "#ifdef VERTEX\nvoid vFull() { gl_Position = vec4(0.0); }\n#endif\n#ifdef FRAGMENT\n"
+      "layout(location = 0) out vec4 out0;\nvoid fFine() {\n  out0 = vec4(1.0);\n}\n"
+      "void fFaulty() {\n#ifdef ENTRY_fFaulty\n  out0 = missing;\n#endif\n}\n#endif\n";
+  std::string error;
+  auto faulty = device->makeLibrary(FAULTY, &error);
+  ASSERT_TRUE(faulty) << error;
+  EXPECT_TRUE(device->makeRenderPipeline(*faulty, {"vFull", "fFine", {PixelFormat::RGBA8}}, &error)) << error;
+  EXPECT_FALSE(device->makeRenderPipeline(*faulty, {"vFull", "fFaulty", {PixelFormat::RGBA8}}, &error));
+  EXPECT_NE(error.find("FRAGMENT fFaulty"), std::string::npos) << error;
+  EXPECT_NE(error.find("0:11("), std::string::npos) << error;
+  EXPECT_NE(error.find("missing"), std::string::npos) << error;
+}
+
 TEST_F(GpuDevice, TwoDevicesOnOneThread) {
   auto other = Device::systemDefault();
   ASSERT_TRUE(other);
