@@ -25,8 +25,9 @@ void BM_GlowBlur1920x1080(benchmark::State& state) {
   auto first = resources->queue->commandBuffer();
   const std::shared_ptr<gpu::Texture> glow =
       probeOf(renderer).changeTargets().textGlowMade(*resources->device, *first);
+  probeOf(renderer).changeTargets().halfLayersMade(*resources->device, *first, false);
   first->commit();
-  if (!glow) return state.SkipWithError("no glow target");
+  if (!glow || !probeOf(renderer).targets().textHalf) return state.SkipWithError("no glow target");
   for (auto _ : state) {
     auto cb = resources->queue->commandBuffer();
     probeOf(renderer).glow().blur(*cb, probeOf(renderer).targets().textHalf, glow);

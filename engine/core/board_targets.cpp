@@ -12,12 +12,12 @@ int thirtySecondOf(int side) {
   return std::max(1, side / 32);
 }
 
-// `target`, made at the size of `like` in `format` and cleared on `cb` when it is not made yet.
-const std::shared_ptr<gpu::Texture>& madeLike(std::shared_ptr<gpu::Texture>& target, const gpu::Texture& like,
-                                              gpu::PixelFormat format, gpu::Device& device,
-                                              gpu::CommandBuffer& cb) {
-  if (!target) {
-    target = device.makeTexture(like.width(), like.height(), format);
+// `target`, made at `size` in `format` and cleared on `cb` when it is not made yet at that size.
+const std::shared_ptr<gpu::Texture>& madeAt(std::shared_ptr<gpu::Texture>& target, std::pair<int, int> size,
+                                            gpu::PixelFormat format, gpu::Device& device,
+                                            gpu::CommandBuffer& cb) {
+  if (!target || target->width() != size.first || target->height() != size.second) {
+    target = device.makeTexture(size.first, size.second, format);
     if (target) clearTextures(cb, {target}, FRESH);
   }
   return target;
@@ -40,14 +40,14 @@ BoardTargets::BoardTargets(gpu::Device& device, std::pair<int, int> size) : full
   using gpu::PixelFormat;
   textMargin = hw / 2;
   textLeft = -static_cast<float>(textMargin) * static_cast<float>(full.first) / static_cast<float>(hw);
+  half = {hw, hh};
   textLayer = device.makeTexture(hw + 2 * textMargin, hh, PixelFormat::RGBA8);
-  textHalf = device.makeTexture(hw, hh, PixelFormat::RGBA8);
   skyHalf = device.makeTexture(sw, sh, PixelFormat::RGBA16F);
   skyLight = device.makeTexture(sw, sh, PixelFormat::RGBA16F);
 }
 
 std::vector<std::shared_ptr<gpu::Texture>> BoardTargets::made() const {
-  return {textLayer, textHalf, skyHalf, skyLight};
+  return {textLayer, skyHalf, skyLight};
 }
 
 std::shared_ptr<gpu::Texture> BoardTargets::dotField(std::shared_ptr<gpu::Texture>& field,
@@ -63,17 +63,27 @@ std::shared_ptr<gpu::Texture> BoardTargets::dotField(std::shared_ptr<gpu::Textur
 }
 
 bool BoardTargets::effectLayersMade(gpu::Device& device, gpu::CommandBuffer& cb) {
-  return madeLike(effectLayer, *textHalf, gpu::PixelFormat::RGBA16F, device, cb) &&
-         madeLike(effectHalf, *textHalf, gpu::PixelFormat::RGBA8, device, cb);
+  return madeAt(effectLayer, half, gpu::PixelFormat::RGBA16F, device, cb) != nullptr;
+}
+
+bool BoardTargets::halfLayersMade(gpu::Device& device, gpu::CommandBuffer& cb, bool effect) {
+  return madeAt(textHalf, half, gpu::PixelFormat::RGBA8, device, cb) &&
+         (!effect || madeAt(effectHalf, half, gpu::PixelFormat::RGBA8, device, cb));
+}
+
+bool BoardTargets::rowSumsMade(gpu::Device& device, gpu::CommandBuffer& cb, int rows, bool effect) {
+  const std::pair<int, int> size{half.first, std::max(1, rows)};
+  return madeAt(textRows, size, gpu::PixelFormat::RGBA8, device, cb) &&
+         (!effect || madeAt(effectRows, size, gpu::PixelFormat::RGBA8, device, cb));
 }
 
 const std::shared_ptr<gpu::Texture>& BoardTargets::textGlowMade(gpu::Device& device, gpu::CommandBuffer& cb) {
-  return madeLike(textGlow, *textHalf, gpu::PixelFormat::RGBA8, device, cb);
+  return madeAt(textGlow, half, gpu::PixelFormat::RGBA8, device, cb);
 }
 
 const std::shared_ptr<gpu::Texture>& BoardTargets::effectGlowMade(gpu::Device& device,
                                                                   gpu::CommandBuffer& cb) {
-  return madeLike(effectGlow, *textHalf, gpu::PixelFormat::RGBA8, device, cb);
+  return madeAt(effectGlow, half, gpu::PixelFormat::RGBA8, device, cb);
 }
 
 const std::shared_ptr<gpu::Texture>& BoardTargets::wholeGlowMade(gpu::Device& device) {
@@ -81,15 +91,14 @@ const std::shared_ptr<gpu::Texture>& BoardTargets::wholeGlowMade(gpu::Device& de
   // in a frame, and the next frame draws the effect layer afresh (cleared, or wholly covered by a
   // field) before anything reads it: the two share one texture of the same size and format.
   if (!wholeGlow)
-    wholeGlow = effectLayer
-                    ? effectLayer
-                    : device.makeTexture(textHalf->width(), textHalf->height(), gpu::PixelFormat::RGBA16F);
+    wholeGlow =
+        effectLayer ? effectLayer : device.makeTexture(half.first, half.second, gpu::PixelFormat::RGBA16F);
   return wholeGlow;
 }
 
 const std::shared_ptr<gpu::Texture>& BoardTargets::blurMiddleMade(gpu::Device& device,
                                                                   gpu::CommandBuffer& cb) {
-  return madeLike(blurMiddle, *textHalf, gpu::PixelFormat::RGBA16F, device, cb);
+  return madeAt(blurMiddle, half, gpu::PixelFormat::RGBA16F, device, cb);
 }
 
 }  // namespace marquo

@@ -2,8 +2,8 @@
 // The render targets of one board: the half-size text and effect layers, their downsampled
 // copies and glows, the sky light at a 32nd, and the dot fields of one texel a dot. Made by the
 // renderer of one view size; every pass of a frame reads and writes them on the engine's thread.
-// Only the text layer, its downsampled copy and the sky light are made with the board; the rest
-// are made the first time a pass draws into them, so that a board holds only what its signs draw.
+// Only the text layer and the sky light are made with the board; the rest are made the first
+// time a pass draws into them, so that a board holds only what its signs draw.
 #include <memory>
 #include <utility>
 #include <vector>
@@ -23,8 +23,9 @@ void clearTextures(gpu::CommandBuffer& cb, const std::vector<std::shared_ptr<gpu
                    gpu::Color colour);
 
 struct BoardTargets {
-  // The targets of a board of `full` pixels (width, height), not yet cleared; the effect layers,
-  // the glows, the dot fields and the blur's intermediate are made on first need.
+  // The targets of a board of `full` pixels (width, height), not yet cleared; the effect layer,
+  // the downsampled layers, the row sums, the glows, the dot fields and the blur's intermediate
+  // are made on first need.
   BoardTargets(gpu::Device& device, std::pair<int, int> full);
 
   // Every target made with the board, for clearing it once.
@@ -35,9 +36,17 @@ struct BoardTargets {
   // tall and thousands wide).
   static std::shared_ptr<gpu::Texture> dotField(std::shared_ptr<gpu::Texture>& field, const Placement& at,
                                                 gpu::Device& device, gpu::CommandBuffer& cb);
-  // The effect layer and its downsampled copy, made and cleared on `cb` when an effect first
-  // draws; false when the device refuses either. A board of text alone never holds them.
+  // The effect layer, made and cleared on `cb` when an effect first draws; false when the device
+  // refuses it. A board of text alone never holds it.
   bool effectLayersMade(gpu::Device& device, gpu::CommandBuffer& cb);
+  // The downsampled text layer and, with `effect`, the downsampled effects, made and cleared on
+  // `cb` on first need; false when the device refuses either. Only glows that are blurred read
+  // them: on the lattice the glows are worked out from the row sums.
+  bool halfLayersMade(gpu::Device& device, gpu::CommandBuffer& cb, bool effect);
+  // The text's row sums and, with `effect`, the effect's: a texel row for each of the lattice's
+  // `rows` rows, made (and cleared) again when the lattice's rows change; false when the device
+  // refuses either.
+  bool rowSumsMade(gpu::Device& device, gpu::CommandBuffer& cb, int rows, bool effect);
   // The text glow and the effect glow, each made and cleared on `cb` on first need (nothing when
   // the device refuses it): with an effect the board reads only its whole glow, which is mostly
   // worked out straight from the row sums, without either.
@@ -51,15 +60,21 @@ struct BoardTargets {
   const std::shared_ptr<gpu::Texture>& blurMiddleMade(gpu::Device& device, gpu::CommandBuffer& cb);
 
   std::pair<int, int> full;  // target size in pixels
+  std::pair<int, int> half;  // the half-size targets' size
   // The text layer reaches `textMargin` half-size columns beyond the view on either side, from
   // `textLeft` (full-size pixels, 0 or less) to the view's width less `textLeft`.
   int textMargin = 0;
   float textLeft = 0;
   std::shared_ptr<gpu::Texture> textLayer;    // T: half size, wider than the view by its margins
   std::shared_ptr<gpu::Texture> effectLayer;  // E (made when an effect first draws)
-  std::shared_ptr<gpu::Texture> textHalf;     // Lh: downsampled text, source of the text glow
-  // Eh: downsampled effects, source of the effect glow (made when an effect first draws)
+  // Lh: downsampled text, source of the blurred text glow (made on first need)
+  std::shared_ptr<gpu::Texture> textHalf;
+  // Eh: downsampled effects, source of the blurred effect glow (made on first need)
   std::shared_ptr<gpu::Texture> effectHalf;
+  // Lr, Er: the text's and the effect's row sums, the sources of the glows worked out on the
+  // lattice: half-size columns by the lattice's rows (made on first need)
+  std::shared_ptr<gpu::Texture> textRows;
+  std::shared_ptr<gpu::Texture> effectRows;
   // BL: blurred text glow (made on first need; let go while the whole glow is worked out on the
   // lattice, which reads none of it)
   std::shared_ptr<gpu::Texture> textGlow;

@@ -215,13 +215,17 @@ void GlowPasses::encode(FrameU& frame, const Placement& at, double pitch, bool d
   // tiny view, where the glow's blur is under a pixel) draws its dots and blurs them instead, as
   // does one whose glow reaches more dots or rows than a point reads.
   const GlowU u = latticeGlow(frame, at, sigma);
-  if (at.rows > static_cast<float>(mTargets.textHalf->height()) || u.dots > GLOW_READS || u.rows > GLOW_READS)
+  if (at.rows > static_cast<float>(mTargets.half.second) || u.dots > GLOW_READS || u.rows > GLOW_READS)
     glowsBlurred(frame, drawn, cb);
   else
     glowsOnLattice(frame, at, u, drawn, quads, cb);
 }
 
 void GlowPasses::glowsBlurred(const FrameU& frame, bool drawn, std::shared_ptr<gpu::CommandBuffer>& cb) {
+  gpu::Device& device = *mShared->device;
+  // The downsampled layers stand in for the row sums here: a board keeps one or the other.
+  mTargets.textRows = mTargets.effectRows = nullptr;
+  if (!mTargets.halfLayersMade(device, *cb, drawn)) return;
   auto down =
       drawn
           ? cb->render({{gpu::ColorAttachment(mTargets.textHalf), gpu::ColorAttachment(mTargets.effectHalf)}})
@@ -237,7 +241,6 @@ void GlowPasses::glowsBlurred(const FrameU& frame, bool drawn, std::shared_ptr<g
   down.drawTriangle();
   down.end();
   mLog.cut("down", cb, *mShared->queue);
-  gpu::Device& device = *mShared->device;
   const std::shared_ptr<gpu::Texture>& textGlow = mTargets.textGlowMade(device, *cb);
   if (!textGlow) return;
   blur(*cb, mTargets.textHalf, textGlow, frame.bloomBox);
@@ -261,15 +264,15 @@ GlowPasses::LatticeRegions GlowPasses::regionsOf(const FrameU& frame, const Plac
                                                  bool drawn, const Quads& quads) {
   const int rows = static_cast<int>(at.rows);
   // A box in full-size pixels as a region of half-size pixels, a pixel more on every side.
-  const float k = static_cast<float>(mTargets.full.first / mTargets.textHalf->width());
+  const float k = static_cast<float>(mTargets.full.first / mTargets.half.first);
   const auto clampTo = [](float v, int most) {
     return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(most)));
   };
   const auto regionOf = [&](const std::array<float, 4>& box) {
-    return std::array<int, 4>{clampTo(std::floor(box[0] / k - 1), mTargets.textHalf->width()),
-                              clampTo(std::floor(box[1] / k - 1), mTargets.textHalf->height()),
-                              clampTo(std::ceil(box[2] / k + 1), mTargets.textHalf->width()),
-                              clampTo(std::ceil(box[3] / k + 1), mTargets.textHalf->height())};
+    return std::array<int, 4>{clampTo(std::floor(box[0] / k - 1), mTargets.half.first),
+                              clampTo(std::floor(box[1] / k - 1), mTargets.half.second),
+                              clampTo(std::ceil(box[2] / k + 1), mTargets.half.first),
+                              clampTo(std::ceil(box[3] / k + 1), mTargets.half.second)};
   };
   LatticeRegions r;
   // The text glow's region: its box.
@@ -304,12 +307,16 @@ GlowPasses::LatticeRegions GlowPasses::regionsOf(const FrameU& frame, const Plac
 
 void GlowPasses::rowSums(const FrameU& frame, const Placement& at, const GlowU& u, bool drawn,
                          const LatticeRegions& r, std::shared_ptr<gpu::CommandBuffer>& cb) {
-  const int rows = static_cast<int>(at.rows), columns = mTargets.textHalf->width();
+  const int rows = static_cast<int>(at.rows), columns = mTargets.half.first;
   // Only the rows and columns the glows read are drawn, and nothing else of the targets is read.
   using gpu::LoadAction;
-  auto sums = drawn ? cb->render({{gpu::ColorAttachment(mTargets.textHalf, LoadAction::Load),
-                                   gpu::ColorAttachment(mTargets.effectHalf, LoadAction::Load)}})
-                    : cb->render({{gpu::ColorAttachment(mTargets.textHalf, LoadAction::Load)}});
+  // The row sums hold the lattice's rows only, drawn as the top rows of a half-size target: each
+  // texel comes out as it would there.
+  auto sums = drawn
+                  ? cb->render({{gpu::ColorAttachment(mTargets.textRows, LoadAction::Load),
+                                 gpu::ColorAttachment(mTargets.effectRows, LoadAction::Load)},
+                                mTargets.half})
+                  : cb->render({{gpu::ColorAttachment(mTargets.textRows, LoadAction::Load)}, mTargets.half});
   sums.setPipeline(drawn ? *mShared->rows2 : *mShared->rowsL);
   sums.setFragmentBytes(0, frame);
   sums.setFragmentBytes(1, u);
@@ -336,6 +343,9 @@ void GlowPasses::glowsOnLattice(const FrameU& frame, const Placement& at, const 
                                 const Quads& quads, std::shared_ptr<gpu::CommandBuffer>& cb) {
   const LatticeRegions r = regionsOf(frame, at, u, drawn, quads);
   const std::array<int, 4>& region = r.region;
+  // The row sums stand in for the downsampled layers here: a board keeps one or the other.
+  mTargets.textHalf = mTargets.effectHalf = nullptr;
+  if (!mTargets.rowSumsMade(*mShared->device, *cb, static_cast<int>(at.rows), drawn)) return;
   rowSums(frame, at, u, drawn, r, cb);
   mLog.cut("down", cb, *mShared->queue);
   // A board that reads its whole glow reads no text glow of its own, and a text frame draws that
@@ -348,7 +358,7 @@ void GlowPasses::glowsOnLattice(const FrameU& frame, const Placement& at, const 
     encoder.setPipeline(*mShared->glow);
     encoder.setFragmentBytes(0, frame);
     encoder.setFragmentBytes(1, u);
-    encoder.setFragmentTexture(0, *mTargets.textHalf);
+    encoder.setFragmentTexture(0, *mTargets.textRows);
     encoder.setScissor(region[0], region[1], region[2], region[3]);
     encoder.drawTriangle();
     encoder.end();
@@ -359,12 +369,12 @@ void GlowPasses::glowsOnLattice(const FrameU& frame, const Placement& at, const 
       {{gpu::ColorAttachment(r.whole ? mTargets.wholeGlow : mTargets.effectGlow, gpu::LoadAction::Load)}});
   encoder.setFragmentBytes(0, frame);
   encoder.setFragmentBytes(1, u);
-  encoder.setFragmentTexture(0, *mTargets.effectHalf);
+  encoder.setFragmentTexture(0, *mTargets.effectRows);
   if (!r.whole) {
     encoder.setPipeline(*mShared->glow);
     encoder.drawTriangle();
   } else {
-    encoder.setFragmentTexture(1, *mTargets.textHalf);
+    encoder.setFragmentTexture(1, *mTargets.textRows);
     drawAround(encoder, *mShared->glowWhole, *mShared->glowWholeFx, r.both, mTargets.wholeGlow->width(),
                mTargets.wholeGlow->height());
   }

@@ -216,8 +216,9 @@ RenderEncoder CommandBuffer::render(const RenderPass& pass) {
   }
   mDevice->turnClipSpace(window);
   RenderEncoder encoder(mDevice, framebuffer, window, first.width(), first.height());
-  glViewport(0, 0, first.width(), first.height());
-  const std::array<float, 2> size{static_cast<float>(first.width()), static_cast<float>(first.height())};
+  const auto [width, height] = pass.drawnAs.value_or(std::pair{first.width(), first.height()});
+  glViewport(0, 0, width, height);
+  const std::array<float, 2> size{static_cast<float>(width), static_cast<float>(height)};
   mDevice->bindBytes(TARGET_BINDING, size.data(), sizeof size);
   glDisable(GL_BLEND);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

@@ -26,6 +26,7 @@
 #include <span>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace marquo::gpu {
@@ -204,6 +205,10 @@ struct ColorAttachment {
 // One to MAX_COLOR_ATTACHMENTS colour attachments of equal size; the viewport is the whole of them.
 struct RenderPass {
   std::vector<ColorAttachment> colors;
+  // When set, the pass draws as over a target of this size (its viewport and the target size it
+  // binds), of which the attachments hold the top rows: the pixels they hold come out as they
+  // would in a target of the whole size.
+  std::optional<std::pair<int, int>> drawnAs = std::nullopt;
 };
 
 class CommandBuffer;

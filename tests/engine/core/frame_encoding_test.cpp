@@ -31,8 +31,7 @@ Lattice latticeOf(const Renderer& renderer, double pitch) {
 // test that reads the effect layer after a whole frame gives the glow a texture of its own first.
 void keepEffectLayer(Renderer& renderer, gpu::Device& device) {
   BoardTargets& targets = probeOf(renderer).changeTargets();
-  targets.wholeGlow =
-      device.makeTexture(targets.textHalf->width(), targets.textHalf->height(), gpu::PixelFormat::RGBA16F);
+  targets.wholeGlow = device.makeTexture(targets.half.first, targets.half.second, gpu::PixelFormat::RGBA16F);
 }
 
 TEST_F(GpuBoard, LitDotsSitOnTheHexLatticeWhereTheTextIsAndNowhereElse) {
@@ -116,6 +115,8 @@ TEST_F(GpuBoard, GlowsMatchTheLitDotsDrawnRoundAndBlurred) {
     const std::vector<float> glowWhole = probeOf(renderer).targets().wholeGlow->readFloats();
 
     auto cb = sShared->queue->commandBuffer();
+    // On the lattice the board holds row sums, not the downsampled layers the blur reads.
+    ASSERT_TRUE(probeOf(renderer).changeTargets().halfLayersMade(*sShared->device, *cb, true));
     auto down = cb->render({{gpu::ColorAttachment(probeOf(renderer).targets().textHalf),
                              gpu::ColorAttachment(probeOf(renderer).targets().effectHalf)}});
     down.setPipeline(*sShared->down2);
@@ -360,10 +361,11 @@ TEST_F(GpuBoard, EachFieldKindsOwnPipelineDrawsWhatTheGeneralOneDraws) {
 
 // A board holds only the targets its frames draw into: text alone never makes the effect
 // layers, and a board whose glows are worked out on the lattice with an effect reads only its
-// whole glow, so it makes no effect glow of its own and lets the text glow go. A view too small
-// for the lattice's row sums blurs both glows and keeps them. Text shown again afterwards draws
-// the picture a fresh board draws. The same holds for the pipelines only text frames draw with:
-// once the effect shows their programs go, and text links them again.
+// whole glow, so it makes no effect glow of its own and lets the text glow go; on the lattice it
+// holds the row sums and no downsampled layers. A view too small for the lattice's row sums
+// blurs both glows from the downsampled layers and keeps them, with no row sums. Text shown again afterwards
+// draws the picture a fresh board draws. The same holds for the pipelines only text frames draw with: once
+// the effect shows their programs go, and text links them again.
 TEST_F(GpuBoard, ABoardMakesOnlyTheTargetsItsFramesDrawInto) {
   struct Case {
     double W, H, scale;
@@ -377,8 +379,10 @@ TEST_F(GpuBoard, ABoardMakesOnlyTheTargetsItsFramesDrawInto) {
     const BoardTargets& targets = probeOf(renderer).targets();
     EXPECT_TRUE(targets.textGlow);
     for (const auto& absent :
-         {targets.effectLayer, targets.effectHalf, targets.effectGlow, targets.wholeGlow})
+         {targets.effectLayer, targets.effectHalf, targets.effectRows, targets.effectGlow, targets.wholeGlow})
       EXPECT_FALSE(absent);
+    EXPECT_EQ(static_cast<bool>(targets.textRows), c.lattice);
+    EXPECT_EQ(static_cast<bool>(targets.textHalf), !c.lattice);
     EXPECT_TRUE(sShared->composeRGBA->linked() && sShared->dotsTPlain->linked());
     st.block->effect = EffectKey::Star;
     st.look->block.effect = EffectKey::Star;
@@ -388,8 +392,15 @@ TEST_F(GpuBoard, ABoardMakesOnlyTheTargetsItsFramesDrawInto) {
     for (const auto& gone : {sShared->composeRGBA, sShared->rowsL, sShared->glow, sShared->downL,
                              sShared->dotsT, sShared->dotsTPlain})
       EXPECT_FALSE(gone->linked());
-    for (const auto& present : {targets.effectLayer, targets.effectHalf, targets.wholeGlow})
-      EXPECT_TRUE(present);
+    for (const auto& present : {targets.effectLayer, targets.wholeGlow}) EXPECT_TRUE(present);
+    for (const auto& sums : {targets.textRows, targets.effectRows}) {
+      EXPECT_EQ(static_cast<bool>(sums), c.lattice);
+      if (sums) {
+        EXPECT_EQ(sums->height(), static_cast<int>(probeOf(renderer).lastFrame().grid[3]));
+      }
+    }
+    for (const auto& halves : {targets.textHalf, targets.effectHalf})
+      EXPECT_EQ(static_cast<bool>(halves), !c.lattice);
     EXPECT_EQ(targets.wholeGlow, targets.effectLayer);
     EXPECT_EQ(static_cast<bool>(targets.effectGlow), !c.lattice);
     EXPECT_EQ(static_cast<bool>(targets.textGlow), !c.lattice);

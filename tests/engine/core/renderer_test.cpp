@@ -58,28 +58,28 @@ TEST_F(GpuRenderer, TargetsHaveTheirSizesAndFormatsAndStartCleared) {
     EXPECT_EQ(renderer.full(), c.full);
     using gpu::PixelFormat;
     const BoardTargets& made = probeOf(renderer).targets();
-    EXPECT_EQ(std::make_pair(made.textHalf->width(), made.textHalf->height()), c.half);
-    EXPECT_EQ(made.textHalf->format(), PixelFormat::RGBA8);
-    for (auto byte : made.textHalf->readBytes()) ASSERT_EQ(byte, 0);
-    // The effect layers, the glows and the blur's intermediate are made only when a pass first
-    // draws into them: at half size, in their formats, cleared.
+    EXPECT_EQ(made.half, c.half);
+    // The effect layer, the downsampled layers, the row sums, the glows and the blur's
+    // intermediate are made only when a pass first draws into them: at half size (the row sums
+    // a texel row for each lattice row), in their formats, cleared.
     for (const auto& later :
-         {made.effectLayer, made.effectHalf, made.textGlow, made.effectGlow, made.wholeGlow, made.blurMiddle})
+         {made.effectLayer, made.textHalf, made.effectHalf, made.textRows, made.effectRows, made.textGlow,
+          made.effectGlow, made.wholeGlow, made.blurMiddle})
       EXPECT_FALSE(later);
     BoardTargets targets(*sShared->device, renderer.full());
     auto cb = sShared->queue->commandBuffer();
     ASSERT_TRUE(targets.effectLayersMade(*sShared->device, *cb));
+    ASSERT_TRUE(targets.halfLayersMade(*sShared->device, *cb, true));
+    ASSERT_TRUE(targets.rowSumsMade(*sShared->device, *cb, 3, true));
     targets.textGlowMade(*sShared->device, *cb);
     targets.effectGlowMade(*sShared->device, *cb);
     targets.blurMiddleMade(*sShared->device, *cb);
     cb->commit();
     cb->waitUntilCompleted();
     const std::pair<std::shared_ptr<gpu::Texture>, PixelFormat> halves[] = {
-        {targets.effectLayer, PixelFormat::RGBA16F},
-        {targets.effectHalf, PixelFormat::RGBA8},
-        {targets.textGlow, PixelFormat::RGBA8},
-        {targets.effectGlow, PixelFormat::RGBA8},
-        {targets.blurMiddle, PixelFormat::RGBA16F}};
+        {targets.effectLayer, PixelFormat::RGBA16F}, {targets.textHalf, PixelFormat::RGBA8},
+        {targets.effectHalf, PixelFormat::RGBA8},    {targets.textGlow, PixelFormat::RGBA8},
+        {targets.effectGlow, PixelFormat::RGBA8},    {targets.blurMiddle, PixelFormat::RGBA16F}};
     for (const auto& [texture, format] : halves) {
       ASSERT_TRUE(texture);
       EXPECT_EQ(std::make_pair(texture->width(), texture->height()), c.half);
@@ -88,6 +88,12 @@ TEST_F(GpuRenderer, TargetsHaveTheirSizesAndFormatsAndStartCleared) {
         for (float value : texture->readFloats()) ASSERT_EQ(value, 0.0f);
       else
         for (auto byte : texture->readBytes()) ASSERT_EQ(byte, 0);
+    }
+    for (const auto& sums : {targets.textRows, targets.effectRows}) {
+      ASSERT_TRUE(sums);
+      EXPECT_EQ(std::make_pair(sums->width(), sums->height()), std::make_pair(c.half.first, 3));
+      EXPECT_EQ(sums->format(), PixelFormat::RGBA8);
+      for (auto byte : sums->readBytes()) ASSERT_EQ(byte, 0);
     }
     // The text layer reaches half the view's width past either edge, at half size.
     const int margin = c.half.first / 2;
@@ -224,8 +230,9 @@ TEST_F(GpuRenderer, GlowBlurSpreadsByTheKernelInBothForms) {
     probeOf(renderer).glow().setBloom(GlowPasses::Bloom{sigma, kernel});
     std::vector<std::uint8_t> pixels(64 * 64 * 4, 0);
     for (int c = 0; c < 4; ++c) pixels[static_cast<std::size_t>((30 * 64 + 20) * 4 + c)] = 255;
-    probeOf(renderer).targets().textHalf->replace(pixels.data(), 64 * 4);
     auto cb = sShared->queue->commandBuffer();
+    ASSERT_TRUE(probeOf(renderer).changeTargets().halfLayersMade(*sShared->device, *cb, false));
+    probeOf(renderer).targets().textHalf->replace(pixels.data(), 64 * 4);
     ASSERT_TRUE(probeOf(renderer).changeTargets().effectLayersMade(*sShared->device, *cb));
     probeOf(renderer).glow().blur(*cb, probeOf(renderer).targets().textHalf,
                                   probeOf(renderer).targets().effectLayer);
@@ -243,8 +250,9 @@ TEST_F(GpuRenderer, GlowBlurWithABoxTouchesOnlyItsTiles) {
   Renderer renderer(sShared, 256, 256, 1);  // half targets 128 × 128, k = 2
   probeOf(renderer).glow().setBloom(GlowPasses::Bloom{1, GlowPasses::gaussTaps(1)});
   std::vector<std::uint8_t> white(128 * 128 * 4, 255);
-  probeOf(renderer).targets().textHalf->replace(white.data(), 128 * 4);
   auto cb = sShared->queue->commandBuffer();
+  ASSERT_TRUE(probeOf(renderer).changeTargets().halfLayersMade(*sShared->device, *cb, false));
+  probeOf(renderer).targets().textHalf->replace(white.data(), 128 * 4);
   clearTextures(*cb, {probeOf(renderer).changeTargets().textGlowMade(*sShared->device, *cb)}, {1, 0, 0, 1});
   probeOf(renderer).glow().blur(*cb, probeOf(renderer).targets().textHalf,
                                 probeOf(renderer).targets().textGlow,

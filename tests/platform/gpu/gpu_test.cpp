@@ -45,6 +45,7 @@ void fRows() { out0 = vec4(gl_FragCoord.x, gl_FragCoord.y, 0.0, 1.0); }
 void fPaint() { out0 = paint.colour; }
 void fCopy() { out0 = texture(source, vUV); }
 void fTwo() { out0 = vec4(1.0, 0.0, 0.0, 1.0); out1 = vec4(0.0, 1.0, 0.0, 1.0); }
+void fUV() { out0 = vec4(vUV, 0.0, 1.0); }
 void fSquare() { out0 = vColour; }
 layout(binding = 1, rgba16f) readonly uniform image2D second;
 void fImage() { out0 = imageLoad(second, ivec2(gl_FragCoord.xy)); }
@@ -272,6 +273,27 @@ TEST_F(GpuDevice, PipelinesMadeTogetherAreEachAsMadeAlone) {
   EXPECT_EQ(drawn(*made[0]), (std::vector<float>{0.25f, 0, 0, 1}));
   EXPECT_EQ(drawn(*made[3]), (std::vector<float>{0.5f, 0.5f, 0, 1}));
   EXPECT_EQ(drawn(*made[4]), (std::vector<float>{0.25f, 0, 0, 1}));
+}
+
+// A pass drawn as over a taller target gives the rows its attachment holds what that target's
+// top rows hold: the same viewport, the same inputs at each pixel.
+TEST_F(GpuDevice, APassDrawnAsATallerTargetHoldsThatTargetsTopRows) {
+  auto uv = pipeline("vFull", "fUV", {PixelFormat::RGBA32F});
+  auto drawn = [&](int rows, std::optional<std::pair<int, int>> as) {
+    auto target = device->makeTexture(5, rows, PixelFormat::RGBA32F);
+    auto cb = queue->commandBuffer();
+    auto encoder = cb->render({{{target}}, as});
+    encoder.setPipeline(*uv);
+    encoder.drawTriangle();
+    encoder.end();
+    cb->commit();
+    cb->waitUntilCompleted();
+    return target->readFloats();
+  };
+  const std::vector<float> whole = drawn(7, std::nullopt), top = drawn(3, std::pair{5, 7});
+  ASSERT_EQ(top.size(), 5u * 3 * 4);
+  EXPECT_EQ(top, std::vector<float>(whole.begin(), whole.begin() + 5 * 3 * 4));
+  EXPECT_NE(top, drawn(3, std::nullopt));
 }
 
 TEST_F(GpuDevice, TwoColourAttachments) {
