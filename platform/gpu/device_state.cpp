@@ -187,6 +187,9 @@ bool DeviceState::start() {
   glGetIntegerv(GL_MINOR_VERSION, &minor);
   if (major < 4 || (major == 4 && minor < 5)) return false;
   mSoftware = rendersInSoftware();
+  GLint binaryFormats = 0;
+  glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &binaryFormats);
+  mBinaries = binaryFormats > 0;
   keepLargeBlocksMapped();
 
   glCreateVertexArrays(1, &mVertexArray);
@@ -367,7 +370,8 @@ GLuint DeviceState::shader(GLenum stage, const std::string& entry, const std::st
 }
 
 void DeviceState::releaseCompiler() {
-  if (!mCompiled) return;
+  // A driver that gives no binaries compiles at every first draw: the compiler is kept for it.
+  if (!mCompiled || !mBinaries) return;
   mCompiled = false;
   glReleaseShaderCompiler();
   // The compiler's state is thousands of small blocks inside the heap: the pages they leave are

@@ -168,6 +168,7 @@ class DeviceState : public std::enable_shared_from_this<DeviceState> {
   bool mClipTurned = false;
   bool mCompiled = false;  // something was compiled since the compiler was last let go
   bool mSoftware = false;
+  bool mBinaries = false;  // the driver gives programs' binaries
   GLuint mVertexArray = 0;
   GLuint mSampler = 0;
   GLuint mZeroSampler = 0;
