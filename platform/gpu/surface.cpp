@@ -7,6 +7,34 @@
 
 namespace marquo::gpu {
 
+std::shared_ptr<Texture> Surface::makeSharedDrawable(int width, int height) {
+  const auto& state = mDevice->state();
+  state->bind();
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  if (width > largest || height > largest) return nullptr;
+  // Given its storage with bytes B, G, R, A as the source, software GL keeps the texture's
+  // pixels in that order, the shared image's: reading a band out is then a plain copy rather
+  // than a swap of every pixel's red and blue. It draws, samples and reads as any BGRA8 texture.
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+  if (glGetError() != GL_NO_ERROR) {
+    glDeleteTextures(1, &name);
+    return mDevice->makeTexture(width, height, PixelFormat::BGRA8);
+  }
+  return std::shared_ptr<Texture>(new Texture(state, name, width, height, PixelFormat::BGRA8));
+}
+
 std::unique_ptr<Surface> Surface::make(const std::shared_ptr<Device>& device, unsigned long x11Window,
                                        Present present) {
   if (!device || !device->state()->x11Display()) return nullptr;
@@ -68,7 +96,7 @@ std::shared_ptr<Texture> Surface::drawable(int width, int height) {
     } else {
       if (mImage && (mImage->width() != width || mImage->rows() != SharedImage::bandRows(width, height)))
         mImage.reset();  // remade at the new size by the next present
-      mDrawable = mDevice->makeTexture(width, height, PixelFormat::BGRA8);
+      mDrawable = makeSharedDrawable(width, height);
     }
   }
   return mDrawable;

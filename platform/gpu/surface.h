@@ -46,6 +46,8 @@ class Surface {
  private:
   Surface(std::shared_ptr<Device> device, unsigned long x11Window);
   bool makeWindowSurface();
+  // The drawable presented through shared memory (nothing past the device's largest texture).
+  std::shared_ptr<Texture> makeSharedDrawable(int width, int height);
   // False when the server refused the image: the surface is then swapped from now on.
   bool presentShared(const Texture& texture);
 

@@ -243,6 +243,15 @@ TEST(GpuSurface, SharedMemoryShowsThePixelsTheSwapShows) {
       if (!target) return steps;
       EXPECT_EQ(target->isWindow(), present == Surface::Present::Swap);
       drawPasses(*device, target);
+      if (!target->isWindow()) {
+        // The drawable keeps a BGRA8 texture's bytes: drawn, read and replaced as one.
+        auto plain = device->makeTexture(width, height, PixelFormat::BGRA8);
+        drawPasses(*device, plain);
+        const auto drawn = target->readBytes();
+        EXPECT_EQ(drawn, plain->readBytes());
+        target->replace(drawn.data(), static_cast<std::size_t>(width) * 4);
+        EXPECT_EQ(target->readBytes(), drawn);
+      }
       surface->present(*target);
       steps.push_back(windowPixels(server.display, window, width, height));
       surface->present(*small);
