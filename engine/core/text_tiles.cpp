@@ -40,8 +40,9 @@ StripJob jobOf(const TextTiles::Entry& entry, const TextTiles::Tile& strip, int 
                   stripWidth, entry.heightPx, entry.texel, entry.sigma};
 }
 
-// Draws a strip with Cairo and blurs it.
-TextTiles::StripPixels drawStrip(const StripJob& job) {
+// Draws a strip with Cairo and blurs it; the rectangle that holds anything is told to `drawn`
+// (when given) before the blur.
+TextTiles::StripPixels drawStrip(const StripJob& job, std::promise<draw::Rect>* drawn = nullptr) {
   const int texel = job.texel;
   const int texWidth = (job.width + texel - 1) / texel, texHeight = (job.height + texel - 1) / texel;
   draw::Bitmap bitmap(texWidth, texHeight);
@@ -56,11 +57,32 @@ TextTiles::StripPixels drawStrip(const StripJob& job) {
   // text holds millions of pixels, many of them clear); a strip where nothing shows keeps one clear
   // texel.
   const int reach = job.sigma > 0 ? blurReach(job.sigma) : 0;
-  const draw::Rect drawn = bitmap.shownWithin(0, 0, texWidth, texHeight, reach + 1);
-  const PixelBox box{static_cast<int>(drawn.minX()), static_cast<int>(drawn.minY()),
-                     static_cast<int>(drawn.maxX()), static_cast<int>(drawn.maxY())};
-  if (drawn.empty()) return {draw::Bitmap(1, 1), drawn};
-  return {blurred(bitmap, job.sigma, BlurEdge::transparent, box), drawn};
+  const draw::Rect shown = bitmap.shownWithin(0, 0, texWidth, texHeight, reach + 1);
+  if (drawn) drawn->set_value(shown);
+  const PixelBox box{static_cast<int>(shown.minX()), static_cast<int>(shown.minY()),
+                     static_cast<int>(shown.maxX()), static_cast<int>(shown.maxY())};
+  if (shown.empty()) return {draw::Bitmap(1, 1), shown};
+  return {blurred(bitmap, job.sigma, BlurEdge::transparent, box), shown};
+}
+
+// The same on a thread of its own: an error before the rectangle is told reaches both futures.
+TextTiles::StripPixels drawStripAhead(const StripJob& job, std::promise<draw::Rect>& drawn) {
+  try {
+    return drawStrip(job, &drawn);
+  } catch (...) {
+    try {
+      drawn.set_exception(std::current_exception());
+    } catch (const std::future_error&) {
+      // The rectangle was told already.
+    }
+    throw;
+  }
+}
+
+// The size of the texture of a strip's part that holds `drawn`.
+std::pair<int, int> partSize(const draw::Rect& drawn) {
+  if (drawn.empty()) return {1, 1};
+  return {static_cast<int>(drawn.width), static_cast<int>(drawn.height)};
 }
 
 }  // namespace
@@ -94,9 +116,15 @@ void TextTiles::drawAhead(const TextSprite& sprite, double sigma, double pitch,
   Entry& entry = entryFor(sprite, sigma, pitch);
   for (std::size_t i = 0; i < entry.strips.size(); ++i) {
     const auto& [strip, stripWidth] = entry.strips[i];
-    if (strip.tex || entry.ahead[i].valid() || !wanted(strip, reach)) continue;
+    if (strip.tex || entry.ahead[i].pixels.valid() || !wanted(strip, reach)) continue;
     try {
-      entry.ahead[i] = std::async(std::launch::async, drawStrip, jobOf(entry, strip, stripWidth, mScale));
+      std::promise<draw::Rect> drawn;
+      Entry::Ahead started;
+      started.drawn = drawn.get_future();
+      started.pixels = std::async(
+          std::launch::async, [job = jobOf(entry, strip, stripWidth, mScale),
+                               drawn = std::move(drawn)]() mutable { return drawStripAhead(job, drawn); });
+      entry.ahead[i] = std::move(started);
     } catch (const std::system_error&) {
       // No thread to spare: `tilesFor` draws it.
     }
@@ -165,10 +193,21 @@ TextTiles::Entry TextTiles::planTiles(const TextSprite& sprite, double sigma, do
 
 void TextTiles::makeStrip(Entry& entry, std::size_t index) const {
   auto& [strip, stripWidth] = entry.strips[index];
-  std::future<StripPixels>& ahead = entry.ahead[index];
-  const StripPixels pixels = ahead.valid() ? ahead.get() : drawStrip(jobOf(entry, strip, stripWidth, mScale));
-  auto texture =
-      mShared->device->makeTexture(pixels.part.width(), pixels.part.height(), gpu::PixelFormat::RGBA8);
+  gpu::Device& device = *mShared->device;
+  std::shared_ptr<gpu::Texture> texture;
+  StripPixels pixels;
+  if (entry.ahead[index].pixels.valid()) {
+    // Taken out first, so that an error leaves the strip to be drawn here at the next look-up.
+    Entry::Ahead ahead = std::move(entry.ahead[index]);
+    entry.ahead[index] = {};
+    // The texture is made while the blur goes on.
+    const auto [width, height] = partSize(ahead.drawn.get());
+    texture = device.makeTexture(width, height, gpu::PixelFormat::RGBA8);
+    pixels = ahead.pixels.get();
+  } else {
+    pixels = drawStrip(jobOf(entry, strip, stripWidth, mScale));
+    texture = device.makeTexture(pixels.part.width(), pixels.part.height(), gpu::PixelFormat::RGBA8);
+  }
   if (!texture) return;
   texture->replace(pixels.part.data(), pixels.part.stride());
   strip.tex = std::move(texture);

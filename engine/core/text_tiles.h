@@ -52,9 +52,14 @@ class TextTiles {
     std::vector<Tile> tiles;  // the strips made that the last look-up wanted, in order
     // Every strip, its texture absent until made, with its width in pixels.
     std::vector<std::pair<Tile, int>> strips;
-    // One a strip: valid while the strip, started ahead, is being drawn off the engine's thread.
-    // Letting one go waits for its thread.
-    std::vector<std::future<StripPixels>> ahead;
+    // One a strip: valid while the strip, started ahead, is being drawn off the engine's thread
+    // (the rectangle that holds anything is known once Cairo has drawn it, before the blur ends,
+    // so that its texture is made meanwhile). Letting one go waits for its thread.
+    struct Ahead {
+      std::future<draw::Rect> drawn;
+      std::future<StripPixels> pixels;
+    };
+    std::vector<Ahead> ahead;
     std::function<void(draw::Canvas&)> draw;
     draw::Rect box;  // the sprite's box grown by the glow and the dots, points
     int heightPx = 0;
