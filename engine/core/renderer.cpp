@@ -192,7 +192,10 @@ void Renderer::encode(const FrameState& st, const std::shared_ptr<gpu::Texture>&
   mLastRedraw = mRedrawNext;
   mLastGeometryKey = mGeometry.key();
   boardFrame(st, *g, *at, frame);
-  mText.encode(st, *g, *at, frame, cb);
+  // The text's strips not made yet are drawn on threads of their own while the effect's passes
+  // are encoded, which neither read the text layer nor write what it reads; the text layer then
+  // waits for them.
+  mText.drawAhead(st, *g, *at, mGeometry.layouts());
 
   bool drawn = false, lit = false;
   if (def) {
@@ -211,6 +214,7 @@ void Renderer::encode(const FrameState& st, const std::shared_ptr<gpu::Texture>&
     }
   }
   mEffectDrawn = drawn;
+  mText.encode(st, *g, *at, frame, cb);
   dotPasses(*at, frame, drawn, lit, cb);
   mGlow.encode(frame, *at, g->pitch * mScale, drawn, *mText.drawn(), cb);
   compose(*cb, frame, target);

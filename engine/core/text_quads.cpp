@@ -59,6 +59,11 @@ void addFixed(std::vector<DrawnQuad>& list, const TextTiles::Tile& tile, double 
   add(list, tile, dst, sourceOf(tile, part), opacity, Flip::none, room, Moves::fixed);
 }
 
+// The glow sigma a text sprite's tiles are blurred with, points.
+double sigmaOf(const TextSprite& sprite, const Geometry& g) {
+  return 0.85 * (sprite.sigma < 0 ? g.blur : sprite.sigma);
+}
+
 }  // namespace
 
 TextQuads::TextQuads(std::shared_ptr<Shared> shared, BoardTargets& targets, PassLog& log, TextTiles& tiles,
@@ -125,20 +130,33 @@ TextQuads::Quads TextQuads::quads(const FrameState& st, const Geometry& g, const
   return list;
 }
 
+TextTiles::Reach TextQuads::reachOf(const FrameState& st, const Placement& at) const {
+  // The view and the layer's margins, a point more on either side: the sprite is placed at at.X,
+  // mirrored about the view's middle, and moved by the orbit.
+  const double layerLeft = static_cast<double>(mTargets.textLeft) / mScale;
+  const double layerMin = layerLeft - 1, layerMax = mWidth - layerLeft + 1;
+  return st.look->mirror
+             ? TextTiles::Reach{mWidth + at.orbitX - layerMax - at.X, mWidth + at.orbitX - layerMin - at.X}
+             : TextTiles::Reach{layerMin - at.X - at.orbitX, layerMax - at.X - at.orbitX};
+}
+
+void TextQuads::drawAhead(const FrameState& st, const Geometry& g, const Placement& at,
+                          std::uint64_t layout) {
+  if (layout == mAheadFor) return;
+  mAheadFor = layout;
+  const TextTiles::Reach reach = reachOf(st, at);
+  for (const TextSprite& sprite : g.laid.spritesAt(st.now))
+    mTiles.drawAhead(sprite, sigmaOf(sprite, g), g.pitch, reach);
+}
+
 void TextQuads::addSprites(Quads& list, const FrameState& st, const Geometry& g, const Placement& at) {
   const bool mirrored = st.look->mirror;
   const Flip flip = mirrored ? Flip::mirrored : Flip::none;
   const double scale = mScale;
-  // The part of the sprites' own x range that lands in the text layer (the view and the layer's
-  // margins, a point more on either side): the sprite is placed at at.X, mirrored about the
-  // view's middle, and moved by the orbit. Only the strips that reach into it are drawn.
-  const double layerLeft = static_cast<double>(mTargets.textLeft) / scale;
-  const double layerMin = layerLeft - 1, layerMax = mWidth - layerLeft + 1;
-  const TextTiles::Reach reach =
-      mirrored ? TextTiles::Reach{mWidth + at.orbitX - layerMax - at.X, mWidth + at.orbitX - layerMin - at.X}
-               : TextTiles::Reach{layerMin - at.X - at.orbitX, layerMax - at.X - at.orbitX};
+  // Only the strips that reach into the text layer are drawn.
+  const TextTiles::Reach reach = reachOf(st, at);
   for (const TextSprite& sprite : g.laid.spritesAt(st.now)) {
-    const double sigma = 0.85 * (sprite.sigma < 0 ? g.blur : sprite.sigma);
+    const double sigma = sigmaOf(sprite, g);
     const double opacity = sprite.opacityAt(1000 * st.t) * at.fade * st.place.alpha;
     for (const TextTiles::Tile& tile : mTiles.tilesFor(sprite, sigma, g.pitch, reach)) {
       // The strip's height in its texels' pixels.

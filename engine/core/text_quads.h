@@ -4,6 +4,7 @@
 // which a text moving only along x is read from moved instead of being drawn again. The
 // renderer of one view size owns one; engine's thread only.
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,10 @@ class TextQuads {
   // it since it was drawn, else drawn again in the pass "text".
   void encode(const FrameState& st, const Geometry& g, const Placement& at, FrameU& frame,
               std::shared_ptr<gpu::CommandBuffer>& cb);
+  // Starts drawing ahead (`TextTiles::drawAhead`) the strips of the text's sprites that the text
+  // layer of the frame will want, once for each geometry (`layout`, the count of layouts that
+  // names it), so that the passes encoded before the text layer run while they are drawn.
+  void drawAhead(const FrameState& st, const Geometry& g, const Placement& at, std::uint64_t layout);
   // Forgets the quads drawn, for a board cleared of its text.
   void forget() { mDrawn.reset(); }
   // The quads the text layer holds; none before the first text or after `forget`.
@@ -58,6 +63,8 @@ class TextQuads {
   Quads textQuads(const FrameState& st, const Geometry& g, const Placement& at, FrameU& frame);
   Quads quads(const FrameState& st, const Geometry& g, const Placement& at, FrameU& frame);
   void addSprites(Quads& list, const FrameState& st, const Geometry& g, const Placement& at);
+  // The part of the sprites' own x range that lands in the text layer.
+  TextTiles::Reach reachOf(const FrameState& st, const Placement& at) const;
   void addThermometer(Quads& list, const FrameState& st, const Geometry& g, const Placement& at);
   void addFigure(Quads& list, const FrameState& st, const Geometry& g, const Placement& at, FrameU& frame);
 
@@ -71,6 +78,7 @@ class TextQuads {
   std::optional<Quads> mDrawn;  // the quads the text layer was last drawn with
   double mDrawnMotion = 0;      // the text's motion offset (points) where they were drawn
   std::optional<FigureLaid> mFigure;
+  std::uint64_t mAheadFor = 0;  // the layout whose strips were last drawn ahead (0: none)
 };
 
 }  // namespace marquo

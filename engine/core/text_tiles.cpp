@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 #include "engine/core/bitmap_blur.h"
 #include "engine/core/tile_key.h"
@@ -21,31 +22,128 @@ std::size_t bytesOf(const TextTiles::Entry& entry) {
   return bytes;
 }
 
+// What drawing one strip takes, held by value, so that a thread drawing it ahead shares nothing
+// with the tiles but the sprite's drawing (whose text any thread may read).
+struct StripJob {
+  std::function<void(draw::Canvas&)> draw;
+  double scale = 1;  // pixels a point
+  double x = 0;      // the strip's top-left corner, points
+  double y = 0;
+  int width = 0;  // the strip's pixels
+  int height = 0;
+  int texel = 1;
+  double sigma = 0;
+};
+
+StripJob jobOf(const TextTiles::Entry& entry, const TextTiles::Tile& strip, int stripWidth, double scale) {
+  return StripJob{entry.draw, scale,          strip.x,     entry.box.minY(),
+                  stripWidth, entry.heightPx, entry.texel, entry.sigma};
+}
+
+// Draws a strip with Cairo and blurs it; the rectangle that holds anything is told to `drawn`
+// (when given) before the blur.
+TextTiles::StripPixels drawStrip(const StripJob& job, std::promise<draw::Rect>* drawn = nullptr) {
+  const int texel = job.texel;
+  const int texWidth = (job.width + texel - 1) / texel, texHeight = (job.height + texel - 1) / texel;
+  draw::Bitmap bitmap(texWidth, texHeight);
+  {
+    draw::CairoCanvas canvas(bitmap);
+    canvas.scale(job.scale / texel, job.scale / texel);
+    canvas.translate(-job.x, -job.y);
+    job.draw(canvas);
+  }
+  // Beyond the drawing's pixels grown by the kernel's reach the strip is transparent before the
+  // blur and after it, so only that rectangle is blurred and becomes the texture (a strip of large
+  // text holds millions of pixels, many of them clear); a strip where nothing shows keeps one clear
+  // texel.
+  const int reach = job.sigma > 0 ? blurReach(job.sigma) : 0;
+  const draw::Rect shown = bitmap.shownWithin(0, 0, texWidth, texHeight, reach + 1);
+  if (drawn) drawn->set_value(shown);
+  const PixelBox box{static_cast<int>(shown.minX()), static_cast<int>(shown.minY()),
+                     static_cast<int>(shown.maxX()), static_cast<int>(shown.maxY())};
+  if (shown.empty()) return {draw::Bitmap(1, 1), shown};
+  return {blurred(bitmap, job.sigma, BlurEdge::transparent, box), shown};
+}
+
+// The same on a thread of its own: an error before the rectangle is told reaches both futures.
+TextTiles::StripPixels drawStripAhead(const StripJob& job, std::promise<draw::Rect>& drawn) {
+  try {
+    return drawStrip(job, &drawn);
+  } catch (...) {
+    try {
+      drawn.set_exception(std::current_exception());
+    } catch (const std::future_error&) {
+      // The rectangle was told already.
+    }
+    throw;
+  }
+}
+
+// The size of the texture of a strip's part that holds `drawn`.
+std::pair<int, int> partSize(const draw::Rect& drawn) {
+  if (drawn.empty()) return {1, 1};
+  return {static_cast<int>(drawn.width), static_cast<int>(drawn.height)};
+}
+
 }  // namespace
 
 const std::vector<TextTiles::Tile>& TextTiles::tilesFor(const TextSprite& sprite, double sigma, double pitch,
                                                         const std::optional<Reach>& reach) {
+  Entry& entry = entryFor(sprite, sigma, pitch);
+  // A strip is wanted when its core reaches into the reach; one made earlier (or started ahead)
+  // is kept while it lies within a strip's width of it, so a text sliding past is not drawn again
+  // at each step.
+  const double keep = STRIP_LIMIT / mScale;
+  entry.tiles.clear();
+  for (std::size_t i = 0; i < entry.strips.size(); ++i) {
+    Tile& strip = entry.strips[i].first;
+    const bool wanted = this->wanted(strip, reach);
+    if (wanted && !strip.tex) makeStrip(entry, i);
+    if (!wanted && reach) {
+      const double from = strip.x + strip.core.minX() / mScale, to = from + strip.core.width / mScale;
+      if (to < reach->minX - keep || from > reach->maxX + keep) {
+        strip.tex.reset();
+        entry.ahead[i] = {};
+      }
+    }
+    if (wanted && strip.tex) entry.tiles.push_back(strip);
+  }
+  return entry.tiles;
+}
+
+void TextTiles::drawAhead(const TextSprite& sprite, double sigma, double pitch,
+                          const std::optional<Reach>& reach) {
+  Entry& entry = entryFor(sprite, sigma, pitch);
+  for (std::size_t i = 0; i < entry.strips.size(); ++i) {
+    const auto& [strip, stripWidth] = entry.strips[i];
+    if (strip.tex || entry.ahead[i].pixels.valid() || !wanted(strip, reach)) continue;
+    try {
+      std::promise<draw::Rect> drawn;
+      Entry::Ahead started;
+      started.drawn = drawn.get_future();
+      started.pixels = std::async(
+          std::launch::async, [job = jobOf(entry, strip, stripWidth, mScale),
+                               drawn = std::move(drawn)]() mutable { return drawStripAhead(job, drawn); });
+      entry.ahead[i] = std::move(started);
+    } catch (const std::system_error&) {
+      // No thread to spare: `tilesFor` draws it.
+    }
+  }
+}
+
+TextTiles::Entry& TextTiles::entryFor(const TextSprite& sprite, double sigma, double pitch) {
   std::string& key = mKeyNext;
   TileKey{sprite.key, sigma}.writeInto(key);
-  Entry* entry = mCache.find(key);
-  if (!entry) {
-    // The new entry is the most recently used, so it is never the one dropped.
-    entry = &mCache.insert(key, planTiles(sprite, sigma, pitch));
-    mCache.trim(key);
-  }
+  if (Entry* entry = mCache.find(key)) return *entry;
+  // The new entry is the most recently used, so it is never the one dropped.
+  Entry& entry = mCache.insert(key, planTiles(sprite, sigma, pitch));
+  mCache.trim(key);
+  return entry;
+}
 
-  // A strip is wanted when its core reaches into the reach; one made earlier is kept while it
-  // lies within a strip's width of it, so a text sliding past is not drawn again at each step.
-  const double keep = STRIP_LIMIT / mScale;
-  entry->tiles.clear();
-  for (auto& [strip, stripWidth] : entry->strips) {
-    const double from = strip.x + strip.core.minX() / mScale, to = from + strip.core.width / mScale;
-    const bool wanted = !reach || (to >= reach->minX && from <= reach->maxX);
-    if (wanted && !strip.tex) makeStrip(*entry, strip, stripWidth);
-    if (!wanted && strip.tex && (to < reach->minX - keep || from > reach->maxX + keep)) strip.tex.reset();
-    if (wanted && strip.tex) entry->tiles.push_back(strip);
-  }
-  return entry->tiles;
+bool TextTiles::wanted(const Tile& strip, const std::optional<Reach>& reach) const {
+  const double from = strip.x + strip.core.minX() / mScale, to = from + strip.core.width / mScale;
+  return !reach || (to >= reach->minX && from <= reach->maxX);
 }
 
 void TextTiles::trimBytes() {
@@ -89,33 +187,32 @@ TextTiles::Entry TextTiles::planTiles(const TextSprite& sprite, double sigma, do
     entry.strips.emplace_back(std::move(strip), x1 - x0);
     x += extent;
   }
+  entry.ahead.resize(entry.strips.size());
   return entry;
 }
 
-void TextTiles::makeStrip(const Entry& entry, Tile& strip, int stripWidth) const {
-  const int texel = entry.texel;
-  const int texWidth = (stripWidth + texel - 1) / texel, texHeight = (entry.heightPx + texel - 1) / texel;
-  draw::Bitmap bitmap(texWidth, texHeight);
-  {
-    draw::CairoCanvas canvas(bitmap);
-    canvas.scale(mScale / texel, mScale / texel);
-    canvas.translate(-strip.x, -entry.box.minY());
-    entry.draw(canvas);
+void TextTiles::makeStrip(Entry& entry, std::size_t index) const {
+  auto& [strip, stripWidth] = entry.strips[index];
+  gpu::Device& device = *mShared->device;
+  std::shared_ptr<gpu::Texture> texture;
+  StripPixels pixels;
+  if (entry.ahead[index].pixels.valid()) {
+    // Taken out first, so that an error leaves the strip to be drawn here at the next look-up.
+    Entry::Ahead ahead = std::move(entry.ahead[index]);
+    entry.ahead[index] = {};
+    // The texture is made while the blur goes on.
+    const auto [width, height] = partSize(ahead.drawn.get());
+    texture = device.makeTexture(width, height, gpu::PixelFormat::RGBA8);
+    pixels = ahead.pixels.get();
+  } else {
+    pixels = drawStrip(jobOf(entry, strip, stripWidth, mScale));
+    texture = device.makeTexture(pixels.part.width(), pixels.part.height(), gpu::PixelFormat::RGBA8);
   }
-  // Beyond the drawing's pixels grown by the kernel's reach the strip is transparent before the
-  // blur and after it, so only that rectangle is blurred and becomes the texture (a strip of large
-  // text holds millions of pixels, many of them clear); a strip where nothing shows keeps one clear
-  // texel.
-  const int reach = entry.sigma > 0 ? blurReach(entry.sigma) : 0;
-  const draw::Rect drawn = bitmap.shownWithin(0, 0, texWidth, texHeight, reach + 1);
-  const PixelBox box{static_cast<int>(drawn.minX()), static_cast<int>(drawn.minY()),
-                     static_cast<int>(drawn.maxX()), static_cast<int>(drawn.maxY())};
-  const draw::Bitmap part =
-      drawn.empty() ? draw::Bitmap(1, 1) : blurred(bitmap, entry.sigma, BlurEdge::transparent, box);
-  auto texture = mShared->device->makeTexture(part.width(), part.height(), gpu::PixelFormat::RGBA8);
   if (!texture) return;
-  texture->replace(part.data(), part.stride());
+  texture->replace(pixels.part.data(), pixels.part.stride());
   strip.tex = std::move(texture);
+  const int texel = entry.texel;
+  const draw::Rect& drawn = pixels.drawn;
   strip.drawn = draw::Rect{drawn.x * texel, drawn.y * texel, drawn.width * texel, drawn.height * texel};
 }
 

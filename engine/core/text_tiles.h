@@ -2,9 +2,12 @@
 // The text tiles: a text sprite drawn with Cairo, blurred by the glow sigma and uploaded, in
 // strips of at most STRIP_LIMIT pixels, each strip made only once some of it is wanted, and kept
 // in a cache of TILE_CACHE entries (and at most TILE_BYTES of texture between frames) by the
-// sprite's key and the sigma. The renderer of one view size owns one; engine's thread only.
+// sprite's key and the sigma. The renderer of one view size owns one; engine's thread only
+// (a strip started ahead is drawn and blurred on a thread of its own, which touches nothing of
+// the tiles; its texture is made on the engine's thread).
 #include <cstddef>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,12 +39,27 @@ class TextTiles {
     // (`core` and `drawn` stay in the strip's pixels).
     int texel = 1;
   };
+  // A strip drawn and blurred, before it becomes a texture: the part of it that holds anything
+  // (one clear texel when nothing shows) and that part's rectangle in the strip's texels (empty
+  // when nothing shows).
+  struct StripPixels {
+    draw::Bitmap part;
+    draw::Rect drawn;
+  };
   // A sprite's strips: all of them planned when the sprite is first asked for, each drawn and
   // blurred only once some of it is wanted, and let go again once it lies far from what is.
   struct Entry {
     std::vector<Tile> tiles;  // the strips made that the last look-up wanted, in order
     // Every strip, its texture absent until made, with its width in pixels.
     std::vector<std::pair<Tile, int>> strips;
+    // One a strip: valid while the strip, started ahead, is being drawn off the engine's thread
+    // (the rectangle that holds anything is known once Cairo has drawn it, before the blur ends,
+    // so that its texture is made meanwhile). Letting one go waits for its thread.
+    struct Ahead {
+      std::future<draw::Rect> drawn;
+      std::future<StripPixels> pixels;
+    };
+    std::vector<Ahead> ahead;
     std::function<void(draw::Canvas&)> draw;
     draw::Rect box;  // the sprite's box grown by the glow and the dots, points
     int heightPx = 0;
@@ -81,6 +99,14 @@ class TextTiles {
   // next call.
   const std::vector<Tile>& tilesFor(const TextSprite& sprite, double sigma, double pitch,
                                     const std::optional<Reach>& reach = std::nullopt);
+  // Starts drawing and blurring, each on a thread of its own, the strips that `tilesFor` with
+  // the same arguments would make now, so that the engine's thread can encode other passes
+  // meanwhile; `tilesFor` then waits for them and makes their textures, the same pixels as when
+  // drawn there (an error in the drawing reaches the engine's thread there). A strip whose
+  // thread cannot start is drawn by `tilesFor` as before. Counts as a use of the entry, as
+  // `tilesFor` does.
+  void drawAhead(const TextSprite& sprite, double sigma, double pitch,
+                 const std::optional<Reach>& reach = std::nullopt);
   // Drops the least recently used entries while their textures hold more than TILE_BYTES (the
   // last one used stays); the renderer calls it as a frame starts.
   void trimBytes();
@@ -89,11 +115,15 @@ class TextTiles {
   const LruCache<Entry>& cache() const { return mCache; }
 
  private:
+  // The sprite's entry at a sigma and pitch, planned and inserted when absent.
+  Entry& entryFor(const TextSprite& sprite, double sigma, double pitch);
+  // Whether a strip's core reaches into the reach (every strip without one).
+  bool wanted(const Tile& strip, const std::optional<Reach>& reach) const;
   // The strips of a sprite at a sigma and pitch, none of them made yet.
   Entry planTiles(const TextSprite& sprite, double sigma, double pitch) const;
-  // Draws one planned strip, blurs it and uploads it; it stays unmade when the device cannot
-  // hold it.
-  void makeStrip(const Entry& entry, Tile& strip, int stripWidth) const;
+  // Uploads strip `index` of the entry, drawn and blurred ahead or here; it stays unmade when the
+  // device cannot hold it.
+  void makeStrip(Entry& entry, std::size_t index) const;
 
   std::shared_ptr<Shared> mShared;
   double mScale;

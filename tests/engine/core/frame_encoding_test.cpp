@@ -669,10 +669,11 @@ TEST_F(GpuBoard, PassLogOfStillSignsAndEffects) {
     std::string effect;
     std::vector<std::string> passes;
   };
+  // The effect's passes come before the text layer's, so that the text's strips are drawn meanwhile.
   const Case cases[] = {
-      {"star", {"text", "sprites", "dotsT", "down", "bloomL", "bloomE", "compose"}},
-      {"fireworks", {"text", "sprites", "skyLight", "dotsT", "down", "bloomL", "bloomE", "compose"}},
-      {"stage", {"text", "field", "sprites", "dotsT", "down", "bloomL", "bloomE", "compose"}},
+      {"star", {"sprites", "text", "dotsT", "down", "bloomL", "bloomE", "compose"}},
+      {"fireworks", {"sprites", "skyLight", "text", "dotsT", "down", "bloomL", "bloomE", "compose"}},
+      {"stage", {"field", "sprites", "text", "dotsT", "down", "bloomL", "bloomE", "compose"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.effect);
