@@ -179,7 +179,7 @@ void Texture::replace(const void* bytes, std::size_t bytesPerRow) {
   }
   mDevice->bind();
   glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(bytesPerRow / bytesPerPixel(mFormat)));
-  glTextureSubImage2D(mName, 0, 0, 0, mWidth, mHeight, format, type, bytes);
+  glTextureSubImage2D(glName(), 0, 0, 0, mWidth, mHeight, format, type, bytes);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 

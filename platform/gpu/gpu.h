@@ -76,7 +76,10 @@ class Texture {
   // The whole image as four floats a pixel (8-bit formats as 0…1, in R, G, B, A order).
   std::vector<float> readFloats() const;
 
-  unsigned glName() const { return mName; }
+  unsigned glName() const {
+    if (mStorageLater) giveStorage();
+    return mName;
+  }
   bool isWindow() const { return mWindow != nullptr; }
   // The EGL window surface of a window target (nothing for a texture).
   void* windowSurface() const { return mWindow.get(); }
@@ -85,8 +88,11 @@ class Texture {
   friend class Device;
   friend class Surface;
   Texture(std::shared_ptr<DeviceState> device, unsigned name, int width, int height, PixelFormat format);
+  // Gives the image its storage at its first use (see Surface::makeSharedDrawable).
+  void giveStorage() const;
   std::shared_ptr<DeviceState> mDevice;
-  std::shared_ptr<void> mWindow;  // the window surface, kept alive while the target lives
+  std::shared_ptr<void> mWindow;       // the window surface, kept alive while the target lives
+  mutable bool mStorageLater = false;  // the image has no storage until its name is first used
   unsigned mName;
   int mWidth;
   int mHeight;

@@ -7,32 +7,51 @@
 
 namespace marquo::gpu {
 
+namespace {
+
+// Defines the bound texture's image from bytes B, G, R, A: software GL then keeps its pixels in
+// that order, the shared image's, so that reading a band out is a plain copy rather than a swap
+// of every pixel's red and blue. It draws, samples and reads as any BGRA8 texture.
+void defineBGRA(GLuint name, int width, int height) {
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+}
+
+}  // namespace
+
+void Texture::giveStorage() const {
+  mStorageLater = false;
+  mDevice->bind();
+  defineBGRA(mName, mWidth, mHeight);
+}
+
 std::shared_ptr<Texture> Surface::makeSharedDrawable(int width, int height) {
   const auto& state = mDevice->state();
   state->bind();
   GLint largest = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
   if (width > largest || height > largest) return nullptr;
-  // Given its storage with bytes B, G, R, A as the source, software GL keeps the texture's
-  // pixels in that order, the shared image's: reading a band out is then a plain copy rather
-  // than a swap of every pixel's red and blue. It draws, samples and reads as any BGRA8 texture.
-  GLint bound = 0;
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  // The texture is made with a one-pixel image, to learn that the driver takes the layout, and
+  // given its whole image at its first use: the frame's passes before the one that draws into
+  // it (the text's strips drawn and blurred for a new sign, above all) do not meet its memory.
   GLuint name = 0;
   glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_2D, name);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+  defineBGRA(name, 1, 1);
+  glTextureParameteri(name, GL_TEXTURE_MAX_LEVEL, 0);
+  glTextureParameteri(name, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTextureParameteri(name, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTextureParameteri(name, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTextureParameteri(name, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   if (glGetError() != GL_NO_ERROR) {
     glDeleteTextures(1, &name);
     return mDevice->makeTexture(width, height, PixelFormat::BGRA8);
   }
-  return std::shared_ptr<Texture>(new Texture(state, name, width, height, PixelFormat::BGRA8));
+  std::shared_ptr<Texture> texture(new Texture(state, name, width, height, PixelFormat::BGRA8));
+  texture->mStorageLater = true;
+  return texture;
 }
 
 std::unique_ptr<Surface> Surface::make(const std::shared_ptr<Device>& device, unsigned long x11Window,

@@ -6,8 +6,9 @@
 //   the screen: no copy of the frame is made on the way;
 // - through shared memory, where the device renders in software (a swap there sends the whole
 //   frame over the connection) on a display that shares this machine's memory: the drawable is
-//   a texture of the window's size and no back buffer is made; presenting reads it, a band of
-//   rows at a time, into a small image the X server reads from directly.
+//   a texture of the window's size (its memory taken at its first use, not when it is made) and
+//   no back buffer is made; presenting reads it, a band of rows at a time, into a small image
+//   the X server reads from directly.
 // Needs a device made after `Device::useX11Display`. Used on the device's thread.
 #include <memory>
 #include <utility>

@@ -277,6 +277,55 @@ TEST(GpuSurface, SharedMemoryShowsThePixelsTheSwapShows) {
   EXPECT_EQ(sharedSegmentsOfThisProcess().count, 0);
 }
 
+// Through shared memory the drawable is a BGRA8 texture from its first use on, whatever that use
+// is: bytes put in, read out, shown, or drawn; after it, bytes put in read back and show in the
+// window as they are.
+TEST(GpuSurface, ASharedDrawableIsATextureFromItsFirstUse) {
+  XServer server(400, "64x64x24");
+  ASSERT_TRUE(server.display) << "Xvfb did not start";
+  const Window window = server.window(8, 8);
+  auto device = Device::make(server.name);
+  ASSERT_TRUE(device);
+  std::vector<std::uint8_t> bytes(8 * 8 * 4);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = i % 4 == 3 ? 0xFF : static_cast<std::uint8_t>(i * 37);
+  auto plain = device->makeTexture(8, 8, PixelFormat::BGRA8);
+  drawPasses(*device, plain);
+  enum class Use { PutIn, ReadOut, Shown, Drawn };
+  for (const Use use : {Use::PutIn, Use::ReadOut, Use::Shown, Use::Drawn}) {
+    SCOPED_TRACE(static_cast<int>(use));
+    auto surface = Surface::make(device, window, Surface::Present::SharedMemory);
+    ASSERT_TRUE(surface);
+    auto target = surface->drawable(8, 8);
+    ASSERT_TRUE(target);
+    ASSERT_FALSE(target->isWindow());
+    switch (use) {
+      case Use::PutIn:
+        target->replace(bytes.data(), 8 * 4);
+        EXPECT_EQ(target->readBytes(), bytes);
+        break;
+      case Use::ReadOut:
+        EXPECT_EQ(target->readBytes().size(), bytes.size());
+        break;
+      case Use::Shown:
+        surface->present(*target);
+        break;
+      case Use::Drawn:
+        drawPasses(*device, target);
+        EXPECT_EQ(target->readBytes(), plain->readBytes());
+        break;
+    }
+    target->replace(bytes.data(), 8 * 4);
+    EXPECT_EQ(target->readBytes(), bytes);
+    surface->present(*target);
+    const auto pixels = windowPixels(server.display, window, 8, 8);
+    ASSERT_EQ(pixels.size(), 64u);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(pixels[static_cast<std::size_t>(y * 8 + x)] & 0xFFFFFF, rgbAt(bytes, x, y));
+  }
+}
+
 // A server without MIT-SHM, and one that cannot attach our segment (it shares no memory with
 // us, as a remote one): the surface swaps, and leaves no segment behind.
 TEST(GpuSurface, SwapsWhereSharedMemoryIsRefused) {
