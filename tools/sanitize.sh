@@ -17,7 +17,11 @@ if command -v ccache >/dev/null; then
 fi
 
 # The test programs run at build time to list their tests, so the options hold for the build too.
-export ASAN_OPTIONS="detect_leaks=1:strict_init_order=1:check_initialization_order=1:detect_stack_use_after_return=1"
+# The runtime's record of thread-local blocks handed out at run time can hold a stale range for
+# the main thread once the GL driver's libraries have taken theirs, and the leak check's tracer
+# then crashes after a test has passed; without the record such blocks are not scanned for
+# pointers, which can only add leak reports, never hide one.
+export ASAN_OPTIONS="detect_leaks=1:strict_init_order=1:check_initialization_order=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 
