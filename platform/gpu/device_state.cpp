@@ -71,6 +71,19 @@ GLenum internalFormat(PixelFormat format) {
   return GL_RGBA8;
 }
 
+bool textureFits(int width, int height) {
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  return width >= 1 && height >= 1 && width <= largest && height <= largest;
+}
+
+void sampleLinearClamped(GLuint texture) {
+  glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTextureParameteri(texture, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTextureParameteri(texture, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 std::pair<GLenum, GLenum> transferFormat(PixelFormat format) {
   switch (format) {
     case PixelFormat::RGBA8:

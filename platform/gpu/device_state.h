@@ -27,6 +27,12 @@ enum class GlObject { Texture, Buffer, Program, Query, Sync, Framebuffer };
 // Whether the current context's driver rasterises on the CPU.
 bool rendersInSoftware();
 GLenum internalFormat(PixelFormat format);
+// Whether a texture of that size can be made on the current context (at least one pixel, at most
+// the driver's largest side).
+bool textureFits(int width, int height);
+// Gives a new texture the sampling every texture of the layer has: linear, clamped to its edges
+// (a pass reads it through its own sampler anyway; this is what a bare read sees).
+void sampleLinearClamped(GLuint texture);
 // Links shaders into a program and deletes them: a linked program needs none of them, and a
 // kept shader holds its source and its compiled form. 0 (and the linker's log in `error`) when
 // that fails, or when one of them is 0 (a shader that did not compile). `keep`: the caller

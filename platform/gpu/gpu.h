@@ -208,7 +208,8 @@ struct ColorAttachment {
   Color clear;
 };
 
-// One to MAX_COLOR_ATTACHMENTS colour attachments of equal size; the viewport is the whole of them.
+// One to MAX_COLOR_ATTACHMENTS colour attachments of equal size; the viewport is the whole of them
+// unless the pass is drawn as a taller target.
 struct RenderPass {
   std::vector<ColorAttachment> colors;
   // When set, the pass draws as over a target of this size (its viewport and the target size it

@@ -31,9 +31,7 @@ void Texture::giveStorage() const {
 std::shared_ptr<Texture> Surface::makeSharedDrawable(int width, int height) {
   const auto& state = mDevice->state();
   state->bind();
-  GLint largest = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-  if (width > largest || height > largest) return nullptr;
+  if (!textureFits(width, height)) return nullptr;
   // The texture is made with a one-pixel image, to learn that the driver takes the layout, and
   // given its whole image at its first use: the frame's passes before the one that draws into
   // it (the text's strips drawn and blurred for a new sign, above all) do not meet its memory.
@@ -41,10 +39,7 @@ std::shared_ptr<Texture> Surface::makeSharedDrawable(int width, int height) {
   glGenTextures(1, &name);
   defineBGRA(name, 1, 1);
   glTextureParameteri(name, GL_TEXTURE_MAX_LEVEL, 0);
-  glTextureParameteri(name, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTextureParameteri(name, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTextureParameteri(name, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTextureParameteri(name, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  sampleLinearClamped(name);
   if (glGetError() != GL_NO_ERROR) {
     glDeleteTextures(1, &name);
     return mDevice->makeTexture(width, height, PixelFormat::BGRA8);
