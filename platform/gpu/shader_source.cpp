@@ -1,7 +1,8 @@
 #include "platform/gpu/shader_source.h"
 
+#include <algorithm>
 #include <cctype>
-#include <set>
+#include <string_view>
 
 namespace marquo::gpu {
 
@@ -40,7 +41,8 @@ std::size_t pastDirective(const std::string& s, std::size_t i) {
 
 ShaderSource::ShaderSource(std::string text) : mText(std::move(text)) {
   const std::string& s = mText;
-  bool lineStart = true;  // only blanks since the last newline
+  std::vector<std::vector<std::string_view>> uses;  // the names each item reads
+  bool lineStart = true;                            // only blanks since the last newline
   std::size_t i = 0;
   while (i < s.size()) {
     const char c = s[i];
@@ -66,11 +68,12 @@ ShaderSource::ShaderSource(std::string text) : mText(std::move(text)) {
     // An item: up to a `;` outside brackets, or to the closing brace of a function's body.
     Item item;
     item.begin = i;
+    std::vector<std::string_view>& itemUses = uses.emplace_back();
     int depth = 0;
     char last = 0;  // the last character read outside comments, spaces and names
     bool function = false, block = false, afterBody = false;
-    std::string lastName, functionName, instanceName;
-    std::vector<std::string> members;
+    std::string_view lastName, functionName, instanceName;
+    std::vector<std::string_view> members;
     for (; i < s.size(); ++i) {
       if (std::size_t past = pastComment(s, i); past != i) {
         i = past - 1;
@@ -86,8 +89,8 @@ ShaderSource::ShaderSource(std::string text) : mText(std::move(text)) {
       if (startsName(d)) {
         std::size_t end = i;
         while (end < s.size() && inName(s[end])) ++end;
-        lastName = s.substr(i, end - i);
-        item.uses.push_back(lastName);
+        lastName = std::string_view(s).substr(i, end - i);
+        itemUses.push_back(lastName);
         if (afterBody && depth == 0) instanceName = lastName;
         i = end - 1;
         last = 'a';
@@ -98,7 +101,7 @@ ShaderSource::ShaderSource(std::string text) : mText(std::move(text)) {
         if (last == ')') {
           function = true;
         } else {
-          for (const std::string& name : item.uses)
+          for (std::string_view name : itemUses)
             if (name == "uniform" || name == "buffer") block = true;
         }
       }
@@ -123,38 +126,48 @@ ShaderSource::ShaderSource(std::string text) : mText(std::move(text)) {
     const std::size_t index = mItems.size();
     if (function && !functionName.empty()) {
       item.droppable = true;
-      mDefinedBy[functionName].push_back(index);
+      mDefinedBy[std::string(functionName)].push_back(index);
     } else if (block) {
       item.droppable = true;
       if (!instanceName.empty()) members = {instanceName};
-      for (const std::string& name : members) mDefinedBy[name].push_back(index);
+      for (std::string_view name : members) mDefinedBy[std::string(name)].push_back(index);
     }
     mItems.push_back(std::move(item));
+  }
+
+  for (std::size_t k = 0; k < mItems.size(); ++k) {
+    std::vector<std::size_t>& reaches = mItems[k].reaches;
+    for (std::string_view name : uses[k])
+      if (auto found = mDefinedBy.find(name); found != mDefinedBy.end())
+        reaches.insert(reaches.end(), found->second.begin(), found->second.end());
+    std::sort(reaches.begin(), reaches.end());
+    reaches.erase(std::unique(reaches.begin(), reaches.end()), reaches.end());
+  }
+  mAlwaysKept.assign(mItems.size(), false);
+  for (std::size_t k = 0; k < mItems.size(); ++k)
+    if (!mItems[k].droppable) keep(k, mAlwaysKept);
+}
+
+void ShaderSource::keep(std::size_t from, std::vector<bool>& kept) const {
+  if (kept[from]) return;
+  kept[from] = true;
+  std::vector<std::size_t> next{from};
+  while (!next.empty()) {
+    const std::size_t k = next.back();
+    next.pop_back();
+    for (std::size_t reached : mItems[k].reaches)
+      if (!kept[reached]) {
+        kept[reached] = true;
+        next.push_back(reached);
+      }
   }
 }
 
 std::string ShaderSource::forEntry(const std::string& entry) const {
   if (entry.empty()) return mText;
-  std::vector<bool> kept(mItems.size(), false);
-  std::vector<std::string> names{entry};
-  for (std::size_t k = 0; k < mItems.size(); ++k)
-    if (!mItems[k].droppable) {
-      kept[k] = true;
-      names.insert(names.end(), mItems[k].uses.begin(), mItems[k].uses.end());
-    }
-  std::set<std::string> seen;
-  while (!names.empty()) {
-    std::string name = std::move(names.back());
-    names.pop_back();
-    if (!seen.insert(name).second) continue;
-    auto found = mDefinedBy.find(name);
-    if (found == mDefinedBy.end()) continue;
-    for (std::size_t k : found->second) {
-      if (kept[k]) continue;
-      kept[k] = true;
-      names.insert(names.end(), mItems[k].uses.begin(), mItems[k].uses.end());
-    }
-  }
+  std::vector<bool> kept = mAlwaysKept;
+  if (auto found = mDefinedBy.find(entry); found != mDefinedBy.end())
+    for (std::size_t k : found->second) keep(k, kept);
   std::string out;
   out.reserve(mText.size());
   std::size_t at = 0;

@@ -29,14 +29,21 @@ class ShaderSource {
 
  private:
   struct Item {
-    std::size_t begin = 0, end = 0;  // the item's characters
-    bool droppable = false;          // a function or a block
-    std::vector<std::string> uses;   // the names it reads
+    std::size_t begin = 0, end = 0;    // the item's characters
+    bool droppable = false;            // a function or a block
+    std::vector<std::size_t> reaches;  // the droppable items of the names it reads
   };
+
+  // Marks `from` and every item it reaches in `kept`.
+  void keep(std::size_t from, std::vector<bool>& kept) const;
 
   std::string mText;
   std::vector<Item> mItems;
-  std::map<std::string, std::vector<std::size_t>> mDefinedBy;  // the droppable items of each name
+  std::map<std::string, std::vector<std::size_t>, std::less<>>
+      mDefinedBy;  // the droppable items of each name
+  // The items every entry keeps: those that are not droppable and all they reach. The names are
+  // looked up once, here, so that cutting the source for each entry walks only item numbers.
+  std::vector<bool> mAlwaysKept;
 };
 
 }  // namespace marquo::gpu

@@ -78,5 +78,23 @@ TEST(ShaderSource, AnEntryKeepsWhatItReachesAndBlanksTheRestLineForLine) {
   EXPECT_EQ(source.text(), SOURCE);
 }
 
+// A declaration that always stays keeps what it names, and what that reaches in turn, for every
+// entry, the entry that reaches nothing else included.
+TEST(ShaderSource, WhatADeclarationThatStaysNamesStaysForEveryEntry) {
+  const ShaderSource source(R"(float twice(float x) { return x * 2.0; }
+float gain(float x) { return twice(x); }
+float unused(float x) { return x; }
+const float GAIN = gain(1.0);
+void eD() { out0 = vec4(GAIN); }
+void eE() { out0 = vec4(0.0); }
+)");
+  for (const char* entry : {"eD", "eE"}) {
+    const std::string text = source.forEntry(entry);
+    EXPECT_TRUE(holds(text, "float gain(float x)")) << entry;
+    EXPECT_TRUE(holds(text, "float twice(float x)")) << entry;
+    EXPECT_FALSE(holds(text, "float unused")) << entry;
+  }
+}
+
 }  // namespace
 }  // namespace marquo::gpu
