@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace marquo::gpu {
 
@@ -46,9 +47,21 @@ std::string infoLog(GLuint name, void (*getValue)(GLuint, GLenum, GLint*),
 // when they are released (a tile replaced, a blur's intermediate) stays resident as holes. A
 // fixed threshold keeps every block from a quarter of a megabyte up mapped, so a released
 // texture gives its memory back at once.
-void keepLargeBlocksMapped() {
-  if (!rendersInSoftware()) return;
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+//
+// The rasterizer bins each frame's primitives into small blocks it frees when the frame is
+// done; they come from the heap's top, and the C library hands a free top of more than 128 KB
+// back to the system, so the next frame faults the same megabytes in again (a frame of many
+// thousands of sprites: some 850 pages a frame). A free top is kept up to 32 MB, more than a
+// frame's bins at the largest canvas; larger blocks are mapped on their own, so what stays is
+// only memory the frames have just used (and `malloc_trim` still gives it all back).
+// Set once, by the first software device.
+void setHeapPolicy(bool software) {
+  if (!software) return;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
+  });
 }
 
 }  // namespace
@@ -203,7 +216,7 @@ bool DeviceState::start() {
   GLint binaryFormats = 0;
   glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &binaryFormats);
   mBinaries = binaryFormats > 0;
-  keepLargeBlocksMapped();
+  setHeapPolicy(mSoftware);
 
   glCreateVertexArrays(1, &mVertexArray);
   glCreateSamplers(1, &mSampler);

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <numeric>
 #include <tuple>
+#include <vector>
 
+#include "platform/gpu/device_state.h"
 #include "platform/gpu/gaussian_blur.h"
 
 namespace marquo::gpu {
@@ -469,6 +474,37 @@ TEST_F(GpuDevice, TwoDevicesOnOneThread) {
   theirs->replace(b, 4);
   EXPECT_EQ(mine->readBytes(), (std::vector<std::uint8_t>{1, 2, 3, 4}));
   EXPECT_EQ(theirs->readBytes(), (std::vector<std::uint8_t>{5, 6, 7, 8}));
+}
+
+// A software device's rasterizer frees a frame's bins (many small blocks) when the frame is
+// done and takes as many again for the next: those pages stay in the process, so the second
+// frame's blocks are not faulted in anew.
+TEST_F(GpuDevice, SmallBlocksFreedAtTheHeapsTopStayForTheNextFrame) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps its own policy";
+#else
+  if (!rendersInSoftware()) GTEST_SKIP() << "the heap policy is a software device's";
+  constexpr std::size_t BLOCK = 64 * 1024, BLOCKS = 256;  // 16 MB of bins
+  auto faults = [] {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+  };
+  auto frame = [&] {
+    std::vector<void*> blocks;
+    const long before = faults();
+    for (std::size_t i = 0; i < BLOCKS; ++i) {
+      blocks.push_back(std::malloc(BLOCK));
+      std::memset(blocks.back(), 1, BLOCK);
+    }
+    const long faulted = faults() - before;
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) std::free(*it);
+    return faulted;
+  };
+  frame();
+  const long pages = static_cast<long>(BLOCK * BLOCKS / 4096);
+  EXPECT_LT(frame(), pages / 10) << "of " << pages << " pages";
+#endif
 }
 
 class GpuGaussianBlur : public GpuDevice {};
