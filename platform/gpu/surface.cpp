@@ -91,28 +91,20 @@ bool Bands::draw(const std::function<void(const RenderPass&)>& drawBand) {
     return false;
   }
   const int rows = image->rows();
+  if (!mBand && !(mBand = Surface::makeSharedDrawable(*mDevice, mWidth, rows))) return false;
   auto [format, type] = transferFormat(PixelFormat::BGRA8);
-  // Band `top` read out of its texture into the image and shown.
-  auto show = [&](int top) {
+  // Software GL reads a texture out only once all the work sent before is done, so a band is
+  // drawn, read out and shown before the next is drawn into the same texture.
+  for (int top = 0; top < mHeight; top += rows) {
+    drawBand({{ColorAttachment(mBand, LoadAction::Load)}, std::pair{mWidth, mHeight}, top});
     const int shown = std::min(rows, mHeight - top);
     const auto bytes = static_cast<std::size_t>(mWidth) * static_cast<std::size_t>(shown) * 4;
     window.state->bind();
-    glGetTextureSubImage(mBand[top / rows % 2]->glName(), 0, 0, 0, 0, mWidth, shown, 1, format, type,
+    glGetTextureSubImage(mBand->glName(), 0, 0, 0, 0, mWidth, shown, 1, format, type,
                          static_cast<GLsizei>(bytes), image->pixels());
-    return window.show(top, shown);
-  };
-  int drawn = -1;  // the band drawn and not yet shown
-  for (int top = 0; top < mHeight; top += rows) {
-    auto& band = mBand[top / rows % 2];  // the second is made only for a frame of two bands or more
-    if (!band && !(band = Surface::makeSharedDrawable(*mDevice, mWidth, rows))) return false;
-    drawBand({{ColorAttachment(band, LoadAction::Load)}, std::pair{mWidth, mHeight}, top});
-    // The band goes to be drawn while the one before it is read out and shown.
-    window.state->bind();
-    glFlush();
-    if (drawn >= 0 && !show(drawn)) return false;
-    drawn = top;
+    if (!window.show(top, shown)) return false;
   }
-  return show(drawn);
+  return true;
 }
 
 std::unique_ptr<Surface> Surface::make(const std::shared_ptr<Device>& device, unsigned long x11Window,

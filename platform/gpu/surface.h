@@ -23,9 +23,8 @@ class SharedImage;
 struct SharedWindow;
 
 // A frame drawn into a window band by band, through shared memory: each band of rows is drawn
-// into a small texture, read out into the shared image and shown, so that no texture of the
-// whole window is needed. Two band textures take turns, so that one band is read out and shown
-// while the next is drawn. Made by Surface::bandedDrawable.
+// into a texture of one band, read out into the shared image and shown, so that no texture of
+// the whole window is needed. Made by Surface::bandedDrawable.
 class Bands {
  public:
   ~Bands();
@@ -48,7 +47,7 @@ class Bands {
   std::shared_ptr<Device> mDevice;
   int mWidth;
   int mHeight;
-  std::shared_ptr<Texture> mBand[2];  // as wide as the frame, made at their first draw
+  std::shared_ptr<Texture> mBand;  // one band of the frame, made at the first draw
 };
 
 class Surface {

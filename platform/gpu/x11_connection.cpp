@@ -93,7 +93,8 @@ struct SharedImage::Parts {
 };
 
 int SharedImage::bandRows(int width, int height) {
-  constexpr int kBandBytes = 1 << 20;
+  // Two megabytes: a frame drawn band by band costs a little for each band it is drawn in.
+  constexpr int kBandBytes = 2 << 20;
   return std::clamp(kBandBytes / (std::max(width, 1) * 4), 1, std::max(height, 1));
 }
 

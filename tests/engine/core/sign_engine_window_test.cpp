@@ -130,10 +130,10 @@ class WholeFrameView final : public view::View {
 // frames whole shows: one band of rows, and three (each band drawn on its own, the last one
 // short), the windows resized in between.
 TEST(GpuSignEngineWindow, ShowsTheSameFrameDrawnBandByBandOrWhole) {
-  fakes::XServer server(490, "2400x512x24");
+  fakes::XServer server(490, "4600x512x24");
   ASSERT_TRUE(server.display) << "Xvfb did not start";
   const Window banded = server.window(192, 128), whole = server.window(192, 128);
-  XMoveWindow(server.display, whole, 1200, 0);
+  XMoveWindow(server.display, whole, 2300, 0);
 
   gpu::Device::useX11Display(server.name);
   auto clocks = std::make_shared<ManualClocks>();
@@ -159,7 +159,7 @@ TEST(GpuSignEngineWindow, ShowsTheSameFrameDrawnBandByBandOrWhole) {
   view::FrameLoop loop(60, [&clocks] { return clocks->media; });
   loop.add(bandedView);
   loop.add(wholeFrames);
-  for (const auto& [width, height] : {std::pair{192, 128}, std::pair{1100, 500}}) {
+  for (const auto& [width, height] : {std::pair{192, 128}, std::pair{2200, 500}}) {
     SCOPED_TRACE(width);
     for (const Window window : {banded, whole})
       XResizeWindow(server.display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));

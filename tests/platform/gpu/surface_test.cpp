@@ -222,7 +222,7 @@ TEST(GpuSurface, DevicesMadeOneAfterAnotherEachPresent) {
 // drawn and presented, a texture of another size copied in, and both again after the window
 // grew wide enough to go out in more than one band of rows. The segment goes with the surface.
 TEST(GpuSurface, SharedMemoryShowsThePixelsTheSwapShows) {
-  XServer server(380, "1200x320x24");
+  XServer server(380, "2400x320x24");
   ASSERT_TRUE(server.display) << "Xvfb did not start";
   const Window window = server.window(8, 8);
   auto device = Device::make(server.name);
@@ -240,7 +240,7 @@ TEST(GpuSurface, SharedMemoryShowsThePixelsTheSwapShows) {
     if (!surface) return steps;
     EXPECT_EQ(sharedSegmentsOfThisProcess().count, present == Surface::Present::SharedMemory ? 1 : 0);
     EXPECT_EQ(sharedSegmentsOfThisProcess().kept, 0);
-    for (auto [width, height] : {std::pair{8, 8}, std::pair{1100, 300}}) {
+    for (auto [width, height] : {std::pair{8, 8}, std::pair{2200, 300}}) {
       XResizeWindow(server.display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
       XSync(server.display, False);
       EXPECT_EQ(surface->size(), std::make_pair(width, height));
@@ -333,11 +333,11 @@ TEST(GpuSurface, ASharedDrawableIsATextureFromItsFirstUse) {
 }
 
 // A frame drawn band by band shows in the window what the same pass drawn into the drawable and
-// presented shows, value for value: in one band, in two, and in three (the first band's texture
-// drawn again), the window resized in between. A window that goes away leaves the bands after
+// presented shows, value for value: in one band, in two, and in three (the last one short), the
+// window resized in between. A window that goes away leaves the bands after
 // the first refused one undrawn, and the segment goes with the surface and the drawable.
 TEST(GpuSurface, ABandedDrawableShowsWhatTheDrawableShows) {
-  XServer server(410, "1200x640x24");
+  XServer server(410, "2400x640x24");
   ASSERT_TRUE(server.display) << "Xvfb did not start";
   const Window window = server.window(8, 8);
   auto device = Device::make(server.name);
@@ -357,7 +357,7 @@ TEST(GpuSurface, ABandedDrawableShowsWhatTheDrawableShows) {
   };
   auto surface = Surface::make(device, window, Surface::Present::SharedMemory);
   ASSERT_TRUE(surface);
-  for (auto [width, height] : {std::pair{8, 8}, std::pair{1100, 300}, std::pair{1100, 600}}) {
+  for (auto [width, height] : {std::pair{8, 8}, std::pair{2200, 300}, std::pair{2200, 600}}) {
     SCOPED_TRACE(height);
     XResizeWindow(server.display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XSync(server.display, False);
@@ -391,7 +391,7 @@ TEST(GpuSurface, ABandedDrawableShowsWhatTheDrawableShows) {
     EXPECT_EQ(sharedSegmentsOfThisProcess().count, 1);
   }
 
-  auto banded = surface->bandedDrawable(1100, 600);
+  auto banded = surface->bandedDrawable(2200, 600);
   XDestroyWindow(server.display, window);
   XSync(server.display, False);
   int bands = 0;
@@ -399,7 +399,7 @@ TEST(GpuSurface, ABandedDrawableShowsWhatTheDrawableShows) {
     ++bands;
     draw(pass);
   }));
-  EXPECT_LE(bands, 2);
+  EXPECT_EQ(bands, 1);
   surface->present(*banded);
   EXPECT_EQ(surface->size(), std::make_pair(0, 0));
   surface.reset();
