@@ -67,8 +67,13 @@ struct SharedWindow {
   }
   // Shows the first `rows` rows of the image from the window's row `top` down. On a refusal the
   // image goes, and unless the window has gone too, the surface swaps from now on.
-  bool show(int top, int rows) {
-    if (image->show(top, rows)) return true;
+  bool show(int top, int rows) { return image->show(top, rows) || refuse(); }
+  // The same in two steps (SharedImage::put and drawn): the caller draws while the server does.
+  void put(int top, int rows) { image->put(top, rows); }
+  bool drawn() { return image->drawn() || refuse(); }
+
+ private:
+  bool refuse() {
     int width = 0, height = 0;
     refused = windowSize(state->x11Display(), window, width, height);
     image.reset();
@@ -94,17 +99,23 @@ bool Bands::draw(const std::function<void(const RenderPass&)>& drawBand) {
   if (!mBand && !(mBand = Surface::makeSharedDrawable(*mDevice, mWidth, rows))) return false;
   auto [format, type] = transferFormat(PixelFormat::BGRA8);
   // Software GL reads a texture out only once all the work sent before is done, so a band is
-  // drawn, read out and shown before the next is drawn into the same texture.
+  // drawn and read out before the next is drawn into the same texture. The server draws a band
+  // from the segment while the next band is drawn: that band's work is sent first, and the
+  // segment is written again only once the server is done with it.
+  bool put = false;
   for (int top = 0; top < mHeight; top += rows) {
     drawBand({{ColorAttachment(mBand, LoadAction::Load)}, std::pair{mWidth, mHeight}, top});
+    window.state->bind();
+    glFlush();
+    if (put && !window.drawn()) return false;
     const int shown = std::min(rows, mHeight - top);
     const auto bytes = static_cast<std::size_t>(mWidth) * static_cast<std::size_t>(shown) * 4;
-    window.state->bind();
     glGetTextureSubImage(mBand->glName(), 0, 0, 0, 0, mWidth, shown, 1, format, type,
                          static_cast<GLsizei>(bytes), image->pixels());
-    if (!window.show(top, shown)) return false;
+    window.put(top, shown);
+    put = true;
   }
-  return true;
+  return !put || window.drawn();
 }
 
 std::unique_ptr<Surface> Surface::make(const std::shared_ptr<Device>& device, unsigned long x11Window,

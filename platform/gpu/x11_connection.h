@@ -38,6 +38,12 @@ class SharedImage {
   // server has drawn them (and so is done with the segment); false when the server refused them
   // (the window is gone).
   bool show(int top, int rows);
+  // The same in two steps, so that the caller works while the server draws: `put` sends the
+  // rows and returns at once; the segment must not be written again until `drawn` has returned
+  // (false when the server refused them). Nothing else may read the connection in between,
+  // since a refusal is counted only by `drawn`.
+  void put(int top, int rows);
+  bool drawn();
 
  private:
   struct Parts;

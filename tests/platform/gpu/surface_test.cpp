@@ -399,7 +399,8 @@ TEST(GpuSurface, ABandedDrawableShowsWhatTheDrawableShows) {
     ++bands;
     draw(pass);
   }));
-  EXPECT_EQ(bands, 1);
+  // The server refuses the first band while the second is drawn; no band is drawn after that.
+  EXPECT_EQ(bands, 2);
   surface->present(*banded);
   EXPECT_EQ(surface->size(), std::make_pair(0, 0));
   surface.reset();
