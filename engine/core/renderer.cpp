@@ -6,6 +6,7 @@
 
 #include "engine/core/text_room.h"
 #include "engine/text/laid_constants.h"
+#include "platform/gpu/surface.h"
 #include "platform/json/number_text.h"
 
 namespace marquo {
@@ -135,12 +136,22 @@ void Renderer::dotPasses(const Placement& at, const FrameU& frame, bool drawn, b
 void Renderer::compose(gpu::CommandBuffer& cb, const FrameU& frame,
                        const std::shared_ptr<gpu::Texture>& target) {
   mLastFrame = frame;
+  // Every pixel of the target is drawn, and each from its position alone: a target drawn band by
+  // band is drawn, read out and shown one band after another.
+  if (gpu::Bands* bands = target->bands())
+    bands->draw([&](const gpu::RenderPass& pass) { compose(cb, frame, pass, target->format()); });
+  else
+    compose(cb, frame, {{gpu::ColorAttachment(target, gpu::LoadAction::Load)}}, target->format());
+}
+
+void Renderer::compose(gpu::CommandBuffer& cb, const FrameU& frame, const gpu::RenderPass& pass,
+                       gpu::PixelFormat format) {
   const Shared& s = *mShared;
-  // Every pixel of the target is drawn: clearing it first would only cost a pass over memory.
-  auto encoder = cb.render({{gpu::ColorAttachment(target, gpu::LoadAction::Load)}});
+  // Clearing the target first would only cost a pass over memory.
+  auto encoder = cb.render(pass);
   // With an effect the board reads its whole glow, else the text glow inside its box.
   const bool whole = frame.fx > 0 && mTargets.wholeGlow;
-  const bool bgra = target->format() == gpu::PixelFormat::BGRA8;
+  const bool bgra = format == gpu::PixelFormat::BGRA8;
   if (!whole)
     encoder.setPipeline(*(bgra ? s.composeBGRA : s.composeRGBA));
   else if (frame.light[3] > 0)

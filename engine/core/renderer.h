@@ -97,8 +97,11 @@ class Renderer {
   // lit dots of both, all in the pass "dotsT".
   void dotPasses(const Placement& at, const FrameU& frame, bool drawn, bool lit,
                  std::shared_ptr<gpu::CommandBuffer>& cb);
-  // The final pass into the target.
+  // The final pass into the target; into a target drawn band by band, one pass a band, each band
+  // shown as it is drawn.
   void compose(gpu::CommandBuffer& cb, const FrameU& frame, const std::shared_ptr<gpu::Texture>& target);
+  void compose(gpu::CommandBuffer& cb, const FrameU& frame, const gpu::RenderPass& pass,
+               gpu::PixelFormat format);
 
   std::shared_ptr<Shared> mShared;
   double mWidth;   // W

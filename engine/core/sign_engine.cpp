@@ -199,12 +199,14 @@ void SignEngine::draw(view::View& view) {
   auto cb = mGpu->queue->commandBuffer();
   if (!cb) return;
 
-  // 8. The drawable must have the renderer's size; otherwise a size change is under way.
-  auto drawable = view.currentDrawable();
+  // 8. The drawable must have the renderer's size; otherwise a size change is under way. The
+  // frame's last pass draws every pixel of it, so a window shown through shared memory takes it
+  // band by band and holds no texture of its whole size.
+  auto drawable = view.currentBandedDrawable();
   if (!drawable || drawable->width() != renderer.full().first || drawable->height() != renderer.full().second)
     return;
 
-  // 9. Encode.
+  // 9. Encode (a drawable drawn band by band is on the screen when this returns).
   renderer.encode(st, drawable, *cb);
 
   // 10. The GPU time, written when the buffer completes, if the engine still exists.
@@ -212,7 +214,8 @@ void SignEngine::draw(view::View& view) {
     if (auto gpuMs = cell.lock()) *gpuMs = (done.gpuEndTime() - done.gpuStartTime()) * 1000;
   });
 
-  // 11. Commit, present, and keep the CPU time of the encode.
+  // 11. Commit, present (nothing more for a drawable drawn band by band), and keep the CPU time
+  // of the encode.
   cb->commit();
   view.present(drawable);
   mLastCPU = renderer.cpuMs();

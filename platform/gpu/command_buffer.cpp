@@ -217,7 +217,11 @@ RenderEncoder CommandBuffer::render(const RenderPass& pass) {
   mDevice->turnClipSpace(window);
   RenderEncoder encoder(mDevice, framebuffer, window, first.width(), first.height());
   const auto [width, height] = pass.drawnAs.value_or(std::pair{first.width(), first.height()});
-  glViewport(0, 0, width, height);
+  assert(pass.drawnAs || pass.drawnFrom == 0);
+  assert(!window || pass.drawnFrom == 0);
+  // A texture's row 0 is the bottom of GL's window space: rows above the attachments' first lie
+  // below it.
+  glViewport(0, -pass.drawnFrom, width, height);
   const std::array<float, 2> size{static_cast<float>(width), static_cast<float>(height)};
   mDevice->bindBytes(TARGET_BINDING, size.data(), sizeof size);
   glDisable(GL_BLEND);

@@ -49,6 +49,7 @@ class DeviceState;     // the GL side, private to the layer
 class ShaderSource;    // a library's source, cut into what each entry uses
 struct LinkedProgram;  // a pipeline's GL programs, shared by pipelines of the same entries
 class Surface;
+class Bands;
 
 // A two-dimensional texture without mipmaps, usable for sampling, image writes in compute and
 // as a render target.
@@ -83,6 +84,9 @@ class Texture {
   bool isWindow() const { return mWindow != nullptr; }
   // The EGL window surface of a window target (nothing for a texture).
   void* windowSurface() const { return mWindow.get(); }
+  // A frame target drawn band by band (see Surface::bandedDrawable): it has no pixels of its
+  // own and is drawn only through its bands. Nothing for any other texture.
+  Bands* bands() const { return mBands.get(); }
 
  private:
   friend class Device;
@@ -92,6 +96,7 @@ class Texture {
   void giveStorage() const;
   std::shared_ptr<DeviceState> mDevice;
   std::shared_ptr<void> mWindow;       // the window surface, kept alive while the target lives
+  std::shared_ptr<Bands> mBands;       // the bands of a target drawn band by band
   mutable bool mStorageLater = false;  // the image has no storage until its name is first used
   unsigned mName;
   int mWidth;
@@ -216,6 +221,10 @@ struct RenderPass {
   // binds), of which the attachments hold the top rows: the pixels they hold come out as they
   // would in a target of the whole size.
   std::optional<std::pair<int, int>> drawnAs = std::nullopt;
+  // With `drawnAs`, the row of the whole target that the attachments' row 0 holds (their rows
+  // then hold that row and the ones below it). Texture targets only; its draws other than points
+  // come out as in the whole target, but gl_FragCoord and scissors count the attachments' rows.
+  int drawnFrom = 0;
 };
 
 class CommandBuffer;

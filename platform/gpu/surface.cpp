@@ -28,8 +28,8 @@ void Texture::giveStorage() const {
   defineBGRA(mName, mWidth, mHeight);
 }
 
-std::shared_ptr<Texture> Surface::makeSharedDrawable(int width, int height) {
-  const auto& state = mDevice->state();
+std::shared_ptr<Texture> Surface::makeSharedDrawable(Device& device, int width, int height) {
+  const auto& state = device.state();
   state->bind();
   if (!textureFits(width, height)) return nullptr;
   // The texture is made with a one-pixel image, to learn that the driver takes the layout, and
@@ -42,11 +42,80 @@ std::shared_ptr<Texture> Surface::makeSharedDrawable(int width, int height) {
   sampleLinearClamped(name);
   if (glGetError() != GL_NO_ERROR) {
     glDeleteTextures(1, &name);
-    return mDevice->makeTexture(width, height, PixelFormat::BGRA8);
+    return device.makeTexture(width, height, PixelFormat::BGRA8);
   }
   std::shared_ptr<Texture> texture(new Texture(state, name, width, height, PixelFormat::BGRA8));
   texture->mStorageLater = true;
   return texture;
+}
+
+// The window presented through shared memory and its image, one band of rows, remade when the
+// frame's width or height changes. Kept by the surface and by its drawables drawn band by band.
+struct SharedWindow {
+  std::shared_ptr<DeviceState> state;
+  unsigned long window = 0;
+  std::unique_ptr<SharedImage> image;
+  bool refused = false;  // the server refused the image with the window still there
+
+  // The image for frames of that size; nothing when the server refuses it.
+  SharedImage* imageFor(int width, int height) {
+    if (!image || image->width() != width || image->rows() != SharedImage::bandRows(width, height)) {
+      image.reset();  // the old segment goes before the new one is made
+      image = SharedImage::make(state->x11Display(), window, width, height);
+    }
+    return image.get();
+  }
+  // Shows the first `rows` rows of the image from the window's row `top` down. On a refusal the
+  // image goes, and unless the window has gone too, the surface swaps from now on.
+  bool show(int top, int rows) { return image->show(top, rows) || refuse(); }
+  // The same in two steps (SharedImage::put and drawn): the caller draws while the server does.
+  void put(int top, int rows) { image->put(top, rows); }
+  bool drawn() { return image->drawn() || refuse(); }
+
+ private:
+  bool refuse() {
+    int width = 0, height = 0;
+    refused = windowSize(state->x11Display(), window, width, height);
+    image.reset();
+    return false;
+  }
+};
+
+Bands::Bands(std::shared_ptr<SharedWindow> window, std::shared_ptr<Device> device, int width, int height)
+    : mWindow(std::move(window)), mDevice(std::move(device)), mWidth(width), mHeight(height) {}
+
+Bands::~Bands() = default;
+
+bool Bands::draw(const std::function<void(const RenderPass&)>& drawBand) {
+  SharedWindow& window = *mWindow;
+  if (window.refused) return false;
+  SharedImage* image = window.imageFor(mWidth, mHeight);
+  if (!image) {
+    int width = 0, height = 0;
+    window.refused = windowSize(window.state->x11Display(), window.window, width, height);
+    return false;
+  }
+  const int rows = image->rows();
+  if (!mBand && !(mBand = Surface::makeSharedDrawable(*mDevice, mWidth, rows))) return false;
+  auto [format, type] = transferFormat(PixelFormat::BGRA8);
+  // Software GL reads a texture out only once all the work sent before is done, so a band is
+  // drawn and read out before the next is drawn into the same texture. The server draws a band
+  // from the segment while the next band is drawn: that band's work is sent first, and the
+  // segment is written again only once the server is done with it.
+  bool put = false;
+  for (int top = 0; top < mHeight; top += rows) {
+    drawBand({{ColorAttachment(mBand, LoadAction::Load)}, std::pair{mWidth, mHeight}, top});
+    window.state->bind();
+    glFlush();
+    if (put && !window.drawn()) return false;
+    const int shown = std::min(rows, mHeight - top);
+    const auto bytes = static_cast<std::size_t>(mWidth) * static_cast<std::size_t>(shown) * 4;
+    glGetTextureSubImage(mBand->glName(), 0, 0, 0, 0, mWidth, shown, 1, format, type,
+                         static_cast<GLsizei>(bytes), image->pixels());
+    window.put(top, shown);
+    put = true;
+  }
+  return !put || window.drawn();
 }
 
 std::unique_ptr<Surface> Surface::make(const std::shared_ptr<Device>& device, unsigned long x11Window,
@@ -58,8 +127,13 @@ std::unique_ptr<Surface> Surface::make(const std::shared_ptr<Device>& device, un
     state->bind();
     int width = 0, height = 0;
     if (rendersInSoftware() && windowSize(state->x11Display(), x11Window, width, height)) {
-      surface->mImage = SharedImage::make(state->x11Display(), x11Window, width, height);
-      surface->mShared = surface->mImage != nullptr;
+      auto shm = std::make_shared<SharedWindow>();
+      shm->state = state;
+      shm->window = x11Window;
+      if (shm->imageFor(width, height)) {
+        surface->mShm = std::move(shm);
+        surface->mShared = true;
+      }
     }
   }
   if (!surface->mShared && !surface->makeWindowSurface()) return nullptr;
@@ -103,17 +177,37 @@ std::pair<int, int> Surface::size() const {
 
 std::shared_ptr<Texture> Surface::drawable(int width, int height) {
   if (width < 1 || height < 1) return nullptr;
+  if (mShared && mShm->refused) swapFromNowOn();
   if (!mDrawable || mDrawable->width() != width || mDrawable->height() != height) {
     if (mSurface) {
       mDrawable.reset(new Texture(mDevice->state(), 0, width, height, PixelFormat::BGRA8));
       mDrawable->mWindow = mSurface;
     } else {
-      if (mImage && (mImage->width() != width || mImage->rows() != SharedImage::bandRows(width, height)))
-        mImage.reset();  // remade at the new size by the next present
-      mDrawable = makeSharedDrawable(width, height);
+      mDrawable = makeSharedDrawable(*mDevice, width, height);
     }
   }
   return mDrawable;
+}
+
+std::shared_ptr<Texture> Surface::bandedDrawable(int width, int height) {
+  if (width < 1 || height < 1) return nullptr;
+  if (mShared && mShm->refused) swapFromNowOn();
+  if (!mShared) return drawable(width, height);
+  if (!mBanded || mBanded->width() != width || mBanded->height() != height) {
+    mBanded.reset();  // its bands go before the new ones are made
+    mDevice->state()->bind();
+    if (!textureFits(width, height)) return nullptr;
+    mBanded.reset(new Texture(mDevice->state(), 0, width, height, PixelFormat::BGRA8));
+    mBanded->mBands.reset(new Bands(mShm, mDevice, width, height));
+  }
+  return mBanded;
+}
+
+void Surface::swapFromNowOn() {
+  mShared = false;
+  mShm.reset();
+  mDrawable.reset();
+  mBanded.reset();
 }
 
 bool Surface::presentShared(const Texture& texture) {
@@ -121,11 +215,8 @@ bool Surface::presentShared(const Texture& texture) {
   auto& state = mDevice->state();
   int width = 0, height = 0;
   if (!windowSize(state->x11Display(), mX11Window, width, height)) return false;
-  if (!mImage || mImage->width() != width || mImage->rows() != SharedImage::bandRows(width, height)) {
-    mImage.reset();  // the old segment goes before the new one is made
-    mImage = SharedImage::make(state->x11Display(), mX11Window, width, height);
-    if (!mImage) return false;
-  }
+  SharedImage* image = mShm->imageFor(width, height);
+  if (!image) return false;
   const Texture* shown = &texture;
   if (texture.width() != width || texture.height() != height) {
     auto target = drawable(width, height);
@@ -136,27 +227,30 @@ bool Surface::presentShared(const Texture& texture) {
   }
   state->bind();
   auto [format, type] = transferFormat(PixelFormat::BGRA8);
-  for (int top = 0; top < height; top += mImage->rows()) {
-    const int rows = std::min(mImage->rows(), height - top);
+  for (int top = 0; top < height; top += image->rows()) {
+    const int rows = std::min(image->rows(), height - top);
     const auto bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(rows) * 4;
     glGetTextureSubImage(shown->glName(), 0, 0, top, 0, width, rows, 1, format, type,
-                         static_cast<GLsizei>(bytes), mImage->pixels());
-    if (!mImage->show(top, rows)) return false;
+                         static_cast<GLsizei>(bytes), image->pixels());
+    if (!mShm->show(top, rows)) return false;
   }
   return true;
 }
 
 void Surface::present(const Texture& texture) {
   auto& state = mDevice->state();
+  if (texture.bands()) {
+    // Shown band by band as it was drawn; a refusal there makes the surface swap from now on.
+    if (mShared && mShm->refused) swapFromNowOn();
+    return;
+  }
   if (mShared) {
     if (presentShared(texture)) return;
     // Refused. A window that is gone shows nothing either way (and EGL must not meet it); one
     // that is still there is swapped from now on.
     int width = 0, height = 0;
     if (!windowSize(state->x11Display(), mX11Window, width, height)) return;
-    mShared = false;
-    mImage.reset();
-    mDrawable.reset();
+    swapFromNowOn();
   }
   if (!mSurface && !makeWindowSurface()) return;
   auto surface = static_cast<EGLSurface>(mSurface.get());

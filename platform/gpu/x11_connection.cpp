@@ -50,6 +50,8 @@ class ErrorGuard {
     XSync(mDisplay, False);
     return gErrors == 0;
   }
+  // True when no failure has been read from the connection so far (without waiting for one).
+  bool noneYet() const { return gErrors == 0; }
 
  private:
   std::lock_guard<std::mutex> mLock;
@@ -90,10 +92,12 @@ struct SharedImage::Parts {
   GC gc = nullptr;
   bool attached = false;
   bool removed = false;  // the segment's id given up (it may name another segment afterwards)
+  bool refused = false;  // a put was refused before `drawn` waited for it
 };
 
 int SharedImage::bandRows(int width, int height) {
-  constexpr int kBandBytes = 1 << 20;
+  // Two megabytes: a frame drawn band by band costs a little for each band it is drawn in.
+  constexpr int kBandBytes = 2 << 20;
   return std::clamp(kBandBytes / (std::max(width, 1) * 4), 1, std::max(height, 1));
 }
 
@@ -172,11 +176,26 @@ void* SharedImage::pixels() const {
 }
 
 bool SharedImage::show(int top, int rows) {
+  put(top, rows);
+  return drawn();
+}
+
+void SharedImage::put(int top, int rows) {
   auto* x11 = static_cast<Display*>(mDisplay);
   ErrorGuard guard(x11);
   XShmPutImage(x11, mWindow, mParts->gc, mParts->image, 0, 0, 0, top, static_cast<unsigned>(mWidth),
                static_cast<unsigned>(std::min(rows, mRows)), False);
-  return guard.succeeded();
+  XFlush(x11);
+  // The request needs no reply: an error it meets stays in the connection until `drawn` reads it
+  // there, or one was read while it was sent.
+  mParts->refused = mParts->refused || !guard.noneYet();
+}
+
+bool SharedImage::drawn() {
+  ErrorGuard guard(static_cast<Display*>(mDisplay));
+  const bool refused = !guard.succeeded() || mParts->refused;
+  mParts->refused = false;
+  return !refused;
 }
 
 }  // namespace marquo::gpu

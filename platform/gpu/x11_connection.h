@@ -18,7 +18,7 @@ bool windowSize(void* display, unsigned long window, int& width, int& height);
 // attached even if this one dies.
 class SharedImage {
  public:
-  // Rows of a window `width` wide, as many as fit a megabyte, at most `height` (and one at
+  // Rows of a window `width` wide, as many as fit two megabytes, at most `height` (and one at
   // least). Nothing when the server has no MIT-SHM, refuses to attach the segment (it does not
   // share this machine's memory), or the window's pixels are not 32-bit words of blue, green,
   // red and a fourth byte in that byte order (a 24- or 32-bit TrueColor visual).
@@ -38,6 +38,12 @@ class SharedImage {
   // server has drawn them (and so is done with the segment); false when the server refused them
   // (the window is gone).
   bool show(int top, int rows);
+  // The same in two steps, so that the caller works while the server draws: `put` sends the
+  // rows and returns at once; the segment must not be written again until `drawn` has returned
+  // (false when the server refused them). Nothing else may read the connection in between,
+  // since a refusal is counted only by `drawn`.
+  void put(int top, int rows);
+  bool drawn();
 
  private:
   struct Parts;

@@ -39,6 +39,10 @@ class View {
   // The texture to draw the next frame into (bgra8 of the drawable size); nothing while no
   // device is set or no drawable can be had.
   virtual std::shared_ptr<gpu::Texture> currentDrawable() = 0;
+  // The texture to draw the next frame into in one pass over every pixel: for a window shown
+  // through shared memory, a target drawn band by band (gpu::Bands) and shown as it is drawn,
+  // with no texture of the whole window; the current drawable elsewhere.
+  virtual std::shared_ptr<gpu::Texture> currentBandedDrawable() { return currentDrawable(); }
   // Shows a drawn frame. Call after the frame's command buffer is committed.
   virtual void present(const std::shared_ptr<gpu::Texture>& drawable) = 0;
 

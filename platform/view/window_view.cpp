@@ -28,6 +28,12 @@ std::shared_ptr<gpu::Texture> WindowView::currentDrawable() {
   return mSurface->drawable(w, h);
 }
 
+std::shared_ptr<gpu::Texture> WindowView::currentBandedDrawable() {
+  const auto [w, h] = drawableSize();
+  if (w < 1 || h < 1) return nullptr;
+  return mSurface->bandedDrawable(w, h);
+}
+
 void WindowView::present(const std::shared_ptr<gpu::Texture>& drawable) {
   if (drawable) mSurface->present(*drawable);
 }

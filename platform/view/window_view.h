@@ -22,6 +22,7 @@ class WindowView : public View {
   std::pair<int, int> drawableSize() const override;
   std::optional<double> windowScale() const override { return mScale; }
   std::shared_ptr<gpu::Texture> currentDrawable() override;
+  std::shared_ptr<gpu::Texture> currentBandedDrawable() override;
   void present(const std::shared_ptr<gpu::Texture>& drawable) override;
 
  private:

@@ -638,7 +638,10 @@ void fBlur() {
 void fCompose() {
   Frame f = passFrame;
   ComposeBlock c = passCompose;
-  vec2 full = vPixel.xy;
+  // The pixel's centre exactly: the position handed on is off by a little that depends on where
+  // the target's rows start, and a frame drawn band by band must draw each pixel as a whole
+  // frame does.
+  vec2 full = floor(vPixel.xy) + 0.5;
   Dot d = nearestDotTo(full - c.centre, c.step, c.inverse);
   float core = clamp((c.radius - d.dist) * c.rim + 0.5, 0.0, 1.0);
   // A lit dot's own halo: a smooth bump that falls to nothing half a spacing from its centre

@@ -32,6 +32,7 @@ class ChildWindowView final : public view::View {
   std::pair<int, int> drawableSize() const override { return mSize; }
   std::optional<double> windowScale() const override { return 1.0; }
   std::shared_ptr<gpu::Texture> currentDrawable() override { return mSurface->currentDrawable(); }
+  std::shared_ptr<gpu::Texture> currentBandedDrawable() override { return mSurface->currentBandedDrawable(); }
   void present(const std::shared_ptr<gpu::Texture>& drawable) override { mSurface->present(drawable); }
 
  private:

@@ -1,6 +1,9 @@
 // The engine drawing into a window on a private X server, through a window view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/sign_engine.h"
 #include "platform/view/frame_loop.h"
 #include "platform/view/window_view.h"
@@ -106,6 +109,84 @@ TEST(GpuSignEngineWindow, ShowsTheSnapshotOfTheSameFrame) {
   EXPECT_EQ(differ, 0);
   EXPECT_GT(differFlipped, 50);
   engine->detach(*view);
+}
+
+// A view on a window that takes every frame whole, into its surface's drawable.
+class WholeFrameView final : public view::View {
+ public:
+  explicit WholeFrameView(std::shared_ptr<view::WindowView> window) : mWindow(std::move(window)) {}
+  double width() const override { return mWindow->width(); }
+  double height() const override { return mWindow->height(); }
+  std::pair<int, int> drawableSize() const override { return mWindow->drawableSize(); }
+  std::optional<double> windowScale() const override { return mWindow->windowScale(); }
+  std::shared_ptr<gpu::Texture> currentDrawable() override { return mWindow->currentDrawable(); }
+  void present(const std::shared_ptr<gpu::Texture>& drawable) override { mWindow->present(drawable); }
+
+ private:
+  std::shared_ptr<view::WindowView> mWindow;
+};
+
+// A window whose frames go out band by band shows, value for value, what a window given the same
+// frames whole shows: one band of rows, and three (each band drawn on its own, the last one
+// short), the windows resized in between.
+TEST(GpuSignEngineWindow, ShowsTheSameFrameDrawnBandByBandOrWhole) {
+  fakes::XServer server(490, "4600x512x24");
+  ASSERT_TRUE(server.display) << "Xvfb did not start";
+  const Window banded = server.window(192, 128), whole = server.window(192, 128);
+  XMoveWindow(server.display, whole, 2300, 0);
+
+  gpu::Device::useX11Display(server.name);
+  auto clocks = std::make_shared<ManualClocks>();
+  auto engine = makeEngine(clocks);
+  gpu::Device::useX11Display(std::nullopt);
+  ASSERT_TRUE(engine->gpu());
+  SignOptions options = engine->options();
+  options.timeZone = "UTC";
+  options.battery = false;
+  engine->setOptions(options);
+  SignContent content;
+  content.library.blocks = {stillBlock("a", "Pq")};
+  content.source = Source::block("a");
+  engine->setContent(content);
+
+  auto bandedView = view::WindowView::make(engine->device(), banded, 2);
+  auto wholeView = view::WindowView::make(engine->device(), whole, 2);
+  ASSERT_TRUE(bandedView && wholeView);
+  auto wholeFrames = std::make_shared<WholeFrameView>(wholeView);
+  engine->attach(bandedView);
+  engine->attach(wholeFrames);
+  engine->start();
+  view::FrameLoop loop(60, [&clocks] { return clocks->media; });
+  loop.add(bandedView);
+  loop.add(wholeFrames);
+  for (const auto& [width, height] : {std::pair{192, 128}, std::pair{2200, 500}}) {
+    SCOPED_TRACE(width);
+    for (const Window window : {banded, whole})
+      XResizeWindow(server.display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(server.display, False);
+    clocks->media += 2.5;
+    ASSERT_EQ(loop.beat(), 2);
+    ASSERT_TRUE(bandedView->currentBandedDrawable()->bands());
+    ASSERT_FALSE(wholeFrames->currentBandedDrawable()->bands());
+    auto pixels = [&](Window window) {
+      std::vector<unsigned long> values;
+      XImage* image = XGetImage(server.display, window, 0, 0, static_cast<unsigned>(width),
+                                static_cast<unsigned>(height), AllPlanes, ZPixmap);
+      if (!image) return values;
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) values.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+      XDestroyImage(image);
+      return values;
+    };
+    const auto shown = pixels(banded);
+    ASSERT_EQ(shown.size(), static_cast<std::size_t>(width * height));
+    EXPECT_GT(
+        std::count_if(shown.begin(), shown.end(), [](unsigned long p) { return (p >> 16 & 0xFF) > 128; }),
+        50);  // the text's dots are lit
+    EXPECT_TRUE(shown == pixels(whole));
+  }
+  engine->detach(*bandedView);
+  engine->detach(*wholeFrames);
 }
 
 }  // namespace

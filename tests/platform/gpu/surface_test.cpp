@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gpu/x11_connection.h"
 #include "tests/fakes/x_server.h"
 
 namespace {
@@ -37,6 +38,11 @@ layout(location = 0) noperspective in vec2 vPixel;
 void fGradient() { out0 = vec4(gl_FragCoord.xy / 8.0, 0.0, 1.0); }
 void fGradientAtPixel() { out0 = vec4(vPixel / 8.0, 0.0, 1.0); }
 void fBlue() { out0 = vec4(0.0, 0.0, 1.0, 1.0); }
+// Each pixel's column and row, exactly, in its red, green and blue.
+void fPosition() {
+  ivec2 p = ivec2(vPixel);
+  out0 = vec4(vec3(p.x & 255, p.y & 255, (p.x >> 8) * 16 + (p.y >> 8)) / 255.0, 1.0);
+}
 #endif
 )";
 
@@ -216,7 +222,7 @@ TEST(GpuSurface, DevicesMadeOneAfterAnotherEachPresent) {
 // drawn and presented, a texture of another size copied in, and both again after the window
 // grew wide enough to go out in more than one band of rows. The segment goes with the surface.
 TEST(GpuSurface, SharedMemoryShowsThePixelsTheSwapShows) {
-  XServer server(380, "1200x320x24");
+  XServer server(380, "2400x320x24");
   ASSERT_TRUE(server.display) << "Xvfb did not start";
   const Window window = server.window(8, 8);
   auto device = Device::make(server.name);
@@ -234,7 +240,7 @@ TEST(GpuSurface, SharedMemoryShowsThePixelsTheSwapShows) {
     if (!surface) return steps;
     EXPECT_EQ(sharedSegmentsOfThisProcess().count, present == Surface::Present::SharedMemory ? 1 : 0);
     EXPECT_EQ(sharedSegmentsOfThisProcess().kept, 0);
-    for (auto [width, height] : {std::pair{8, 8}, std::pair{1100, 300}}) {
+    for (auto [width, height] : {std::pair{8, 8}, std::pair{2200, 300}}) {
       XResizeWindow(server.display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
       XSync(server.display, False);
       EXPECT_EQ(surface->size(), std::make_pair(width, height));
@@ -326,6 +332,82 @@ TEST(GpuSurface, ASharedDrawableIsATextureFromItsFirstUse) {
   }
 }
 
+// A frame drawn band by band shows in the window what the same pass drawn into the drawable and
+// presented shows, value for value: in one band, in two, and in three (the last one short), the
+// window resized in between. A window that goes away leaves the bands after
+// the first refused one undrawn, and the segment goes with the surface and the drawable.
+TEST(GpuSurface, ABandedDrawableShowsWhatTheDrawableShows) {
+  XServer server(410, "2400x640x24");
+  ASSERT_TRUE(server.display) << "Xvfb did not start";
+  const Window window = server.window(8, 8);
+  auto device = Device::make(server.name);
+  ASSERT_TRUE(device);
+  auto library = device->makeLibrary(kPasses);
+  ASSERT_TRUE(library);
+  auto position = device->makeRenderPipeline(*library, {"vFull", "fPosition", {PixelFormat::BGRA8}});
+  ASSERT_TRUE(position);
+  auto queue = device->makeQueue();
+  auto draw = [&](const RenderPass& pass) {
+    auto cb = queue->commandBuffer();
+    auto encoder = cb->render(pass);
+    encoder.setPipeline(*position);
+    encoder.drawTriangle();
+    encoder.end();
+    cb->commit();
+  };
+  auto surface = Surface::make(device, window, Surface::Present::SharedMemory);
+  ASSERT_TRUE(surface);
+  for (auto [width, height] : {std::pair{8, 8}, std::pair{2200, 300}, std::pair{2200, 600}}) {
+    SCOPED_TRACE(height);
+    XResizeWindow(server.display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(server.display, False);
+    ASSERT_EQ(surface->size(), std::make_pair(width, height));
+    auto whole = surface->drawable(width, height);
+    ASSERT_TRUE(whole && !whole->bands());
+    draw({{ColorAttachment(whole)}});
+    surface->present(*whole);
+    const auto expected = windowPixels(server.display, window, width, height);
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(width * height));
+    EXPECT_EQ(expected.back() & 0xFFFFFF,
+              static_cast<unsigned long>((width - 1) & 255) << 16 |
+                  static_cast<unsigned long>((height - 1) & 255) << 8 |
+                  static_cast<unsigned long>((width - 1) >> 8 << 4 | (height - 1) >> 8));
+
+    XClearWindow(server.display, window);
+    XSync(server.display, False);
+    auto banded = surface->bandedDrawable(width, height);
+    ASSERT_TRUE(banded && banded->bands() && !banded->isWindow());
+    EXPECT_EQ(surface->bandedDrawable(width, height), banded);
+    EXPECT_EQ(banded->format(), PixelFormat::BGRA8);
+    int bands = 0;
+    EXPECT_TRUE(banded->bands()->draw([&](const RenderPass& pass) {
+      ++bands;
+      draw(pass);
+    }));
+    surface->present(*banded);
+    EXPECT_EQ(bands,
+              (height + SharedImage::bandRows(width, height) - 1) / SharedImage::bandRows(width, height));
+    EXPECT_EQ(windowPixels(server.display, window, width, height), expected);
+    EXPECT_EQ(sharedSegmentsOfThisProcess().count, 1);
+  }
+
+  auto banded = surface->bandedDrawable(2200, 600);
+  XDestroyWindow(server.display, window);
+  XSync(server.display, False);
+  int bands = 0;
+  EXPECT_FALSE(banded->bands()->draw([&](const RenderPass& pass) {
+    ++bands;
+    draw(pass);
+  }));
+  // The server refuses the first band while the second is drawn; no band is drawn after that.
+  EXPECT_EQ(bands, 2);
+  surface->present(*banded);
+  EXPECT_EQ(surface->size(), std::make_pair(0, 0));
+  surface.reset();
+  banded.reset();
+  EXPECT_EQ(sharedSegmentsOfThisProcess().count, 0);
+}
+
 // A server without MIT-SHM, and one that cannot attach our segment (it shares no memory with
 // us, as a remote one): the surface swaps, and leaves no segment behind.
 TEST(GpuSurface, SwapsWhereSharedMemoryIsRefused) {
@@ -348,6 +430,7 @@ TEST(GpuSurface, SwapsWhereSharedMemoryIsRefused) {
     auto target = surface->drawable(8, 8);
     ASSERT_TRUE(target);
     EXPECT_TRUE(target->isWindow());
+    EXPECT_EQ(surface->bandedDrawable(8, 8), target);  // drawn whole
     drawPasses(*device, target);
     surface->present(*target);
     EXPECT_EQ(windowPixels(server.display, window, 8, 8)[7] & 0xFFFFFF, 0xFFu);
