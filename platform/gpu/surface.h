@@ -23,8 +23,9 @@ class SharedImage;
 struct SharedWindow;
 
 // A frame drawn into a window band by band, through shared memory: each band of rows is drawn
-// into a texture of one band, read out into the shared image and shown, so that no texture of
-// the whole window is needed. Made by Surface::bandedDrawable.
+// into a texture of one band, read out into the shared image and shown (the server drawing it
+// while the next band is drawn), so that no texture of the whole window is needed. Made by
+// Surface::bandedDrawable.
 class Bands {
  public:
   ~Bands();
@@ -36,8 +37,8 @@ class Bands {
   // drawn as over the whole frame from the band's top row on). The pass must draw every pixel it
   // is given, and take each pixel's position from its vertex stage (the target size it binds),
   // not from gl_FragCoord nor scissors, which count the band's rows. When it returns, the frame
-  // is on the screen. False when the window is gone or its server refused the image: the bands
-  // not drawn by then are not drawn.
+  // is on the screen. False when the window is gone or its server refused the image: a refusal
+  // is learned while the next band is drawn, and no band is drawn after that.
   bool draw(const std::function<void(const RenderPass&)>& drawBand);
 
  private:
