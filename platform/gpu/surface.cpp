@@ -71,8 +71,8 @@ struct SharedWindow {
   // The same in two steps (SharedImage::put and drawn): the caller draws while the server does.
   void put(int top, int rows) { image->put(top, rows); }
   bool drawn() { return image->drawn() || refuse(); }
-
- private:
+  // The image refused (or not made): it goes, and unless the window has gone too, the surface
+  // swaps from now on. False.
   bool refuse() {
     int width = 0, height = 0;
     refused = windowSize(state->x11Display(), window, width, height);
@@ -90,11 +90,7 @@ bool Bands::draw(const std::function<void(const RenderPass&)>& drawBand) {
   SharedWindow& window = *mWindow;
   if (window.refused) return false;
   SharedImage* image = window.imageFor(mWidth, mHeight);
-  if (!image) {
-    int width = 0, height = 0;
-    window.refused = windowSize(window.state->x11Display(), window.window, width, height);
-    return false;
-  }
+  if (!image) return window.refuse();
   const int rows = image->rows();
   if (!mBand && !(mBand = Surface::makeSharedDrawable(*mDevice, mWidth, rows))) return false;
   auto [format, type] = transferFormat(PixelFormat::BGRA8);

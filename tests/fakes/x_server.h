@@ -20,6 +20,19 @@
 
 namespace marquo::fakes {
 
+// The pixel values of a window's top-left `width` × `height`, rows from the top; nothing when
+// the window cannot be read.
+inline std::vector<unsigned long> windowPixels(Display* display, Window window, int width, int height) {
+  std::vector<unsigned long> pixels;
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) return pixels;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pixels.push_back(XGetPixel(image, x, y));
+  XDestroyImage(image);
+  return pixels;
+}
+
 class XServer {
  public:
   // `screen` is Xvfb's screen geometry, e.g. "64x64x24". `options` are more of Xvfb's options;

@@ -168,16 +168,7 @@ TEST(GpuSignEngineWindow, ShowsTheSameFrameDrawnBandByBandOrWhole) {
     ASSERT_EQ(loop.beat(), 2);
     ASSERT_TRUE(bandedView->currentBandedDrawable()->bands());
     ASSERT_FALSE(wholeFrames->currentBandedDrawable()->bands());
-    auto pixels = [&](Window window) {
-      std::vector<unsigned long> values;
-      XImage* image = XGetImage(server.display, window, 0, 0, static_cast<unsigned>(width),
-                                static_cast<unsigned>(height), AllPlanes, ZPixmap);
-      if (!image) return values;
-      for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) values.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
-      XDestroyImage(image);
-      return values;
-    };
+    auto pixels = [&](Window window) { return fakes::windowPixels(server.display, window, width, height); };
     const auto shown = pixels(banded);
     ASSERT_EQ(shown.size(), static_cast<std::size_t>(width * height));
     EXPECT_GT(

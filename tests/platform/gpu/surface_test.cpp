@@ -11,6 +11,7 @@
 #include "tests/fakes/x_server.h"
 
 namespace {
+using marquo::fakes::windowPixels;
 using marquo::fakes::XServer;
 
 // A gradient over the whole target from the fragment coordinates, a quad placed in clip space
@@ -70,18 +71,6 @@ void drawPasses(marquo::gpu::Device& device, const std::shared_ptr<marquo::gpu::
   encoder.end();
   cb->commit();
   cb->waitUntilCompleted();
-}
-
-// The window's pixel values, rows from the top.
-std::vector<unsigned long> windowPixels(Display* display, Window window, int width, int height) {
-  std::vector<unsigned long> pixels;
-  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
-                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
-  if (!image) return pixels;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) pixels.push_back(XGetPixel(image, x, y));
-  XDestroyImage(image);
-  return pixels;
 }
 
 // The System V shared memory segments this process made that still exist (what `ipcs -m` lists,
