@@ -462,6 +462,13 @@ std::shared_ptr<LinkedProgram> DeviceState::linked(const std::shared_ptr<const S
   return made;
 }
 
+GLuint DeviceState::linkOwn(const std::string& source, const std::string& vertex,
+                            const std::string& fragment) {
+  return linkProgram({shader(GL_VERTEX_SHADER, vertex, source, nullptr),
+                      shader(GL_FRAGMENT_SHADER, fragment, source, nullptr)},
+                     nullptr);
+}
+
 GLuint DeviceState::program(const std::string& source, const std::string& vertex,
                             const std::string& fragment) {
   std::string key = vertex + "\n" + fragment + "\n" + source;
@@ -472,10 +479,7 @@ GLuint DeviceState::program(const std::string& source, const std::string& vertex
     name = loadProgram(prepared->second);
     mProgramBinaries.erase(prepared);
   }
-  if (!name)
-    name = linkProgram({shader(GL_VERTEX_SHADER, vertex, source, nullptr),
-                        shader(GL_FRAGMENT_SHADER, fragment, source, nullptr)},
-                       nullptr);
+  if (!name) name = linkOwn(source, vertex, fragment);
   if (name) mPrograms.emplace(std::move(key), name);
   return name;
 }
@@ -484,9 +488,7 @@ void DeviceState::prepareProgram(const std::string& source, const std::string& v
                                  const std::string& fragment) {
   std::string key = vertex + "\n" + fragment + "\n" + source;
   if (mPrograms.count(key) || mProgramBinaries.count(key)) return;
-  GLuint name = linkProgram({shader(GL_VERTEX_SHADER, vertex, source, nullptr),
-                             shader(GL_FRAGMENT_SHADER, fragment, source, nullptr)},
-                            nullptr);
+  GLuint name = linkOwn(source, vertex, fragment);
   if (!name) return;
   ProgramBinary binary = binaryOf(name);
   glDeleteProgram(name);

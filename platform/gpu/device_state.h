@@ -165,6 +165,8 @@ class DeviceState : public std::enable_shared_from_this<DeviceState> {
 
  private:
   void drain();
+  // A program of the layer's own, compiled and linked now; 0 when that fails.
+  GLuint linkOwn(const std::string& source, const std::string& vertex, const std::string& fragment);
 
   EGLDisplay mDisplay;
   EGLConfig mConfig;

@@ -13,6 +13,31 @@
 namespace marquo {
 namespace {
 
+// An engine whose device draws on `server`'s display.
+std::unique_ptr<SignEngine> engineOn(const fakes::XServer& server,
+                                     const std::shared_ptr<ManualClocks>& clocks) {
+  gpu::Device::useX11Display(server.name);
+  auto engine = makeEngine(clocks);
+  gpu::Device::useX11Display(std::nullopt);
+  return engine;
+}
+
+// The same, showing the still text "Pq" in UTC, on mains power.
+std::unique_ptr<SignEngine> stillEngineOn(const fakes::XServer& server,
+                                          const std::shared_ptr<ManualClocks>& clocks) {
+  auto engine = engineOn(server, clocks);
+  if (!engine->gpu()) return engine;
+  SignOptions options = engine->options();
+  options.timeZone = "UTC";
+  options.battery = false;
+  engine->setOptions(options);
+  SignContent content;
+  content.library.blocks = {stillBlock("a", "Pq")};
+  content.source = Source::block("a");
+  engine->setContent(content);
+  return engine;
+}
+
 TEST(GpuSignEngineWindow, DrawsTheBoardIntoAnX11WindowAtItsFrameRate) {
   fakes::XServer server(460, "256x256x24");
   ASSERT_TRUE(server.display) << "Xvfb did not start";
@@ -23,10 +48,8 @@ TEST(GpuSignEngineWindow, DrawsTheBoardIntoAnX11WindowAtItsFrameRate) {
   XMapWindow(server.display, window);
   XSync(server.display, False);
 
-  gpu::Device::useX11Display(server.name);
   auto clocks = std::make_shared<ManualClocks>();
-  auto engine = makeEngine(clocks);
-  gpu::Device::useX11Display(std::nullopt);
+  auto engine = engineOn(server, clocks);
   ASSERT_TRUE(engine->gpu());
 
   auto view = view::WindowView::make(engine->device(), window, 2);
@@ -62,19 +85,9 @@ TEST(GpuSignEngineWindow, ShowsTheSnapshotOfTheSameFrame) {
   constexpr int kW = 192, kH = 128;
   const Window window = server.window(kW, kH);
 
-  gpu::Device::useX11Display(server.name);
   auto clocks = std::make_shared<ManualClocks>();
-  auto engine = makeEngine(clocks);
-  gpu::Device::useX11Display(std::nullopt);
+  auto engine = stillEngineOn(server, clocks);
   ASSERT_TRUE(engine->gpu());
-  SignOptions options = engine->options();
-  options.timeZone = "UTC";
-  options.battery = false;
-  engine->setOptions(options);
-  SignContent content;
-  content.library.blocks = {stillBlock("a", "Pq")};
-  content.source = Source::block("a");
-  engine->setContent(content);
 
   auto view = view::WindowView::make(engine->device(), window, 2);
   ASSERT_TRUE(view);
@@ -135,19 +148,9 @@ TEST(GpuSignEngineWindow, ShowsTheSameFrameDrawnBandByBandOrWhole) {
   const Window banded = server.window(192, 128), whole = server.window(192, 128);
   XMoveWindow(server.display, whole, 2300, 0);
 
-  gpu::Device::useX11Display(server.name);
   auto clocks = std::make_shared<ManualClocks>();
-  auto engine = makeEngine(clocks);
-  gpu::Device::useX11Display(std::nullopt);
+  auto engine = stillEngineOn(server, clocks);
   ASSERT_TRUE(engine->gpu());
-  SignOptions options = engine->options();
-  options.timeZone = "UTC";
-  options.battery = false;
-  engine->setOptions(options);
-  SignContent content;
-  content.library.blocks = {stillBlock("a", "Pq")};
-  content.source = Source::block("a");
-  engine->setContent(content);
 
   auto bandedView = view::WindowView::make(engine->device(), banded, 2);
   auto wholeView = view::WindowView::make(engine->device(), whole, 2);

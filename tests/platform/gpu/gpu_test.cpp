@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +86,21 @@ class GpuDevice : public ::testing::Test {
     auto made = device->makeRenderPipeline(*library, {vertex, fragment, std::move(colors), blending}, &error);
     EXPECT_TRUE(made) << error;
     return made;
+  }
+
+  // The pixel `with` paints over a 1 × 1 target of `format`, handed `colour` (fPaint paints it).
+  std::vector<float> paintedPixel(const RenderPipeline& with, PixelFormat format,
+                                  std::array<float, 4> colour) {
+    auto target = device->makeTexture(1, 1, format);
+    auto cb = queue->commandBuffer();
+    auto encoder = cb->render({{{target}}});
+    encoder.setPipeline(with);
+    encoder.setFragmentBytes(0, colour);
+    encoder.drawTriangle();
+    encoder.end();
+    cb->commit();
+    cb->waitUntilCompleted();
+    return target->readFloats();
   }
 
   std::shared_ptr<Device> device;
@@ -223,16 +239,7 @@ TEST_F(GpuDevice, ClearLoadAndPremultipliedBlending) {
 // making the entries again, leaves a pipeline that draws.
 TEST_F(GpuDevice, PipelinesOfTheSameEntriesOutliveEachOther) {
   auto paint = [&](const std::shared_ptr<RenderPipeline>& with, PixelFormat format, float red) {
-    auto target = device->makeTexture(1, 1, format);
-    auto cb = queue->commandBuffer();
-    auto encoder = cb->render({{{target}}});
-    encoder.setPipeline(*with);
-    const float colour[4] = {red, 0, 0, 1};
-    encoder.setFragmentBytes(0, colour);
-    encoder.drawTriangle();
-    encoder.end();
-    cb->commit();
-    return target->readFloats()[0];
+    return paintedPixel(*with, format, {red, 0, 0, 1})[0];
   };
   auto bytes = pipeline("vFull", "fPaint", {PixelFormat::RGBA8});
   auto floats = pipeline("vFull", "fPaint", {PixelFormat::RGBA32F});
@@ -412,19 +419,7 @@ TEST_F(GpuDevice, BadSourceGivesNoLibraryAndTheCompilerLog) {
 TEST_F(GpuDevice, PipelinesDrawFromTheirBinariesAndEntriesKeepTheirLines) {
   auto paint = pipeline("vFull", "fPaint", {PixelFormat::RGBA32F});
   auto squares = pipeline("vSquare", "fSquare", {PixelFormat::RGBA32F});
-  auto painted = [&](float red) {
-    auto target = device->makeTexture(1, 1, PixelFormat::RGBA32F);
-    auto cb = queue->commandBuffer();
-    auto encoder = cb->render({{{target}}});
-    encoder.setPipeline(*paint);
-    const float colour[4] = {red, 0.5f, 0, 1};
-    encoder.setFragmentBytes(0, colour);
-    encoder.drawTriangle();
-    encoder.end();
-    cb->commit();
-    cb->waitUntilCompleted();
-    return target->readFloats();
-  };
+  auto painted = [&](float red) { return paintedPixel(*paint, PixelFormat::RGBA32F, {red, 0.5f, 0, 1}); };
   // The first commit lets the compiler go, as the pipelines were made.
   EXPECT_EQ(painted(0.25f), (std::vector<float>{0.25f, 0.5f, 0, 1}));
   paint->release();
