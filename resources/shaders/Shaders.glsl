@@ -120,9 +120,10 @@ struct Instance {
 
 #ifdef VERTEX
 // Every vertex is placed at w = 1, so the inputs are interpolated straight across the target:
-// the values perspective would give, without software GL's division for every pixel.
+// the values perspective would give, without software GL's division for every pixel. A sprite's
+// colour is its instance's at every corner, so it is handed on flat.
 layout(location = 0) noperspective out vec2 vUV;
-layout(location = 1) noperspective out vec4 vColour;
+layout(location = 1) flat out vec4 vColour;
 layout(location = 2) flat out float vOpacity;
 layout(location = 3) noperspective out vec2 vPixel;
 layout(location = 4) flat out vec4 vCell;
@@ -186,6 +187,9 @@ void vQuad() {
   float u = q.flip > 0.5 ? 1.0 - c.x : c.x;
   vUV = q.src.xy + vec2(u, c.y) * q.src.zw;
   vOpacity = q.opacity;
+  // Read only so that the quads read as many inputs as the other layer passes (LAYER_INPUTS).
+  vCell = q.dst;
+  vColour = q.src;
   gl_Position = clipOf(p - vec2(f.layer, 0.0), vec2(f.size.x - 2.0 * f.layer, f.size.y));
 }
 
@@ -209,6 +213,7 @@ void vSprite() {
   bool hidden = all(equal(i.xf, vec4(0.0))) || i.col.a <= 0.0;
   vUV = (i.cell.xy + c * i.cell.zw) / s.atlas;
   vColour = vec4(i.col.rgb, 1.0) * i.col.a;
+  vCell = i.cell;  // read only for LAYER_INPUTS
   gl_Position = hidden ? vec4(2.0, 2.0, 2.0, 1.0) : clipOf(full, f.size.xy);
 }
 
@@ -256,13 +261,22 @@ void vField() {
 
 #ifdef FRAGMENT
 layout(location = 0) noperspective in vec2 vUV;
-layout(location = 1) noperspective in vec4 vColour;
+layout(location = 1) flat in vec4 vColour;
 layout(location = 2) flat in float vOpacity;
 layout(location = 3) noperspective in vec2 vPixel;
 layout(location = 4) flat in vec4 vCell;
 layout(location = 0) out vec4 out0;
 layout(location = 1) out vec4 out1;
 layout(location = 2) out vec4 out2;
+// Software GL builds the code that sets up a triangle's inputs once for each list of fragment
+// inputs it meets in a context (a few milliseconds each, and never kept on disk): how many flat
+// components, then which interpolated ones, as the linker packs those the shader reads. So the
+// passes over whole targets all read PASS_INPUTS flat components and vPixel.xy, and share that
+// code. What an entry does not need it reads into `unread`, an output that no pass attaches: it
+// draws nothing, and the shader's build drops what only it reads, so it costs nothing a pixel.
+// (PASS_INPUTS is 17: what fGlowWhole and fDotsT2 read.) Likewise the passes into a layer (the
+// quads, the sprites and the fields that read few) read LAYER_INPUTS, 8 flat components and vUV.xy.
+layout(location = 3) out vec4 unread;
 
 // The blocks handed on by the vertex stage (vFullFrame, vFullGlow, vFullCompose, vField).
 flat in Frame passFrame;
@@ -349,9 +363,15 @@ float dotCore(float dist, Frame f, vec2 st) {
 
 bool inBox(vec2 p, vec4 box) { return all(greaterThanEqual(p, box.xy)) && all(lessThanEqual(p, box.zw)); }
 
-void fQuad() { out0 = texture(tex0, vUV) * vOpacity; }
+void fQuad() {
+  out0 = texture(tex0, vUV) * vOpacity;
+  unread = vCell + vec4(vColour.xyz, 0.0);
+}
 
-void fSprite() { out0 = texture(tex0, vUV) * vColour; }
+void fSprite() {
+  out0 = texture(tex0, vUV) * vColour;
+  unread = vCell;
+}
 
 void fSpriteDot() { out0 = texture(tex0, vCell.xy + gl_PointCoord * vCell.zw) * vColour; }
 
@@ -374,9 +394,17 @@ void fField() { out0 = fieldColour(vUV, passField); }
 // Each kind's picture on its own: software GL runs every branch of a shader, so the pass of a
 // field reads only its own picture.
 void fFieldBeams() { out0 = fieldBeams(vUV, passField); }
-void fFieldAurora() { out0 = fieldAuroraOf(vUV, passField); }
+void fFieldAurora() {
+  FieldBlock u = passField;
+  out0 = fieldAuroraOf(vUV, u);
+  unread = vec4(u.size.x, u.v0.yzw) + vec4(u.c0.xy, 0.0, 0.0);
+}
 void fFieldSky() { out0 = fieldSky(vUV, passField); }
-void fFieldSnow() { out0 = fieldSnow(vUV, passField); }
+void fFieldSnow() {
+  FieldBlock u = passField;
+  out0 = fieldSnow(vUV, u);
+  unread = vec4(vUV.x, u.size.x, u.v0.y, 0.0);
+}
 
 // One texel a dot: the text layer at the dot's centre, with the twinkle, the snow cap (a lit
 // dot under an unlit one turns white) and the night dimming. The plain passes (fDotsTPlain,
@@ -410,8 +438,19 @@ vec4 textDot(Frame f) {
   return c * level * f.night;
 }
 
-void fDotsT() { out0 = textDot(passFrame); }
-void fDotsTPlain() { fDotsT(); }
+// The members that only some passes of the dots read, read by the others for PASS_INPUTS: the
+// sparkle's and the snow cap's, and the effect dots'.
+vec4 sparkleInputs(Frame f) { return vec4(f.t, f.sparkle, f.sparkleMean, f.snow); }
+vec4 effectDotInputs(Frame f) { return vec4(f.tuneE, f.front, 0.0, 0.0); }
+
+void fDotsT() {
+  out0 = textDot(passFrame);
+  unread = effectDotInputs(passFrame);
+}
+void fDotsTPlain() {
+  out0 = textDot(passFrame);
+  unread = effectDotInputs(passFrame) + sparkleInputs(passFrame);
+}
 
 // One texel a dot: the effect layer (tex1) at the dot's centre, lit by the blurred sky light
 // (tex2) in the passes of an effect that has one (fDotsT2Lit, fDotsT2PlainLit).
@@ -439,9 +478,15 @@ void fDotsT2() {
   out1 = f.front > 0.5 ? fx + text * (1.0 - fx.a) : text + fx * (1.0 - text.a);
   out2 = fx;
 }
-void fDotsT2Plain() { fDotsT2(); }
+void fDotsT2Plain() {
+  fDotsT2();
+  unread = sparkleInputs(passFrame);
+}
 void fDotsT2Lit() { fDotsT2(); }
-void fDotsT2PlainLit() { fDotsT2(); }
+void fDotsT2PlainLit() {
+  fDotsT2();
+  unread = sparkleInputs(passFrame);
+}
 
 // The lit dots drawn round, at half size: the glow's source.
 vec4 dotsAsLights(sampler2D field, vec2 full, Frame f, vec2 st) {
@@ -451,9 +496,13 @@ vec4 dotsAsLights(sampler2D field, vec2 full, Frame f, vec2 st) {
   return fieldTexel(field, d.ij, f) * core;
 }
 
+// The downsampled lights read the dots' level and dimming for PASS_INPUTS.
+vec4 downInputs(Frame f) { return vec4(f.pulse, f.night, 0.0, 0.0); }
+
 // Text only: nothing is blurred outside the glow box, so nothing is drawn there either.
 void fDownL() {
   Frame f = passFrame;
+  unread = downInputs(f);
   vec2 full = vPixel.xy * 2.0;
   if (!inBox(full, f.bloomBox)) {
     out0 = vec4(0.0);
@@ -464,6 +513,7 @@ void fDownL() {
 
 void fDown2() {
   Frame f = passFrame;
+  unread = downInputs(f);
   vec2 st = latticeStep(f);
   vec2 full = vPixel.xy * 2.0;
   Dot d = nearestDot(full, f, st);
@@ -516,19 +566,34 @@ vec4 rowSum(bool second, Frame f, GlowBlock g) {
   return sum * g.store;
 }
 
-void fRows() { out0 = rowSum(false, passFrame, passGlow); }
+// The row sums and the glow each read what the other does, for PASS_INPUTS: the glow's members
+// along y, and the row sums' along x.
+vec4 glowInputs(Frame f, GlowBlock g) {
+  return vec4(f.size.y, f.orbit.y, f.grid.w, g.step.y) + vec4(g.rows, g.norm, g.rowShrink, 0.0);
+}
+
+vec4 rowInputs(Frame f, GlowBlock g) {
+  return vec4(f.size.x, f.orbit.x, f.grid.x, g.step.x) + vec4(g.dots, g.store, g.dotShrink, 0.0);
+}
+
+void fRows() {
+  out0 = rowSum(false, passFrame, passGlow);
+  unread = glowInputs(passFrame, passGlow);
+}
 
 void fRows2() {
   Frame f = passFrame;
   GlowBlock g = passGlow;
   out0 = rowSum(true, f, g);
   out1 = rowSum(false, f, g);
+  unread = glowInputs(f, g);
 }
 
 // The effect's row sums alone, where the text's are not read (they are left at nothing).
 void fRows2Fx() {
   out0 = vec4(0.0);
   out1 = rowSum(false, passFrame, passGlow);
+  unread = glowInputs(passFrame, passGlow);
 }
 
 // The glow at a half-size pixel from the row sums in tex0; with `both`, the text's as well from
@@ -566,6 +631,7 @@ vec4 glowFromRows(bool both, out vec4 second) {
 void fGlow() {
   vec4 none;
   out0 = glowFromRows(false, none);
+  unread = rowInputs(passFrame, passGlow);
 }
 
 // The board's whole glow: the effect glow and, inside its box, the text's, each at its gain, so
@@ -584,15 +650,20 @@ void fGlowWhole() {
   out0 = wholeGlow(effect.rgb, text.rgb, passFrame);
 }
 
+// It reads the text glow's box and gain as fGlowWhole does, for PASS_INPUTS.
 void fGlowWholeFx() {
   vec4 none;
-  out0 = wholeGlow(glowFromRows(false, none).rgb, vec3(0.0), passFrame);
+  Frame f = passFrame;
+  out0 = wholeGlow(glowFromRows(false, none).rgb, vec3(0.0), f);
+  unread = f.bloomBox + vec4(f.tuneA);
 }
 
 // The same from glows already blurred: the effect's in tex0, the text's in tex1.
 void fWhole() {
   ivec2 p = ivec2(vPixel.xy);
-  out0 = wholeGlow(imageLoad(image0, p).rgb, imageLoad(image1, p).rgb, passFrame);
+  Frame f = passFrame;
+  out0 = wholeGlow(imageLoad(image0, p).rgb, imageLoad(image1, p).rgb, f);
+  unread = f.size + f.grid + vec4(f.orbit, 0.0, 0.0);  // for PASS_INPUTS
 }
 
 // A 32nd of the effect layer for the sky light: four bilinear taps spread over the block of
@@ -677,7 +748,12 @@ void fCompose() {
 
 // The same with an effect drawn, and with an effect that lights the unlit dots (the sky's light
 // source): each reads only what it shows, as software GL runs every branch of a shader.
-void fComposeFx() { fCompose(); }
+void fComposeFx() {
+  fCompose();
+  // What the board without an effect and the sky's read, for PASS_INPUTS.
+  ComposeBlock c = passCompose;
+  unread = vec4(c.light, c.reach, c.glow, 0.0);
+}
 void fComposeSky() { fCompose(); }
 #endif
 
