@@ -187,9 +187,7 @@ void vQuad() {
   float u = q.flip > 0.5 ? 1.0 - c.x : c.x;
   vUV = q.src.xy + vec2(u, c.y) * q.src.zw;
   vOpacity = q.opacity;
-  // Read only so that the quads read as many inputs as the other layer passes (LAYER_INPUTS).
-  vCell = q.dst;
-  vColour = q.src;
+  vCell = q.dst;  // read only for LAYER_INPUTS
   gl_Position = clipOf(p - vec2(f.layer, 0.0), vec2(f.size.x - 2.0 * f.layer, f.size.y));
 }
 
@@ -213,7 +211,6 @@ void vSprite() {
   bool hidden = all(equal(i.xf, vec4(0.0))) || i.col.a <= 0.0;
   vUV = (i.cell.xy + c * i.cell.zw) / s.atlas;
   vColour = vec4(i.col.rgb, 1.0) * i.col.a;
-  vCell = i.cell;  // read only for LAYER_INPUTS
   gl_Position = hidden ? vec4(2.0, 2.0, 2.0, 1.0) : clipOf(full, f.size.xy);
 }
 
@@ -270,12 +267,15 @@ layout(location = 1) out vec4 out1;
 layout(location = 2) out vec4 out2;
 // Software GL builds the code that sets up a triangle's inputs once for each list of fragment
 // inputs it meets in a context (a few milliseconds each, and never kept on disk): how many flat
-// components, then which interpolated ones, as the linker packs those the shader reads. So the
-// passes over whole targets all read PASS_INPUTS flat components and vPixel.xy, and share that
-// code. What an entry does not need it reads into `unread`, an output that no pass attaches: it
-// draws nothing, and the shader's build drops what only it reads, so it costs nothing a pixel.
-// (PASS_INPUTS is 17: what fGlowWhole and fDotsT2 read.) Likewise the passes into a layer (the
-// quads, the sprites and the fields that read few) read LAYER_INPUTS, 8 flat components and vUV.xy.
+// components, then how many interpolated ones, as the linker packs those the shader reads. So the
+// passes of one kind read as many and share that code: the passes over whole targets and the
+// fields that read few (snow, aurora) read PASS_INPUTS flat components and two interpolated ones
+// (vPixel.xy, vUV.xy), the quads and the sprites LAYER_INPUTS flat components and vUV.xy. What an
+// entry does not need it reads into `unread`, an output that no pass attaches: it draws nothing,
+// and the shader's build drops what only it reads, so it costs nothing a pixel. PASS_INPUTS is 17
+// (what fGlowWhole and fDotsT2 read); fCompose and fComposeSky read more, and so do the other
+// fields. LAYER_INPUTS is 4 (a sprite's colour), so that the many small triangles of the sprites
+// carry no more inputs than they use.
 layout(location = 3) out vec4 unread;
 
 // The blocks handed on by the vertex stage (vFullFrame, vFullGlow, vFullCompose, vField).
@@ -365,13 +365,10 @@ bool inBox(vec2 p, vec4 box) { return all(greaterThanEqual(p, box.xy)) && all(le
 
 void fQuad() {
   out0 = texture(tex0, vUV) * vOpacity;
-  unread = vCell + vec4(vColour.xyz, 0.0);
+  unread = vec4(vCell.xyz, 0.0);
 }
 
-void fSprite() {
-  out0 = texture(tex0, vUV) * vColour;
-  unread = vCell;
-}
+void fSprite() { out0 = texture(tex0, vUV) * vColour; }
 
 void fSpriteDot() { out0 = texture(tex0, vCell.xy + gl_PointCoord * vCell.zw) * vColour; }
 
@@ -394,16 +391,17 @@ void fField() { out0 = fieldColour(vUV, passField); }
 // Each kind's picture on its own: software GL runs every branch of a shader, so the pass of a
 // field reads only its own picture.
 void fFieldBeams() { out0 = fieldBeams(vUV, passField); }
+// The snow's and the aurora's fields read PASS_INPUTS of their block.
 void fFieldAurora() {
   FieldBlock u = passField;
   out0 = fieldAuroraOf(vUV, u);
-  unread = vec4(u.size.x, u.v0.yzw) + vec4(u.c0.xy, 0.0, 0.0);
+  unread = vec4(u.size.x, u.v0.yzw) + u.v1 + u.c0 + vec4(u.c1.xyz, 0.0);
 }
 void fFieldSky() { out0 = fieldSky(vUV, passField); }
 void fFieldSnow() {
   FieldBlock u = passField;
   out0 = fieldSnow(vUV, u);
-  unread = vec4(vUV.x, u.size.x, u.v0.y, 0.0);
+  unread = vec4(vUV.x, u.size.x, u.v0.yz) + vec4(u.v0.w, u.c1.xyz) + u.v1;
 }
 
 // One texel a dot: the text layer at the dot's centre, with the twinkle, the snow cap (a lit
