@@ -272,10 +272,9 @@ layout(location = 2) out vec4 out2;
 // fields that read few (snow, aurora) read PASS_INPUTS flat components and two interpolated ones
 // (vPixel.xy, vUV.xy), the quads and the sprites LAYER_INPUTS flat components and vUV.xy. What an
 // entry does not need it reads into `unread`, an output that no pass attaches: it draws nothing,
-// and the shader's build drops what only it reads, so it costs nothing a pixel. PASS_INPUTS is 17
-// (what fGlowWhole and fDotsT2 read); fCompose and fComposeSky read more, and so do the other
-// fields. LAYER_INPUTS is 4 (a sprite's colour), so that the many small triangles of the sprites
-// carry no more inputs than they use.
+// and the shader's build drops what only it reads, so it costs nothing a pixel. PASS_INPUTS is 21
+// (what fComposeSky reads); the other fields read more. LAYER_INPUTS is 4 (a sprite's colour), so
+// that the many small triangles of the sprites carry no more inputs than they use.
 layout(location = 3) out vec4 unread;
 
 // The blocks handed on by the vertex stage (vFullFrame, vFullGlow, vFullCompose, vField).
@@ -283,6 +282,10 @@ flat in Frame passFrame;
 flat in FieldBlock passField;
 flat in GlowBlock passGlow;
 flat in ComposeBlock passCompose;
+
+// Members of the frame block that no pass reads, read by the passes over whole targets for
+// PASS_INPUTS.
+vec4 spareInputs(Frame f) { return vec4(f.unlit, f.motion, f.tuneC, f.tuneD); }
 layout(std140, binding = 4) uniform BlurF { vec2 dir; float taps; float centre; } blurF;
 layout(std430, binding = 5) readonly buffer BlurTaps { vec2 taps[]; };
 
@@ -395,13 +398,13 @@ void fFieldBeams() { out0 = fieldBeams(vUV, passField); }
 void fFieldAurora() {
   FieldBlock u = passField;
   out0 = fieldAuroraOf(vUV, u);
-  unread = vec4(u.size.x, u.v0.yzw) + u.v1 + u.c0 + vec4(u.c1.xyz, 0.0);
+  unread = vec4(u.size.x, u.v0.yzw) + u.v1 + u.c0 + vec4(u.c1.xyz, 0.0) + u.c2;
 }
 void fFieldSky() { out0 = fieldSky(vUV, passField); }
 void fFieldSnow() {
   FieldBlock u = passField;
   out0 = fieldSnow(vUV, u);
-  unread = vec4(vUV.x, u.size.x, u.v0.yz) + vec4(u.v0.w, u.c1.xyz) + u.v1;
+  unread = vec4(vUV.x, u.size.x, u.v0.yz) + vec4(u.v0.w, u.c1.xyz) + u.v1 + u.c2;
 }
 
 // One texel a dot: the text layer at the dot's centre, with the twinkle, the snow cap (a lit
@@ -443,11 +446,11 @@ vec4 effectDotInputs(Frame f) { return vec4(f.tuneE, f.front, 0.0, 0.0); }
 
 void fDotsT() {
   out0 = textDot(passFrame);
-  unread = effectDotInputs(passFrame);
+  unread = effectDotInputs(passFrame) + spareInputs(passFrame);
 }
 void fDotsTPlain() {
   out0 = textDot(passFrame);
-  unread = effectDotInputs(passFrame) + sparkleInputs(passFrame);
+  unread = effectDotInputs(passFrame) + sparkleInputs(passFrame) + spareInputs(passFrame);
 }
 
 // One texel a dot: the effect layer (tex1) at the dot's centre, lit by the blurred sky light
@@ -475,15 +478,16 @@ void fDotsT2() {
   out0 = text;
   out1 = f.front > 0.5 ? fx + text * (1.0 - fx.a) : text + fx * (1.0 - text.a);
   out2 = fx;
+  unread = spareInputs(f);
 }
 void fDotsT2Plain() {
   fDotsT2();
-  unread = sparkleInputs(passFrame);
+  unread = sparkleInputs(passFrame) + spareInputs(passFrame);
 }
 void fDotsT2Lit() { fDotsT2(); }
 void fDotsT2PlainLit() {
   fDotsT2();
-  unread = sparkleInputs(passFrame);
+  unread = sparkleInputs(passFrame) + spareInputs(passFrame);
 }
 
 // The lit dots drawn round, at half size: the glow's source.
@@ -500,7 +504,7 @@ vec4 downInputs(Frame f) { return vec4(f.pulse, f.night, 0.0, 0.0); }
 // Text only: nothing is blurred outside the glow box, so nothing is drawn there either.
 void fDownL() {
   Frame f = passFrame;
-  unread = downInputs(f);
+  unread = downInputs(f) + spareInputs(f);
   vec2 full = vPixel.xy * 2.0;
   if (!inBox(full, f.bloomBox)) {
     out0 = vec4(0.0);
@@ -511,7 +515,7 @@ void fDownL() {
 
 void fDown2() {
   Frame f = passFrame;
-  unread = downInputs(f);
+  unread = downInputs(f) + spareInputs(f);
   vec2 st = latticeStep(f);
   vec2 full = vPixel.xy * 2.0;
   Dot d = nearestDot(full, f, st);
@@ -576,7 +580,7 @@ vec4 rowInputs(Frame f, GlowBlock g) {
 
 void fRows() {
   out0 = rowSum(false, passFrame, passGlow);
-  unread = glowInputs(passFrame, passGlow);
+  unread = glowInputs(passFrame, passGlow) + spareInputs(passFrame);
 }
 
 void fRows2() {
@@ -584,14 +588,14 @@ void fRows2() {
   GlowBlock g = passGlow;
   out0 = rowSum(true, f, g);
   out1 = rowSum(false, f, g);
-  unread = glowInputs(f, g);
+  unread = glowInputs(f, g) + spareInputs(f);
 }
 
 // The effect's row sums alone, where the text's are not read (they are left at nothing).
 void fRows2Fx() {
   out0 = vec4(0.0);
   out1 = rowSum(false, passFrame, passGlow);
-  unread = glowInputs(passFrame, passGlow);
+  unread = glowInputs(passFrame, passGlow) + spareInputs(passFrame);
 }
 
 // The glow at a half-size pixel from the row sums in tex0; with `both`, the text's as well from
@@ -629,7 +633,7 @@ vec4 glowFromRows(bool both, out vec4 second) {
 void fGlow() {
   vec4 none;
   out0 = glowFromRows(false, none);
-  unread = rowInputs(passFrame, passGlow);
+  unread = rowInputs(passFrame, passGlow) + spareInputs(passFrame);
 }
 
 // The board's whole glow: the effect glow and, inside its box, the text's, each at its gain, so
@@ -646,6 +650,7 @@ void fGlowWhole() {
   vec4 text;
   vec4 effect = glowFromRows(true, text);
   out0 = wholeGlow(effect.rgb, text.rgb, passFrame);
+  unread = spareInputs(passFrame);
 }
 
 // It reads the text glow's box and gain as fGlowWhole does, for PASS_INPUTS.
@@ -653,7 +658,7 @@ void fGlowWholeFx() {
   vec4 none;
   Frame f = passFrame;
   out0 = wholeGlow(glowFromRows(false, none).rgb, vec3(0.0), f);
-  unread = f.bloomBox + vec4(f.tuneA);
+  unread = f.bloomBox + vec4(f.tuneA) + spareInputs(f);
 }
 
 // The same from glows already blurred: the effect's in tex0, the text's in tex1.
@@ -661,7 +666,7 @@ void fWhole() {
   ivec2 p = ivec2(vPixel.xy);
   Frame f = passFrame;
   out0 = wholeGlow(imageLoad(image0, p).rgb, imageLoad(image1, p).rgb, f);
-  unread = f.size + f.grid + vec4(f.orbit, 0.0, 0.0);  // for PASS_INPUTS
+  unread = f.size + f.grid + vec4(f.orbit, 0.0, 0.0) + spareInputs(f);  // for PASS_INPUTS
 }
 
 // A 32nd of the effect layer for the sky light: four bilinear taps spread over the block of
@@ -742,6 +747,9 @@ void fCompose() {
   colour += noise * (1.0 / 255.0);
   // The 8-bit target clamps what it is given to 0…1.
   out0 = vec4(colour, 1.0);
+#if !defined(ENTRY_fComposeFx) && !defined(ENTRY_fComposeSky)
+  unread = vec4(spareInputs(f).xy, 0.0, 0.0);  // for PASS_INPUTS
+#endif
 }
 
 // The same with an effect drawn, and with an effect that lights the unlit dots (the sky's light
@@ -750,7 +758,7 @@ void fComposeFx() {
   fCompose();
   // What the board without an effect and the sky's read, for PASS_INPUTS.
   ComposeBlock c = passCompose;
-  unread = vec4(c.light, c.reach, c.glow, 0.0);
+  unread = vec4(c.light, c.reach, c.glow, 0.0) + spareInputs(passFrame);
 }
 void fComposeSky() { fCompose(); }
 #endif
