@@ -268,13 +268,15 @@ layout(location = 2) out vec4 out2;
 // Software GL builds the code that sets up a triangle's inputs once for each list of fragment
 // inputs it meets in a context (a few milliseconds each, and never kept on disk): how many flat
 // components, then how many interpolated ones, as the linker packs those the shader reads. So the
-// passes of one kind read as many and share that code: the passes over whole targets and the
-// fields that read few (snow, aurora) read PASS_INPUTS flat components and two interpolated ones
-// (vPixel.xy, vUV.xy), the quads and the sprites LAYER_INPUTS flat components and vUV.xy. What an
-// entry does not need it reads into `unread`, an output that no pass attaches: it draws nothing,
-// and the shader's build drops what only it reads, so it costs nothing a pixel. PASS_INPUTS is 21
-// (what fComposeSky reads); the other fields read more. LAYER_INPUTS is 4 (a sprite's colour), so
-// that the many small triangles of the sprites carry no more inputs than they use.
+// passes of one kind read as many and share that code: the passes over whole targets and the fields
+// that read few (snow, aurora) read PASS_INPUTS flat components and two interpolated ones
+// (vPixel.xy, or the fields' vUV.xy), the quads and the sprites LAYER_INPUTS flat components and
+// vUV.xy. What an entry does not need it reads into `unread`, an output that no pass attaches: it
+// draws nothing, and the shader's build drops what only it reads, so it costs nothing a pixel.
+// PASS_INPUTS is 21 (what fComposeSky reads); the other fields read more. LAYER_INPUTS is 4 (a
+// sprite's colour), so that the many small triangles of the sprites carry no more inputs than they
+// use. (Mesa prints each linked shader's inputs, as packed, with MESA_GLSL=dump and its shader
+// cache off.)
 layout(location = 3) out vec4 unread;
 
 // The blocks handed on by the vertex stage (vFullFrame, vFullGlow, vFullCompose, vField).
@@ -286,6 +288,7 @@ flat in ComposeBlock passCompose;
 // Members of the frame block that no pass reads, read by the passes over whole targets for
 // PASS_INPUTS.
 vec4 spareInputs(Frame f) { return vec4(f.unlit, f.motion, f.tuneC, f.tuneD); }
+
 layout(std140, binding = 4) uniform BlurF { vec2 dir; float taps; float centre; } blurF;
 layout(std430, binding = 5) readonly buffer BlurTaps { vec2 taps[]; };
 
