@@ -120,9 +120,10 @@ struct Instance {
 
 #ifdef VERTEX
 // Every vertex is placed at w = 1, so the inputs are interpolated straight across the target:
-// the values perspective would give, without software GL's division for every pixel.
+// the values perspective would give, without software GL's division for every pixel. A sprite's
+// colour is its instance's at every corner, so it is handed on flat.
 layout(location = 0) noperspective out vec2 vUV;
-layout(location = 1) noperspective out vec4 vColour;
+layout(location = 1) flat out vec4 vColour;
 layout(location = 2) flat out float vOpacity;
 layout(location = 3) noperspective out vec2 vPixel;
 layout(location = 4) flat out vec4 vCell;
@@ -186,6 +187,7 @@ void vQuad() {
   float u = q.flip > 0.5 ? 1.0 - c.x : c.x;
   vUV = q.src.xy + vec2(u, c.y) * q.src.zw;
   vOpacity = q.opacity;
+  vCell = q.dst;  // read only for LAYER_INPUTS
   gl_Position = clipOf(p - vec2(f.layer, 0.0), vec2(f.size.x - 2.0 * f.layer, f.size.y));
 }
 
@@ -256,19 +258,37 @@ void vField() {
 
 #ifdef FRAGMENT
 layout(location = 0) noperspective in vec2 vUV;
-layout(location = 1) noperspective in vec4 vColour;
+layout(location = 1) flat in vec4 vColour;
 layout(location = 2) flat in float vOpacity;
 layout(location = 3) noperspective in vec2 vPixel;
 layout(location = 4) flat in vec4 vCell;
 layout(location = 0) out vec4 out0;
 layout(location = 1) out vec4 out1;
 layout(location = 2) out vec4 out2;
+// Software GL builds the code that sets up a triangle's inputs once for each list of fragment
+// inputs it meets in a context (a few milliseconds each, and never kept on disk): how many flat
+// components, then how many interpolated ones, as the linker packs those the shader reads. So the
+// passes of one kind read as many and share that code: the passes over whole targets and the fields
+// that read few (snow, aurora) read PASS_INPUTS flat components and two interpolated ones
+// (vPixel.xy, or the fields' vUV.xy), the quads and the sprites LAYER_INPUTS flat components and
+// vUV.xy. What an entry does not need it reads into `unread`, an output that no pass attaches: it
+// draws nothing, and the shader's build drops what only it reads, so it costs nothing a pixel.
+// PASS_INPUTS is 21 (what fComposeSky reads); the other fields read more. LAYER_INPUTS is 4 (a
+// sprite's colour), so that the many small triangles of the sprites carry no more inputs than they
+// use. (Mesa prints each linked shader's inputs, as packed, with MESA_GLSL=dump and its shader
+// cache off.)
+layout(location = 3) out vec4 unread;
 
 // The blocks handed on by the vertex stage (vFullFrame, vFullGlow, vFullCompose, vField).
 flat in Frame passFrame;
 flat in FieldBlock passField;
 flat in GlowBlock passGlow;
 flat in ComposeBlock passCompose;
+
+// Members of the frame block that no pass reads, read by the passes over whole targets for
+// PASS_INPUTS.
+vec4 spareInputs(Frame f) { return vec4(f.unlit, f.motion, f.tuneC, f.tuneD); }
+
 layout(std140, binding = 4) uniform BlurF { vec2 dir; float taps; float centre; } blurF;
 layout(std430, binding = 5) readonly buffer BlurTaps { vec2 taps[]; };
 
@@ -349,7 +369,10 @@ float dotCore(float dist, Frame f, vec2 st) {
 
 bool inBox(vec2 p, vec4 box) { return all(greaterThanEqual(p, box.xy)) && all(lessThanEqual(p, box.zw)); }
 
-void fQuad() { out0 = texture(tex0, vUV) * vOpacity; }
+void fQuad() {
+  out0 = texture(tex0, vUV) * vOpacity;
+  unread = vec4(vCell.xyz, 0.0);
+}
 
 void fSprite() { out0 = texture(tex0, vUV) * vColour; }
 
@@ -374,9 +397,18 @@ void fField() { out0 = fieldColour(vUV, passField); }
 // Each kind's picture on its own: software GL runs every branch of a shader, so the pass of a
 // field reads only its own picture.
 void fFieldBeams() { out0 = fieldBeams(vUV, passField); }
-void fFieldAurora() { out0 = fieldAuroraOf(vUV, passField); }
+// The snow's and the aurora's fields read PASS_INPUTS of their block.
+void fFieldAurora() {
+  FieldBlock u = passField;
+  out0 = fieldAuroraOf(vUV, u);
+  unread = vec4(u.size.x, u.v0.yzw) + u.v1 + u.c0 + vec4(u.c1.xyz, 0.0) + u.c2;
+}
 void fFieldSky() { out0 = fieldSky(vUV, passField); }
-void fFieldSnow() { out0 = fieldSnow(vUV, passField); }
+void fFieldSnow() {
+  FieldBlock u = passField;
+  out0 = fieldSnow(vUV, u);
+  unread = vec4(vUV.x, u.size.x, u.v0.yz) + vec4(u.v0.w, u.c1.xyz) + u.v1 + u.c2;
+}
 
 // One texel a dot: the text layer at the dot's centre, with the twinkle, the snow cap (a lit
 // dot under an unlit one turns white) and the night dimming. The plain passes (fDotsTPlain,
@@ -410,8 +442,19 @@ vec4 textDot(Frame f) {
   return c * level * f.night;
 }
 
-void fDotsT() { out0 = textDot(passFrame); }
-void fDotsTPlain() { fDotsT(); }
+// The members that only some passes of the dots read, read by the others for PASS_INPUTS: the
+// sparkle's and the snow cap's, and the effect dots'.
+vec4 sparkleInputs(Frame f) { return vec4(f.t, f.sparkle, f.sparkleMean, f.snow); }
+vec4 effectDotInputs(Frame f) { return vec4(f.tuneE, f.front, 0.0, 0.0); }
+
+void fDotsT() {
+  out0 = textDot(passFrame);
+  unread = effectDotInputs(passFrame) + spareInputs(passFrame);
+}
+void fDotsTPlain() {
+  out0 = textDot(passFrame);
+  unread = effectDotInputs(passFrame) + sparkleInputs(passFrame) + spareInputs(passFrame);
+}
 
 // One texel a dot: the effect layer (tex1) at the dot's centre, lit by the blurred sky light
 // (tex2) in the passes of an effect that has one (fDotsT2Lit, fDotsT2PlainLit).
@@ -438,10 +481,17 @@ void fDotsT2() {
   out0 = text;
   out1 = f.front > 0.5 ? fx + text * (1.0 - fx.a) : text + fx * (1.0 - text.a);
   out2 = fx;
+  unread = spareInputs(f);
 }
-void fDotsT2Plain() { fDotsT2(); }
+void fDotsT2Plain() {
+  fDotsT2();
+  unread = sparkleInputs(passFrame) + spareInputs(passFrame);
+}
 void fDotsT2Lit() { fDotsT2(); }
-void fDotsT2PlainLit() { fDotsT2(); }
+void fDotsT2PlainLit() {
+  fDotsT2();
+  unread = sparkleInputs(passFrame) + spareInputs(passFrame);
+}
 
 // The lit dots drawn round, at half size: the glow's source.
 vec4 dotsAsLights(sampler2D field, vec2 full, Frame f, vec2 st) {
@@ -451,9 +501,13 @@ vec4 dotsAsLights(sampler2D field, vec2 full, Frame f, vec2 st) {
   return fieldTexel(field, d.ij, f) * core;
 }
 
+// The downsampled lights read the dots' level and dimming for PASS_INPUTS.
+vec4 downInputs(Frame f) { return vec4(f.pulse, f.night, 0.0, 0.0); }
+
 // Text only: nothing is blurred outside the glow box, so nothing is drawn there either.
 void fDownL() {
   Frame f = passFrame;
+  unread = downInputs(f) + spareInputs(f);
   vec2 full = vPixel.xy * 2.0;
   if (!inBox(full, f.bloomBox)) {
     out0 = vec4(0.0);
@@ -464,6 +518,7 @@ void fDownL() {
 
 void fDown2() {
   Frame f = passFrame;
+  unread = downInputs(f) + spareInputs(f);
   vec2 st = latticeStep(f);
   vec2 full = vPixel.xy * 2.0;
   Dot d = nearestDot(full, f, st);
@@ -516,19 +571,34 @@ vec4 rowSum(bool second, Frame f, GlowBlock g) {
   return sum * g.store;
 }
 
-void fRows() { out0 = rowSum(false, passFrame, passGlow); }
+// The row sums and the glow each read what the other does, for PASS_INPUTS: the glow's members
+// along y, and the row sums' along x.
+vec4 glowInputs(Frame f, GlowBlock g) {
+  return vec4(f.size.y, f.orbit.y, f.grid.w, g.step.y) + vec4(g.rows, g.norm, g.rowShrink, 0.0);
+}
+
+vec4 rowInputs(Frame f, GlowBlock g) {
+  return vec4(f.size.x, f.orbit.x, f.grid.x, g.step.x) + vec4(g.dots, g.store, g.dotShrink, 0.0);
+}
+
+void fRows() {
+  out0 = rowSum(false, passFrame, passGlow);
+  unread = glowInputs(passFrame, passGlow) + spareInputs(passFrame);
+}
 
 void fRows2() {
   Frame f = passFrame;
   GlowBlock g = passGlow;
   out0 = rowSum(true, f, g);
   out1 = rowSum(false, f, g);
+  unread = glowInputs(f, g) + spareInputs(f);
 }
 
 // The effect's row sums alone, where the text's are not read (they are left at nothing).
 void fRows2Fx() {
   out0 = vec4(0.0);
   out1 = rowSum(false, passFrame, passGlow);
+  unread = glowInputs(passFrame, passGlow) + spareInputs(passFrame);
 }
 
 // The glow at a half-size pixel from the row sums in tex0; with `both`, the text's as well from
@@ -566,6 +636,7 @@ vec4 glowFromRows(bool both, out vec4 second) {
 void fGlow() {
   vec4 none;
   out0 = glowFromRows(false, none);
+  unread = rowInputs(passFrame, passGlow) + spareInputs(passFrame);
 }
 
 // The board's whole glow: the effect glow and, inside its box, the text's, each at its gain, so
@@ -582,17 +653,23 @@ void fGlowWhole() {
   vec4 text;
   vec4 effect = glowFromRows(true, text);
   out0 = wholeGlow(effect.rgb, text.rgb, passFrame);
+  unread = spareInputs(passFrame);
 }
 
+// It reads the text glow's box and gain as fGlowWhole does, for PASS_INPUTS.
 void fGlowWholeFx() {
   vec4 none;
-  out0 = wholeGlow(glowFromRows(false, none).rgb, vec3(0.0), passFrame);
+  Frame f = passFrame;
+  out0 = wholeGlow(glowFromRows(false, none).rgb, vec3(0.0), f);
+  unread = f.bloomBox + vec4(f.tuneA) + spareInputs(f);
 }
 
 // The same from glows already blurred: the effect's in tex0, the text's in tex1.
 void fWhole() {
   ivec2 p = ivec2(vPixel.xy);
-  out0 = wholeGlow(imageLoad(image0, p).rgb, imageLoad(image1, p).rgb, passFrame);
+  Frame f = passFrame;
+  out0 = wholeGlow(imageLoad(image0, p).rgb, imageLoad(image1, p).rgb, f);
+  unread = f.size + f.grid + vec4(f.orbit, 0.0, 0.0) + spareInputs(f);  // for PASS_INPUTS
 }
 
 // A 32nd of the effect layer for the sky light: four bilinear taps spread over the block of
@@ -673,11 +750,19 @@ void fCompose() {
   colour += noise * (1.0 / 255.0);
   // The 8-bit target clamps what it is given to 0…1.
   out0 = vec4(colour, 1.0);
+#if !defined(ENTRY_fComposeFx) && !defined(ENTRY_fComposeSky)
+  unread = vec4(spareInputs(f).xy, 0.0, 0.0);  // for PASS_INPUTS
+#endif
 }
 
 // The same with an effect drawn, and with an effect that lights the unlit dots (the sky's light
 // source): each reads only what it shows, as software GL runs every branch of a shader.
-void fComposeFx() { fCompose(); }
+void fComposeFx() {
+  fCompose();
+  // What the board without an effect and the sky's read, for PASS_INPUTS.
+  ComposeBlock c = passCompose;
+  unread = vec4(c.light, c.reach, c.glow, 0.0) + spareInputs(passFrame);
+}
 void fComposeSky() { fCompose(); }
 #endif
 
