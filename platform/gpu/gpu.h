@@ -152,7 +152,8 @@ class Library {
   std::shared_ptr<const ShaderSource> mSource;  // shared with its render pipelines
 };
 
-// The most colour attachments a render pass or pipeline has.
+// The most colour attachments a render pass or pipeline has. The renderer's shaders write what
+// a pass does not need to output location 3, which therefore no pass attaches.
 constexpr std::size_t MAX_COLOR_ATTACHMENTS = 3;
 
 struct RenderPipelineDesc {

@@ -271,8 +271,9 @@ layout(location = 2) out vec4 out2;
 // passes of one kind read as many and share that code: the passes over whole targets and the fields
 // that read few (snow, aurora) read PASS_INPUTS flat components and two interpolated ones
 // (vPixel.xy, or the fields' vUV.xy), the quads and the sprites LAYER_INPUTS flat components and
-// vUV.xy. What an entry does not need it reads into `unread`, an output that no pass attaches: it
-// draws nothing, and the shader's build drops what only it reads, so it costs nothing a pixel.
+// vUV.xy. What an entry does not need it reads into `unread`, an output that no pass attaches (a
+// pass has at most MAX_COLOR_ATTACHMENTS, three): it draws nothing, and the shader's build drops
+// what only it reads, so it costs nothing a pixel.
 // PASS_INPUTS is 21 (what fComposeSky reads); the other fields read more. LAYER_INPUTS is 4 (a
 // sprite's colour), so that the many small triangles of the sprites carry no more inputs than they
 // use. (Mesa prints each linked shader's inputs, as packed, with MESA_GLSL=dump and its shader
