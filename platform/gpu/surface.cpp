@@ -65,10 +65,16 @@ struct SharedWindow {
     }
     return image.get();
   }
-  // Shows the first `rows` rows of the image from the window's row `top` down. On a refusal the
+  // Reads `rows` rows of `from`, from its row `fromRow` down, into the image.
+  void read(const Texture& from, int fromRow, int rows) {
+    auto [format, type] = transferFormat(PixelFormat::BGRA8);
+    const auto bytes = static_cast<std::size_t>(image->width()) * static_cast<std::size_t>(rows) * 4;
+    glGetTextureSubImage(from.glName(), 0, 0, fromRow, 0, image->width(), rows, 1, format, type,
+                         static_cast<GLsizei>(bytes), image->pixels());
+  }
+  // Shows the first `rows` rows of the image from the window's row `top` down, in two steps
+  // (SharedImage::put and drawn): the caller works while the server draws. On a refusal the
   // image goes, and unless the window has gone too, the surface swaps from now on.
-  bool show(int top, int rows) { return image->show(top, rows) || refuse(); }
-  // The same in two steps (SharedImage::put and drawn): the caller draws while the server does.
   void put(int top, int rows) { image->put(top, rows); }
   bool drawn() { return image->drawn() || refuse(); }
   // The image refused (or not made): it goes, and unless the window has gone too, the surface
@@ -93,7 +99,6 @@ bool Bands::draw(const std::function<void(const RenderPass&)>& drawBand) {
   if (!image) return window.refuse();
   const int rows = image->rows();
   if (!mBand && !(mBand = Surface::makeSharedDrawable(*mDevice, mWidth, rows))) return false;
-  auto [format, type] = transferFormat(PixelFormat::BGRA8);
   // Software GL reads a texture out only once all the work sent before is done, so a band is
   // drawn and read out before the next is drawn into the same texture. The server draws a band
   // from the segment while the next band is drawn: that band's work is sent first, and the
@@ -105,9 +110,7 @@ bool Bands::draw(const std::function<void(const RenderPass&)>& drawBand) {
     glFlush();
     if (put && !window.drawn()) return false;
     const int shown = std::min(rows, mHeight - top);
-    const auto bytes = static_cast<std::size_t>(mWidth) * static_cast<std::size_t>(shown) * 4;
-    glGetTextureSubImage(mBand->glName(), 0, 0, 0, 0, mWidth, shown, 1, format, type,
-                         static_cast<GLsizei>(bytes), image->pixels());
+    window.read(*mBand, 0, shown);
     window.put(top, shown);
     put = true;
   }
@@ -173,7 +176,7 @@ std::pair<int, int> Surface::size() const {
 
 std::shared_ptr<Texture> Surface::drawable(int width, int height) {
   if (width < 1 || height < 1) return nullptr;
-  if (mShared && mShm->refused) swapFromNowOn();
+  swapIfRefused();
   if (!mDrawable || mDrawable->width() != width || mDrawable->height() != height) {
     if (mSurface) {
       mDrawable.reset(new Texture(mDevice->state(), 0, width, height, PixelFormat::BGRA8));
@@ -187,7 +190,7 @@ std::shared_ptr<Texture> Surface::drawable(int width, int height) {
 
 std::shared_ptr<Texture> Surface::bandedDrawable(int width, int height) {
   if (width < 1 || height < 1) return nullptr;
-  if (mShared && mShm->refused) swapFromNowOn();
+  swapIfRefused();
   if (!mShared) return drawable(width, height);
   if (!mBanded || mBanded->width() != width || mBanded->height() != height) {
     mBanded.reset();  // its bands go before the new ones are made
@@ -197,6 +200,10 @@ std::shared_ptr<Texture> Surface::bandedDrawable(int width, int height) {
     mBanded->mBands.reset(new Bands(mShm, mDevice, width, height));
   }
   return mBanded;
+}
+
+void Surface::swapIfRefused() {
+  if (mShared && mShm->refused) swapFromNowOn();
 }
 
 void Surface::swapFromNowOn() {
@@ -222,13 +229,11 @@ bool Surface::presentShared(const Texture& texture) {
     shown = target.get();
   }
   state->bind();
-  auto [format, type] = transferFormat(PixelFormat::BGRA8);
   for (int top = 0; top < height; top += image->rows()) {
     const int rows = std::min(image->rows(), height - top);
-    const auto bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(rows) * 4;
-    glGetTextureSubImage(shown->glName(), 0, 0, top, 0, width, rows, 1, format, type,
-                         static_cast<GLsizei>(bytes), image->pixels());
-    if (!mShm->show(top, rows)) return false;
+    mShm->read(*shown, top, rows);
+    mShm->put(top, rows);
+    if (!mShm->drawn()) return false;
   }
   return true;
 }
@@ -237,7 +242,7 @@ void Surface::present(const Texture& texture) {
   auto& state = mDevice->state();
   if (texture.bands()) {
     // Shown band by band as it was drawn; a refusal there makes the surface swap from now on.
-    if (mShared && mShm->refused) swapFromNowOn();
+    swapIfRefused();
     return;
   }
   if (mShared) {

@@ -92,6 +92,8 @@ class Surface {
   bool presentShared(const Texture& texture);
   // Presented through shared memory no more (the server refused the image): swapped from now on.
   void swapFromNowOn();
+  // The same once a frame drawn band by band has met a refusal.
+  void swapIfRefused();
 
   std::shared_ptr<Device> mDevice;
   unsigned long mX11Window;

@@ -175,11 +175,6 @@ void* SharedImage::pixels() const {
   return mParts->segment.shmaddr;
 }
 
-bool SharedImage::show(int top, int rows) {
-  put(top, rows);
-  return drawn();
-}
-
 void SharedImage::put(int top, int rows) {
   auto* x11 = static_cast<Display*>(mDisplay);
   ErrorGuard guard(x11);

@@ -34,14 +34,11 @@ class SharedImage {
   int rows() const { return mRows; }
   // width × rows pixels of four bytes (B, G, R, the fourth), rows from the top, tightly packed.
   void* pixels() const;
-  // Puts the first `rows` rows into the window from its row `top` down and waits until the
-  // server has drawn them (and so is done with the segment); false when the server refused them
-  // (the window is gone).
-  bool show(int top, int rows);
-  // The same in two steps, so that the caller works while the server draws: `put` sends the
-  // rows and returns at once; the segment must not be written again until `drawn` has returned
-  // (false when the server refused them). Nothing else may read the connection in between,
-  // since a refusal is counted only by `drawn`.
+  // Puts the first `rows` rows into the window from its row `top` down, in two steps so that the
+  // caller works while the server draws: `put` sends the rows and returns at once; the segment
+  // must not be written again until `drawn` has returned, once the server has drawn them (false
+  // when the server refused them: the window is gone). Nothing else may read the connection in
+  // between, since a refusal is counted only by `drawn`.
   void put(int top, int rows);
   bool drawn();
 

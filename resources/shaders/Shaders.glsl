@@ -489,10 +489,7 @@ void fDotsT2Plain() {
   unread = sparkleInputs(passFrame) + spareInputs(passFrame);
 }
 void fDotsT2Lit() { fDotsT2(); }
-void fDotsT2PlainLit() {
-  fDotsT2();
-  unread = sparkleInputs(passFrame) + spareInputs(passFrame);
-}
+void fDotsT2PlainLit() { fDotsT2Plain(); }
 
 // The lit dots drawn round, at half size: the glow's source.
 vec4 dotsAsLights(sampler2D field, vec2 full, Frame f, vec2 st) {

@@ -63,6 +63,12 @@ class XServer {
     return made;
   }
 
+  // Resizes `window`, the server told before this returns.
+  void resize(Window window, int width, int height) const {
+    XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display, False);
+  }
+
   std::string name;
   pid_t pid = -1;
   Display* display = nullptr;

@@ -164,9 +164,7 @@ TEST(GpuSignEngineWindow, ShowsTheSameFrameDrawnBandByBandOrWhole) {
   loop.add(wholeFrames);
   for (const auto& [width, height] : {std::pair{192, 128}, std::pair{2200, 500}}) {
     SCOPED_TRACE(width);
-    for (const Window window : {banded, whole})
-      XResizeWindow(server.display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    XSync(server.display, False);
+    for (const Window window : {banded, whole}) server.resize(window, width, height);
     clocks->media += 2.5;
     ASSERT_EQ(loop.beat(), 2);
     ASSERT_TRUE(bandedView->currentBandedDrawable()->bands());

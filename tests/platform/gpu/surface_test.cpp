@@ -222,16 +222,14 @@ TEST(GpuSurface, SharedMemoryShowsThePixelsTheSwapShows) {
   // What the window shows at each step, presented one way.
   auto shown = [&](Surface::Present present) {
     std::vector<std::vector<unsigned long>> steps;
-    XResizeWindow(server.display, window, 8, 8);
-    XSync(server.display, False);
+    server.resize(window, 8, 8);
     auto surface = Surface::make(device, window, present);
     EXPECT_TRUE(surface);
     if (!surface) return steps;
     EXPECT_EQ(sharedSegmentsOfThisProcess().count, present == Surface::Present::SharedMemory ? 1 : 0);
     EXPECT_EQ(sharedSegmentsOfThisProcess().kept, 0);
     for (auto [width, height] : {std::pair{8, 8}, std::pair{2200, 300}}) {
-      XResizeWindow(server.display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
-      XSync(server.display, False);
+      server.resize(window, width, height);
       EXPECT_EQ(surface->size(), std::make_pair(width, height));
       auto target = surface->drawable(width, height);
       EXPECT_TRUE(target);
@@ -348,8 +346,7 @@ TEST(GpuSurface, ABandedDrawableShowsWhatTheDrawableShows) {
   ASSERT_TRUE(surface);
   for (auto [width, height] : {std::pair{8, 8}, std::pair{2200, 300}, std::pair{2200, 600}}) {
     SCOPED_TRACE(height);
-    XResizeWindow(server.display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    XSync(server.display, False);
+    server.resize(window, width, height);
     ASSERT_EQ(surface->size(), std::make_pair(width, height));
     auto whole = surface->drawable(width, height);
     ASSERT_TRUE(whole && !whole->bands());

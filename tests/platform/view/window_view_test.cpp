@@ -66,8 +66,7 @@ TEST(GpuWindowView, DrawsIntoItsWindowAndFollowsItsSize) {
   EXPECT_EQ((pixel >> 8) & 0xFF, 255u);  // green
   EXPECT_EQ((pixel >> 16) & 0xFF, 0u);
 
-  XResizeWindow(server.display, window, 12, 10);
-  XSync(server.display, False);
+  server.resize(window, 12, 10);
   for (int i = 0; i < 100 && view->drawableSize() != std::make_pair(12, 10); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   view->frame();
