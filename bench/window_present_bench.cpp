@@ -72,10 +72,7 @@ void run(benchmark::State& state, Present present,
       encoder.drawTriangle();
       encoder.end();
     };
-    if (auto* bands = target->bands())
-      bands->draw(draw);
-    else
-      draw({{gpu::ColorAttachment(target)}});
+    gpu::drawOverEveryPixel(target, draw);
     cb->commit();
     if (present == Present::NotShown)
       cb->waitUntilCompleted();

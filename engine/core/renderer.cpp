@@ -138,10 +138,8 @@ void Renderer::compose(gpu::CommandBuffer& cb, const FrameU& frame,
   mLastFrame = frame;
   // Every pixel of the target is drawn, and each from its position alone: a target drawn band by
   // band is drawn, read out and shown one band after another.
-  if (gpu::Bands* bands = target->bands())
-    bands->draw([&](const gpu::RenderPass& pass) { compose(cb, frame, pass, target->format()); });
-  else
-    compose(cb, frame, {{gpu::ColorAttachment(target, gpu::LoadAction::Load)}}, target->format());
+  gpu::drawOverEveryPixel(target,
+                          [&](const gpu::RenderPass& pass) { compose(cb, frame, pass, target->format()); });
 }
 
 void Renderer::compose(gpu::CommandBuffer& cb, const FrameU& frame, const gpu::RenderPass& pass,

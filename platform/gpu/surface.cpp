@@ -117,6 +117,13 @@ bool Bands::draw(const std::function<void(const RenderPass&)>& drawBand) {
   return !put || window.drawn();
 }
 
+bool drawOverEveryPixel(const std::shared_ptr<Texture>& target,
+                        const std::function<void(const RenderPass&)>& drawPass) {
+  if (Bands* bands = target->bands()) return bands->draw(drawPass);
+  drawPass({{ColorAttachment(target, LoadAction::Load)}});
+  return true;
+}
+
 std::unique_ptr<Surface> Surface::make(const std::shared_ptr<Device>& device, unsigned long x11Window,
                                        Present present) {
   if (!device || !device->state()->x11Display()) return nullptr;

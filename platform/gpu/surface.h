@@ -51,6 +51,12 @@ class Bands {
   std::shared_ptr<Texture> mBand;  // one band of the frame, made at the first draw
 };
 
+// Draws a pass that sets every pixel of `target` from its position alone: band by band into a
+// target drawn in bands (each band shown as it is drawn; false when the window refused it), else
+// once, into the target itself (loaded, as every pixel is drawn over).
+bool drawOverEveryPixel(const std::shared_ptr<Texture>& target,
+                        const std::function<void(const RenderPass&)>& drawPass);
+
 class Surface {
  public:
   enum class Present {
