@@ -103,18 +103,16 @@ bool Bands::draw(const std::function<void(const RenderPass&)>& drawBand) {
   // drawn and read out before the next is drawn into the same texture. The server draws a band
   // from the segment while the next band is drawn: that band's work is sent first, and the
   // segment is written again only once the server is done with it.
-  bool put = false;
   for (int top = 0; top < mHeight; top += rows) {
     drawBand({{ColorAttachment(mBand, LoadAction::Load)}, std::pair{mWidth, mHeight}, top});
     window.state->bind();
     glFlush();
-    if (put && !window.drawn()) return false;
+    if (top > 0 && !window.drawn()) return false;  // the band above, put last time round
     const int shown = std::min(rows, mHeight - top);
     window.read(*mBand, 0, shown);
     window.put(top, shown);
-    put = true;
   }
-  return !put || window.drawn();
+  return window.drawn();  // a banded drawable is at least one row high
 }
 
 bool drawOverEveryPixel(const std::shared_ptr<Texture>& target,
